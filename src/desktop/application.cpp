@@ -2,9 +2,34 @@
 
 #include <utility>
 
+#include "desktop/dock_item.h"
 #include "desktop/window.h"
+#include "platform/output.h"
 
 namespace zoral::desktop {
+
+namespace {
+
+constexpr std::string_view dockBundleIdentifier = "com.apple.dock";
+
+std::optional<bool> readEnhancedUI(const UIElement& application) {
+    try {
+        return application.boolAttribute(rawValue(Attribute::enhancedUserInterface));
+    } catch (const AXError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> urlOf(const UIElement& tile) {
+    try {
+        const auto url = tile.urlAttribute(rawValue(Attribute::url));
+        return url ? std::optional<std::string>(url->text) : std::nullopt;
+    } catch (const AXError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 std::shared_ptr<Application> Application::make(const platform::RunningApplication& nsApp) {
     if (platform::isTerminated(nsApp))
@@ -22,9 +47,50 @@ std::shared_ptr<Application> Application::applicationForPID(platform::ProcessId 
     return record ? make(*record) : nullptr;
 }
 
+std::shared_ptr<Application> Application::applicationForBundleURL(std::string_view bundleURL) {
+    for (const auto& record : platform::runningApplications()) {
+        if (record.bundleURL == bundleURL)
+            return make(record);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Application> Application::applicationForBundleIdentifier(
+    std::string_view bundleIdentifier) {
+    const auto records = platform::runningApplicationsWithBundleIdentifier(bundleIdentifier);
+    return records.empty() ? nullptr : make(records.front());
+}
+
+std::vector<std::shared_ptr<Application>> Application::all() {
+    std::vector<std::shared_ptr<Application>> result;
+    for (const auto& record : platform::runningApplications()) {
+        if (record.activationPolicy == platform::ActivationPolicy::prohibited)
+            continue;
+        if (auto application = make(record))
+            result.push_back(std::move(application));
+    }
+    return result;
+}
+
 Application::Application(Passkey, platform::RunningApplication nsApp)
     : UIElement(platform::ax::createApplication(nsApp.processIdentifier)),
       nsApp_(std::move(nsApp)) {}
+
+std::shared_ptr<DockItem> Application::dockItem() {
+    if (dockItem_)
+        return dockItem_;
+    const auto dock = applicationForBundleIdentifier(dockBundleIdentifier);
+    if (!dock || !nsApp_.bundleURL)
+        return nullptr;
+    for (const UIElementRef& element : dock->descendants()) {
+        auto tile = DockItem::make(*element);
+        if (tile && urlOf(*tile) == nsApp_.bundleURL) {
+            dockItem_ = std::move(tile);
+            break;
+        }
+    }
+    return dockItem_;
+}
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {
     std::vector<std::shared_ptr<Window>> result;
@@ -51,6 +117,32 @@ std::vector<std::shared_ptr<Window>> Application::windowsMinimized(bool minimize
         }
     }
     return result;
+}
+
+std::shared_ptr<Observer> Application::makeObserver(Observer::Callback callback) const {
+    try {
+        return std::make_shared<Observer>(pid().value_or(-1), std::move(callback));
+    } catch (const AXError& error) {
+        // A process that has just quit is no surprise.
+        if (error.errorCode() != AXErrorCode::invalidUIElement)
+            platform::output::printLine("AXObserver: Unexpected error: " + error.description());
+        return nullptr;
+    }
+}
+
+void Application::disableEnhancedUI() {
+    const auto enabled = readEnhancedUI(*this);
+    // A second disable before the restore reads the "off" the first one wrote; keeping what the
+    // first one saved lets the restore switch the interface back on.
+    usesEnhancedUI_ = enabled.value_or(false) || usesEnhancedUI_.value_or(false);
+    if (enabled == true)
+        setAttribute(Attribute::enhancedUserInterface, false);
+}
+
+void Application::restoreEnhancedUI() {
+    if (usesEnhancedUI_ == true)
+        setAttribute(Attribute::enhancedUserInterface, true);
+    usesEnhancedUI_.reset();
 }
 
 }  // namespace zoral::desktop

@@ -1,6 +1,97 @@
 #include "desktop/window.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "desktop/application.h"
+#include "desktop/attempt.h"
+#include "desktop/promise_error.h"
+#include "platform/output.h"
+#include "platform/window_list.h"
+
 namespace zoral::desktop {
+
+namespace {
+
+bool settableOrFalse(const UIElement& element, Attribute attribute) {
+    try {
+        return element.isSettableByName(rawValue(attribute));
+    } catch (const AXError&) {
+        return false;
+    }
+}
+
+std::optional<bool> boolOrNone(const UIElement& element, Attribute attribute) {
+    try {
+        return element.boolAttribute(rawValue(attribute));
+    } catch (const AXError&) {
+        return std::nullopt;
+    }
+}
+
+const platform::PlistObject* entryValue(const platform::PlistDictionary& entry,
+                                        std::string_view key) {
+    const auto found = entry.find(std::string(key));
+    return found == entry.end() ? nullptr : &found->second;
+}
+
+std::optional<std::int64_t> integerOf(const platform::PlistObject* object) {
+    if (object == nullptr)
+        return std::nullopt;
+    if (const auto* integer = object->getIf<platform::PlistInteger>())
+        return integer->int64Value();
+    return std::nullopt;
+}
+
+std::optional<double> numberOf(const platform::PlistObject* object) {
+    if (object == nullptr)
+        return std::nullopt;
+    if (const auto* real = object->getIf<double>())
+        return *real;
+    if (const auto* integer = object->getIf<platform::PlistInteger>())
+        return integer->doubleValue();
+    return std::nullopt;
+}
+
+// The area two rectangles share; none at all when they only touch or miss.
+double overlapArea(const platform::CGRect& a, const platform::CGRect& b) {
+    const double width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+std::optional<OnScreenWindow> onScreenWindowOf(const platform::PlistDictionary& entry) {
+    const auto pid = integerOf(entryValue(entry, "kCGWindowOwnerPID"));
+    const auto* ownerName = entryValue(entry, "kCGWindowOwnerName");
+    const auto number = integerOf(entryValue(entry, "kCGWindowNumber"));
+    const auto* bounds = entryValue(entry, "kCGWindowBounds");
+    if (!pid || !std::in_range<platform::ProcessId>(*pid) || ownerName == nullptr ||
+        ownerName->getIf<std::string>() == nullptr || !number || bounds == nullptr) {
+        return std::nullopt;
+    }
+    const auto* box = bounds->getIf<platform::PlistDictionary>();
+    if (box == nullptr)
+        return std::nullopt;
+    const auto x = numberOf(entryValue(*box, "X"));
+    const auto y = numberOf(entryValue(*box, "Y"));
+    const auto width = numberOf(entryValue(*box, "Width"));
+    const auto height = numberOf(entryValue(*box, "Height"));
+    if (!x || !y || !width || !height)
+        return std::nullopt;
+    OnScreenWindow window;
+    window.ownerPid = static_cast<platform::ProcessId>(*pid);
+    window.ownerName = *ownerName->getIf<std::string>();
+    window.number = *number;
+    if (const auto* name = entryValue(entry, "kCGWindowName")) {
+        if (const auto* text = name->getIf<std::string>())
+            window.name = *text;
+    }
+    window.bounds = platform::CGRect(*x, *y, *width, *height);
+    return window;
+}
+
+}  // namespace
 
 std::shared_ptr<Window> Window::make(const UIElement& element) {
     if (element.role() != Role::window)
@@ -11,5 +102,98 @@ std::shared_ptr<Window> Window::make(const UIElement& element) {
 Window::Window(Passkey, platform::ax::Element element)
     : UIElement(element),
       id_(static_cast<std::int64_t>(std::hash<platform::ax::Element>{}(element))) {}
+
+bool Window::canResize() const {
+    return settableOrFalse(*this, Attribute::size);
+}
+
+bool Window::canClose() const {
+    UIElementRef button;
+    try {
+        button = elementAttribute(rawValue(Attribute::closeButton));
+    } catch (const AXError&) {
+        return false;
+    }
+    return button && button->attribute<bool>(Attribute::enabled).value_or(false);
+}
+
+bool Window::canMinimize() const {
+    return settableOrFalse(*this, Attribute::minimized);
+}
+
+bool Window::canFullscreen() const {
+    return settableOrFalse(*this, Attribute::fullscreen);
+}
+
+std::optional<bool> Window::isMinimized() const {
+    return boolOrNone(*this, Attribute::minimized);
+}
+
+std::optional<bool> Window::isFullscreen() const {
+    return boolOrNone(*this, Attribute::fullscreen);
+}
+
+promises::Promise<promises::Unit> Window::exitFullscreen() {
+    // The write's result is of no use: the poll below tells whether the window came back.
+    (void)platform::ax::setAttributeValue(element(), rawValue(Attribute::fullscreen), false);
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    return attempt(40, 0.05, [self](int index) {
+        const auto owner = self->application();
+        if (owner) {
+            const auto visible = owner->windowsMinimized(false);
+            const bool back = std::any_of(visible.begin(), visible.end(),
+                                          [&](const auto& window) { return *window == *self; });
+            if (back) {
+                platform::output::printLine("Window: Unfullscreened in " +
+                                            std::to_string(index * 50) + "ms");
+                return promises::Promise<promises::Unit>::initFulfilled(promises::Unit{});
+            }
+        }
+        return promises::Promise<promises::Unit>::initRejected(PromiseError::makeDefault());
+    });
+}
+
+std::optional<Screen> Window::screen() const {
+    const auto screens = Screen::screens();
+    // Without screens the screen under the pointer would be searched in the same empty list.
+    if (screens.empty())
+        return std::nullopt;
+    std::vector<ScreenOverlap> overlaps;
+    overlaps.reserve(screens.size());
+    for (const Screen& candidate : screens)
+        overlaps.push_back(frameOnScreens(candidate));
+    std::stable_sort(
+        overlaps.begin(), overlaps.end(),
+        [](const ScreenOverlap& a, const ScreenOverlap& b) { return a.area > b.area; });
+    return overlaps.front().screen;
+}
+
+ScreenOverlap Window::frameOnScreens(const Screen& onScreen) const {
+    std::optional<platform::CGRect> frame;
+    try {
+        frame = rectAttribute(rawValue(Attribute::frame));
+    } catch (const AXError&) {
+        frame.reset();
+    }
+    const platform::CGRect flipped = flip(frame.value_or(platform::CGRect{}));
+    return {onScreen, overlapArea(flipped, onScreen.uiFrame)};
+}
+
+std::vector<OnScreenWindow> Window::onScreenWindowList() {
+    // The reference window is ignored for a list of everything on screen.
+    const auto list = platform::windowListCopyWindowInfo(
+        platform::windowListOptionOnScreenOnly | platform::windowListExcludeDesktopElements,
+        platform::nullWindowID);
+    std::vector<OnScreenWindow> result;
+    if (!list)
+        return result;
+    for (const platform::PlistDictionary& entry : *list) {
+        if (integerOf(entryValue(entry, "kCGWindowLayer")) != 0)
+            continue;
+        if (auto window = onScreenWindowOf(entry))
+            result.push_back(std::move(*window));
+    }
+    return result;
+}
 
 }  // namespace zoral::desktop

@@ -4,8 +4,11 @@
 // accessibility calls from its stored attributes and its place in the tree;
 // kinds of element with behaviour of their own (applications, windows, the
 // Dock's tiles) derive from it and override what they compute or act on.
+// A node made by a world knows that world (weakly), and tells it when children
+// come and go, so that the window server learns of each application's windows.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "platform/accessibility.h"
+#include "platform/ax_names.h"
 
 namespace zoral::sim {
 
@@ -24,7 +28,7 @@ namespace ax = platform::ax;
 
 class Node : public std::enable_shared_from_this<Node> {
 public:
-    Node(platform::ProcessId pid, std::string role);
+    Node(platform::ProcessId pid, std::string_view role);
     virtual ~Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -33,14 +37,21 @@ public:
     platform::ProcessId pid() const { return pid_; }
     const std::string& role() const { return role_; }
 
-    // Stored attributes: what reads answer unless a kind computes the value.
-    void set(std::string attribute, ax::Value value);
+    // The world that made the node; none once that world is gone.
+    std::shared_ptr<World> world() const { return world_.lock(); }
+
+    // Stored attributes: what reads answer unless a kind computes the value. A kind may refuse
+    // to store a value of the wrong type for an attribute it computes from.
+    virtual void set(std::string_view attribute, ax::Value value);
     void remove(std::string_view attribute);
     const ax::Value* stored(std::string_view attribute) const;
     std::vector<std::string> storedAttributeNames() const;
     std::vector<std::string> settableAttributes() const;
-    void setSettable(std::string attribute, bool settable = true);
+    void setSettable(std::string_view attribute, bool settable = true);
     void setActions(std::vector<std::string> actions) { actions_ = std::move(actions); }
+    void setActions(std::initializer_list<std::string_view> actions) {
+        actions_.assign(actions.begin(), actions.end());
+    }
     const std::vector<std::string>& actions() const { return actions_; }
 
     std::shared_ptr<Node> parent() const { return parent_.lock(); }
@@ -51,6 +62,8 @@ public:
     // A destroyed element answers nothing any more, even while a reference to it lives.
     bool isDestroyed() const { return destroyed_; }
     void markDestroyed() { destroyed_ = true; }
+    // The node and everything below it, as when a window closes.
+    void markSubtreeDestroyed();
 
     // The accessibility calls, answered without round-trip accounting (the
     // world does that). The defaults serve the stored attributes plus "AXRole",
@@ -64,8 +77,10 @@ public:
     virtual std::optional<platform::CGRect> frame() const;
 
 private:
+    friend class World;
     static std::uint64_t nextIdentifier();
 
+    std::weak_ptr<World> world_;
     const ax::Element element_;
     const platform::ProcessId pid_;
     const std::string role_;

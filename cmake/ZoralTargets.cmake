@@ -30,18 +30,25 @@ if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(zoral_options INTERFACE -Wno-subobject-linkage)
 endif()
 # The fuzzers run under both sanitizers too. Undefined behaviour stops the program, so a test or a
-# fuzzer that meets it fails instead of printing a line and exiting 0. One build may do both: the
-# fuzzing instrumentation leaves the tests as they are.
+# fuzzer that meets it fails instead of printing a line and exiting 0.
 if(ZORAL_SANITIZE OR ZORAL_FUZZ)
   target_compile_options(zoral_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(zoral_options INTERFACE -fsanitize=address,undefined)
 endif()
+# zoral_fuzzing: the coverage the fuzzers steer by, for the code they run (the libraries, the world
+# script and the fuzzers' own files), and, in a debug build, a light optimisation of that code: unoptimised, the
+# fuzzers run from 2 to 45 times fewer inputs in their seconds; at -O1 they run nearly as many as
+# fully optimised, for 2 % more compiling. The tests link the same libraries and compile as without
+# it, so one build serves both the sanitizer run and the fuzzers. (Test files are left out on
+# purpose too: clang 14 cannot assemble some of their coroutines instrumented this way with line
+# tables.)
+add_library(zoral_fuzzing INTERFACE)
 if(ZORAL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "The fuzz build needs clang (CXX=clang++)")
   endif()
-  target_compile_options(zoral_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_compile_options(zoral_fuzzing INTERFACE -fsanitize=fuzzer-no-link $<$<CONFIG:Debug>:-O1>)
 endif()
 
 # zoral_add_library(<folder> DEPS <targets...>)
@@ -61,7 +68,7 @@ function(zoral_add_library folder)
   if(sources)
     add_library(zoral_${folder} STATIC ${sources})
     target_include_directories(zoral_${folder} PUBLIC ${include_root})
-    target_link_libraries(zoral_${folder} PUBLIC ${ARG_DEPS} PRIVATE zoral_options)
+    target_link_libraries(zoral_${folder} PUBLIC ${ARG_DEPS} PRIVATE zoral_options zoral_fuzzing)
   else()
     # A folder of headers only.
     add_library(zoral_${folder} INTERFACE)

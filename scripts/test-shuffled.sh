@@ -29,17 +29,18 @@ fi
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# One line per test binary (the tests the test framework lists) from the test list: a name, the
+# One record per test binary (the tests the test framework lists) from the test list: a name, the
 # command, its working directory, its environment as CTest gives them and its kind, separated by the
 # unit separator (a tab is white space to read, which would fold an empty field away). A
 # binary's command is the binary alone; a script's is its whole command line, quoted for the shell.
+# Records end in a NUL, as a script's command may span lines.
 tests=$(ctest --test-dir "$build_dir" --show-only=json-v1)
 unbuilt=$(jq -r '.tests[] | select(.name | endswith("_NOT_BUILT")) | .name' <<<"$tests")
 if [[ -n $unbuilt ]]; then
     echo "not built: $unbuilt" >&2
     exit 1
 fi
-jq -r --argjson scripts "$scripts" '
+jq -j --argjson scripts "$scripts" '
     def property($name): (.properties // []) | map(select(.name == $name))[0].value;
     .tests[]
     | select(.command != null)
@@ -50,14 +51,14 @@ jq -r --argjson scripts "$scripts" '
        (property("WORKING_DIRECTORY") // "."),
        (property("ENVIRONMENT") // [] | join(" ")),
        (if $binary then "binary" else "script" end)]
-    | join("\u001f")' <<<"$tests" | sort -u >"$logs/tests"
+    | join("\u001f") + "\u0000"' <<<"$tests" | sort -zu >"$logs/tests"
 if [[ ! -s $logs/tests ]]; then
     echo "no test binaries in $build_dir" >&2
     exit 1
 fi
 
-echo "Shuffled in one process, seed $seed: $(grep -c 'binary$' "$logs/tests") binaries" \
-    "$(if $scripts; then echo "and $(grep -c 'script$' "$logs/tests") scripts"; fi)"
+echo "Shuffled in one process, seed $seed: $(grep -zc 'binary$' "$logs/tests") binaries" \
+    "$(if $scripts; then echo "and $(grep -zc 'script$' "$logs/tests") scripts"; fi)"
 
 run_one() {
     local name=$1 command=$2 directory=$3 environment=$4 kind=$5
@@ -78,7 +79,7 @@ run_one() {
 }
 
 running=0
-while IFS=$'\x1f' read -r name command directory environment kind; do
+while IFS=$'\x1f' read -r -d '' name command directory environment kind; do
     run_one "$name" "$command" "$directory" "$environment" "$kind" &
     running=$((running + 1))
     if ((running >= jobs)); then

@@ -76,6 +76,21 @@ std::optional<HotKey> spaceHotKey(bool towardsRight) {
                   static_cast<std::uint64_t>(*modifiers->int64Value())};
 }
 
+// The overview's group, in the application of the Dock that draws it (started when none runs);
+// none when the Dock's process has gone.
+std::shared_ptr<Node> makeOverview(World& world, std::string title) {
+    if (Dock::of(world) == nullptr)
+        Dock::install(world);
+    const platform::ProcessId dock = Dock::of(world)->pid();
+    Process* process = world.process(dock);
+    if (process == nullptr)
+        return nullptr;
+    auto overview = world.makeNode(dock, ax::role::group);
+    overview->set(ax::attribute::title, std::move(title));
+    process->application->appendChild(overview);
+    return overview;
+}
+
 }  // namespace
 
 Spaces& Spaces::of(World& world) {
@@ -310,12 +325,9 @@ std::optional<platform::PlistObject> Spaces::answer() const {
 
 void Spaces::showMissionControl(World& world) {
     hide(world);
-    if (Dock::of(world) == nullptr)
-        Dock::install(world);
-    const Dock& dock = *Dock::of(world);
-    overview_ = world.makeNode(dock.pid(), ax::role::group);
-    overview_->set(ax::attribute::title, std::string("Mission Control"));
-    world.process(dock.pid())->application->appendChild(overview_);
+    overview_ = makeOverview(world, "Mission Control");
+    if (!overview_)
+        return;
     showAbove(world);
     showsBars_ = true;
     layOut(world);
@@ -323,12 +335,9 @@ void Spaces::showMissionControl(World& world) {
 
 void Spaces::showAppExpose(World& world) {
     hide(world);
-    if (Dock::of(world) == nullptr)
-        Dock::install(world);
-    const Dock& dock = *Dock::of(world);
-    overview_ = world.makeNode(dock.pid(), ax::role::group);
-    overview_->set(ax::attribute::title, std::string("App Expose"));
-    world.process(dock.pid())->application->appendChild(overview_);
+    overview_ = makeOverview(world, "App Expose");
+    if (!overview_)
+        return;
     showAbove(world);
 }
 

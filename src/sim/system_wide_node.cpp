@@ -8,9 +8,10 @@ namespace zoral::sim {
 ax::Result<ax::Value> SystemWideNode::read(World& world, std::string_view attribute) const {
     if (attribute == ax::attribute::focusedApplication && stored(attribute) == nullptr) {
         const auto active = workspace(world).frontmost(world);
-        if (!active)
+        const Process* process = active ? world.process(*active) : nullptr;
+        if (process == nullptr)
             return ax::noValue;
-        return ax::Value(world.process(*active)->application->element());
+        return ax::Value(process->application->element());
     }
     return Node::read(world, attribute);
 }

@@ -273,9 +273,11 @@ private:
 
     void nameReferenced(const Node& node) {
         const Held held = heldBy(node);
-        for (const std::string& name : writtenAttributes(node, held))
-            (void)toAttributeValue(*node.stored(name),
-                                   [&](ax::Element element) { return referenceTo(element); });
+        for (const std::string& name : writtenAttributes(node, held)) {
+            if (const ax::Value* value = node.stored(name))
+                (void)toAttributeValue(*value,
+                                       [&](ax::Element element) { return referenceTo(element); });
+        }
         for (const auto& child : node.children()) {
             if (!held.roots.contains(child.get()))
                 nameReferenced(*child);
@@ -297,9 +299,12 @@ private:
         contents.id = names_.existingNameOf(node.element());
         const Held held = heldBy(node);
         for (const std::string& name : writtenAttributes(node, held)) {
-            contents.attributes.emplace(
-                name, toAttributeValue(*node.stored(name),
-                                       [&](ax::Element element) { return referenceTo(element); }));
+            const ax::Value* value = node.stored(name);
+            if (value == nullptr)
+                continue;
+            contents.attributes.emplace(name, toAttributeValue(*value, [&](ax::Element element) {
+                                            return referenceTo(element);
+                                        }));
         }
         contents.settable = node.settableAttributes();
         if (node.actions() != defaultActions(node))

@@ -742,8 +742,11 @@ private:
         }
         // The tiles of minimised windows follow from the windows.
         for (const ProcessDescription& process : file_.processes) {
-            const auto application = std::dynamic_pointer_cast<ApplicationNode>(
-                world_.process(static_cast<platform::ProcessId>(process.pid))->application);
+            const Process* running = world_.process(static_cast<platform::ProcessId>(process.pid));
+            const auto application =
+                running != nullptr
+                    ? std::dynamic_pointer_cast<ApplicationNode>(running->application)
+                    : nullptr;
             if (!application)
                 continue;
             for (const auto& window : application->windows()) {

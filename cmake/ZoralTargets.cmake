@@ -24,7 +24,7 @@ check_linker_flag(CXX -fuse-ld=lld ZORAL_LINKS_WITH_LLD)
 if(ZORAL_LINKS_WITH_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
-# A unity build (CI's builds) compiles a target's files in batches, each batch one source; g++
+# A unity build (CI's builds) compiles a target's files together as one source; g++
 # then takes each file's own anonymous types for a header's and warns of every class that holds one.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(zoral_options INTERFACE -Wno-subobject-linkage)

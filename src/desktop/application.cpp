@@ -10,8 +10,6 @@ namespace zoral::desktop {
 
 namespace {
 
-constexpr std::string_view dockBundleIdentifier = "com.apple.dock";
-
 std::optional<std::string> urlOf(const UIElement& tile) {
     const auto url = tile.attribute<platform::ax::Url>(Attribute::url);
     return url ? std::optional<std::string>(url->text) : std::nullopt;

@@ -21,6 +21,9 @@ namespace zoral::desktop {
 class DockItem;
 class Window;
 
+// The Dock's process, which also draws Mission Control.
+inline constexpr std::string_view dockBundleIdentifier = "com.apple.dock";
+
 class Application final : public UIElement {
     struct Passkey {};
 

@@ -26,13 +26,12 @@ using platform::PlistArray;
 using platform::PlistDictionary;
 using platform::PlistObject;
 
-constexpr std::string_view dockBundleIdentifier = "com.apple.dock";
 constexpr std::string_view missionControlTitle = "Mission Control";
 constexpr std::string_view appExposeTitle = "App Expose";
 constexpr std::string_view spacesBarTitle = "Spaces Bar";
 constexpr int parentWalkBudget = 30;
-constexpr int activationRetries = 40;
-constexpr double activationRetryDelay = 0.02;
+constexpr int spaceActivationRetries = 40;
+constexpr double spaceActivationRetryDelay = 0.02;
 
 UIElementRef missionControlElement() {
     const auto dock = Application::applicationForBundleIdentifier(dockBundleIdentifier);
@@ -281,7 +280,7 @@ void MissionControlSpace::dragSpaceToScreen(const UIElementRef& target, const Sc
     if (const auto application = element->application()) {
         platform::activate(application->nsApp(), platform::activateIgnoringOtherApps);
         // Nobody waits for the activation; its failure is dropped.
-        attempt(activationRetries, activationRetryDelay, [application](int n) {
+        attempt(spaceActivationRetries, spaceActivationRetryDelay, [application](int n) {
             return application->activationCheck(n, true);
         }).handleError([](const platform::ErrorRef&) {});
         application->setAttribute(Attribute::frontmost, platform::ax::Value(true));

@@ -21,7 +21,7 @@ const platform::PlistObject* entryValue(const platform::PlistDictionary& entry,
     return found == entry.end() ? nullptr : &found->second;
 }
 
-std::optional<std::int64_t> integerOf(const platform::PlistObject* object) {
+std::optional<std::int64_t> entryInteger(const platform::PlistObject* object) {
     if (object == nullptr)
         return std::nullopt;
     if (const auto* integer = object->getIf<platform::PlistInteger>())
@@ -29,7 +29,7 @@ std::optional<std::int64_t> integerOf(const platform::PlistObject* object) {
     return std::nullopt;
 }
 
-std::optional<double> numberOf(const platform::PlistObject* object) {
+std::optional<double> entryNumber(const platform::PlistObject* object) {
     if (object == nullptr)
         return std::nullopt;
     if (const auto* real = object->getIf<double>())
@@ -47,9 +47,9 @@ double overlapArea(const platform::CGRect& a, const platform::CGRect& b) {
 }
 
 std::optional<OnScreenWindow> onScreenWindowOf(const platform::PlistDictionary& entry) {
-    const auto pid = integerOf(entryValue(entry, platform::windowOwnerPIDKey));
+    const auto pid = entryInteger(entryValue(entry, platform::windowOwnerPIDKey));
     const auto* ownerName = entryValue(entry, platform::windowOwnerNameKey);
-    const auto number = integerOf(entryValue(entry, platform::windowNumberKey));
+    const auto number = entryInteger(entryValue(entry, platform::windowNumberKey));
     const auto* bounds = entryValue(entry, platform::windowBoundsKey);
     if (!pid || !std::in_range<platform::ProcessId>(*pid) || ownerName == nullptr ||
         ownerName->getIf<std::string>() == nullptr || !number || bounds == nullptr) {
@@ -58,10 +58,10 @@ std::optional<OnScreenWindow> onScreenWindowOf(const platform::PlistDictionary& 
     const auto* box = bounds->getIf<platform::PlistDictionary>();
     if (box == nullptr)
         return std::nullopt;
-    const auto x = numberOf(entryValue(*box, platform::boundsXKey));
-    const auto y = numberOf(entryValue(*box, platform::boundsYKey));
-    const auto width = numberOf(entryValue(*box, platform::boundsWidthKey));
-    const auto height = numberOf(entryValue(*box, platform::boundsHeightKey));
+    const auto x = entryNumber(entryValue(*box, platform::boundsXKey));
+    const auto y = entryNumber(entryValue(*box, platform::boundsYKey));
+    const auto width = entryNumber(entryValue(*box, platform::boundsWidthKey));
+    const auto height = entryNumber(entryValue(*box, platform::boundsHeightKey));
     if (!x || !y || !width || !height)
         return std::nullopt;
     OnScreenWindow window;
@@ -176,7 +176,7 @@ std::vector<OnScreenWindow> Window::onScreenWindowList() {
     if (!list)
         return result;
     for (const platform::PlistDictionary& entry : *list) {
-        if (integerOf(entryValue(entry, platform::windowLayerKey)) != 0)
+        if (entryInteger(entryValue(entry, platform::windowLayerKey)) != 0)
             continue;
         if (auto window = onScreenWindowOf(entry))
             result.push_back(std::move(*window));

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_descriptor.h"
 #include "platform/process_state.h"
 
 namespace zoral::platform {
@@ -41,32 +42,6 @@ constexpr std::string_view temporarySuffix = "XXXXXX";
 AtomicWriteFailure failure(AtomicWriteFailure::Stage stage, fs::path path, int error) {
     return {stage, std::move(path), std::strerror(error)};
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return descriptor_; }
-    bool valid() const { return descriptor_ >= 0; }
-    void reset(int descriptor) {
-        close();
-        descriptor_ = descriptor;
-    }
-    // False when closing reported an error (a write the system had deferred failed).
-    bool close() {
-        if (descriptor_ < 0)
-            return true;
-        const int result = ::close(descriptor_);
-        descriptor_ = -1;
-        return result == 0;
-    }
-
-private:
-    int descriptor_;
-};
 
 // The file that a save of `path` replaces: the end of the chain of symbolic links that starts
 // there, which need not exist yet.
@@ -96,7 +71,7 @@ bool isTemporaryOf(std::string_view entry, std::string_view prefix) {
 
 // Removes the temporary files of earlier saves of `name` that no running save holds.
 void removeStaleTemporaries(const fs::path& directory, const std::string& name) {
-    const Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return;
     const int listing = ::dup(folder.get());
@@ -116,8 +91,8 @@ void removeStaleTemporaries(const fs::path& directory, const std::string& name) 
     ::closedir(entries);
 
     for (const std::string& candidate : candidates) {
-        const Descriptor file(::openat(folder.get(), candidate.c_str(),
-                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const FileDescriptor file(::openat(folder.get(), candidate.c_str(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
             continue;  // gone, or a save running now holds it
         struct stat held {};
@@ -153,9 +128,9 @@ public:
     void keep() { kept_ = true; }
 
 private:
-    Descriptor file_;
+    FileDescriptor file_;
     fs::path path_;
-    Descriptor lock_;
+    FileDescriptor lock_;
     bool kept_ = false;
 };
 
@@ -268,7 +243,7 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const fs::path& path,
 
     // The rename itself is only durable once the directory is flushed; the new file is in place
     // either way, so a failure here is not reported.
-    const Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid())
         ::fsync(folder.get());
     return std::nullopt;

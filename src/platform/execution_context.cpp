@@ -16,7 +16,7 @@ namespace zoral::platform {
 
 namespace {
 
-[[noreturn]] void fatal(const char* message) {
+[[noreturn]] void fatalContextError(const char* message) {
     std::fprintf(stderr, "ExecutionContext: %s\n", message);
     std::abort();
 }
@@ -42,10 +42,10 @@ ExecutionContext::ExecutionContext(std::function<ExecutionContext&()> body, std:
     stack_ = mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE,
                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (stack_ == MAP_FAILED)
-        fatal("no memory for a stack");
+        fatalContextError("no memory for a stack");
     // The stack grows down: an overflow runs into the guard page and faults at once.
     if (mprotect(stack_, page, PROT_NONE) != 0)
-        fatal("cannot protect a stack's guard page");
+        fatalContextError("cannot protect a stack's guard page");
     stackBottom_ = static_cast<char*>(stack_) + page;
     void* top = static_cast<char*>(stack_) + mappedSize_;
     handle_ = boost::context::detail::make_fcontext(
@@ -57,13 +57,13 @@ ExecutionContext::ExecutionContext(std::function<ExecutionContext&()> body, std:
             try {
                 next = &self.body_();
             } catch (...) {
-                fatal("an exception left an execution context's body");
+                fatalContextError("an exception left an execution context's body");
             }
             // The body's captures die on this stack, before it is left for good.
             self.body_ = nullptr;
             self.finished_ = true;
             self.leaveFor(*next, true);
-            fatal("a finished execution context was resumed");
+            fatalContextError("a finished execution context was resumed");
         });
 }
 
@@ -71,7 +71,7 @@ ExecutionContext::~ExecutionContext() {
     if (stack_ == nullptr)
         return;
     if (started_ && !finished_)
-        fatal("an execution context was destroyed while suspended");
+        fatalContextError("an execution context was destroyed while suspended");
 #ifdef ZORAL_ADDRESS_SANITIZER
     // Frames left on a finished stack keep their poisoned red zones; the next mapping at these
     // addresses must not inherit them.
@@ -81,7 +81,7 @@ ExecutionContext::~ExecutionContext() {
 }
 
 void ExecutionContext::refuse(const char* message) {
-    fatal(message);
+    fatalContextError(message);
 }
 
 }  // namespace zoral::platform

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/plist_serialization.h"
 #include "platform/plist_unicode.h"
 #include "platform/plist_xml_text.h"
@@ -60,12 +61,6 @@ bool isName(std::string_view text) {
 bool isXmlCharacter(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // True when none of eight bytes needs a closer look: all are ASCII, and none
@@ -532,7 +527,7 @@ void XmlDocument::checkComment(std::string_view body, std::size_t offset) const 
 void XmlDocument::checkProcessingTarget(std::string_view target, std::size_t offset) const {
     if (!isName(target))
         failAtOffset("not well-formed (malformed processing instruction)", offset);
-    if (equalsIgnoringCase(target, "xml"))
+    if (ascii::equalsIgnoringCase(target, "xml"))
         failAtOffset("XML declaration not at the start of the document", offset);
 }
 

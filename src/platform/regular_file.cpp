@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_descriptor.h"
 #include "platform/process_state.h"
 
 namespace zoral::platform {
@@ -38,18 +39,6 @@ FileReadFailure tooLarge(std::size_t maxSize) {
     return {FileReadFailure::Kind::tooLarge, "larger than " + std::to_string(maxSize) + " bytes"};
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() { ::close(descriptor_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
-
 }  // namespace
 
 std::size_t propertyListFileSizeLimit() {
@@ -71,7 +60,7 @@ std::variant<std::vector<std::uint8_t>, FileReadFailure> readRegularFile(
             error == ENOENT ? FileReadFailure::Kind::missing : FileReadFailure::Kind::unreadable,
             std::strerror(error)};
     }
-    const Descriptor file(opened);
+    const FileDescriptor file(opened);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         return FileReadFailure{FileReadFailure::Kind::unreadable, std::strerror(errno)};

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace zoral::platform::detail {
 namespace {
 
@@ -54,15 +56,6 @@ std::int64_t clampToInteger(double value) {
     return static_cast<std::int64_t>(value);
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
-
 }  // namespace
 
 std::optional<std::string> coerceToString(const PlistObject& value) {
@@ -86,8 +79,8 @@ bool coerceToBool(const PlistObject& value) {
         return *real != 0;
     if (auto text = value.stringValue()) {
         const auto trimmed = trimLeading(*text);
-        return equalsIgnoringCase(trimmed, "yes") || equalsIgnoringCase(trimmed, "true") ||
-               leadingInteger(trimmed) != 0;
+        return ascii::equalsIgnoringCase(trimmed, "yes") ||
+               ascii::equalsIgnoringCase(trimmed, "true") || leadingInteger(trimmed) != 0;
     }
     return false;
 }

@@ -16,10 +16,7 @@ namespace zoral::sim {
 
 namespace {
 
-constexpr std::string_view interfaceStyleKey = "AppleInterfaceStyle";
 constexpr std::string_view themeChangedNotification = "AppleInterfaceThemeChangedNotification";
-constexpr std::string_view windowManagerDomain = "com.apple.WindowManager";
-constexpr std::string_view dockDomain = "com.apple.Dock";
 
 const char* orientationName(DockEdge edge) {
     switch (edge) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -122,6 +123,11 @@ private:
     mutable platform::Mutex mutex_;
     platform::OperatingSystemVersion version_ ZORAL_GUARDED_BY(mutex_){14, 0, 0};
 };
+
+// Where the system keeps the settings below.
+inline constexpr std::string_view interfaceStyleKey = "AppleInterfaceStyle";
+inline constexpr std::string_view windowManagerDomain = "com.apple.WindowManager";
+inline constexpr std::string_view dockDomain = "com.apple.Dock";
 
 // The appearance: "Dark" under "AppleInterfaceStyle" in the global domain, or no value for the
 // light one; a change is announced with the distributed notification of a theme change.

@@ -48,11 +48,6 @@ std::optional<CGMouseButton> buttonOf(const platform::CGEvent& event) {
     }
 }
 
-bool isPress(CGEventType type) {
-    return type == CGEventType::leftMouseDown || type == CGEventType::rightMouseDown ||
-           type == CGEventType::otherMouseDown;
-}
-
 bool isStatusItem(const Node& window) {
     const ax::Value* subrole = window.stored(ax::attribute::subrole);
     const auto* text = subrole != nullptr ? subrole->getIf<std::string>() : nullptr;
@@ -193,7 +188,7 @@ void InputPipeline::route(const platform::CGEvent& event,
     const auto button = buttonOf(event);
     if (!button)
         return;
-    if (isPress(event.type)) {
+    if (isButtonPress(event.type)) {
         routePress(event, target);
         return;
     }

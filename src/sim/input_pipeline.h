@@ -38,6 +38,13 @@ class World;
 
 enum class InputSource { hardware, posted };
 
+// A press of any mouse button.
+inline bool isButtonPress(platform::CGEventType type) {
+    using platform::CGEventType;
+    return type == CGEventType::leftMouseDown || type == CGEventType::rightMouseDown ||
+           type == CGEventType::otherMouseDown;
+}
+
 // One event entering the path.
 struct InputEvent {
     platform::CGEvent event;

@@ -20,14 +20,7 @@ using platform::CGEventType;
 using platform::NSEvent;
 using platform::NSEventType;
 
-namespace {
-
-bool isPress(CGEventType type) {
-    return type == CGEventType::leftMouseDown || type == CGEventType::rightMouseDown ||
-           type == CGEventType::otherMouseDown;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // An item of the program, with its button: the program holds it, the bar only looks at it.
 class SystemStatusBar::Item final : public platform::StatusItem,
@@ -292,7 +285,7 @@ void SystemStatusBar::dismiss() {
 bool SystemStatusBar::track(const CGEvent& event) {
     if (!openMenu_)
         return false;
-    if (isPress(event.type) ||
+    if (isButtonPress(event.type) ||
         (event.type == CGEventType::keyDown && event.keyCode == platform::virtualKey::escape)) {
         dismiss();
         return true;

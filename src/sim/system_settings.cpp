@@ -20,10 +20,7 @@ namespace {
 using platform::PlistObject;
 using platform::UserDefaults;
 
-constexpr std::string_view interfaceStyleKey = "AppleInterfaceStyle";
-constexpr std::string_view dockDomain = "com.apple.Dock";
 constexpr std::string_view orientationKey = "orientation";
-constexpr std::string_view windowManagerDomain = "com.apple.WindowManager";
 constexpr std::string_view globallyEnabledKey = "GloballyEnabled";
 constexpr std::string_view autoHideKey = "AutoHide";
 constexpr std::string_view hotKeysKey = "AppleSymbolicHotKeys";

@@ -11,6 +11,7 @@
 #include "desktop/pid_timestamps.h"
 #include "desktop/promise_error.h"
 #include "desktop/window.h"
+#include "element_world.h"
 #include "fake_snapped_window_registry.h"
 #include "platform/workspace.h"
 #include "sim/dock.h"
@@ -28,9 +29,9 @@ namespace {
 using promises::Promise;
 using WindowRef = std::shared_ptr<Window>;
 
-constexpr platform::ProcessId editorPid = 12;
+using testing::editorPid;
+using testing::editorURL;
 constexpr platform::ProcessId otherPid = 20;
-constexpr const char* editorURL = "file:///Applications/Editor.app/";
 
 class ApplicationOperationsTest : public zoral::testing::VirtualClockTest {
 protected:

@@ -18,6 +18,7 @@ namespace zoral::desktop {
 namespace {
 
 namespace ax = platform::ax;
+using testing::editorPid;
 using testing::ElementWorldTest;
 
 constexpr const char* editorBundleURL = "file:///Applications/Editor.app/";

@@ -8,6 +8,7 @@
 
 #include "desktop/promise_error.h"
 #include "desktop/window.h"
+#include "element_world.h"
 #include "platform/accessibility.h"
 #include "platform/dispatch_time.h"
 #include "sim/displays.h"
@@ -24,8 +25,8 @@ namespace {
 
 namespace ax = platform::ax;
 
-constexpr platform::ProcessId editorPid = 12;
-constexpr const char* editorURL = "file:///Applications/Editor.app/";
+using testing::editorPid;
+using testing::editorURL;
 
 class DockItemTest : public zoral::testing::VirtualClockTest {
 protected:

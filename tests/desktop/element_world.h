@@ -4,13 +4,17 @@
 // a window "Notes" holding a close button and a group with a text area, on the virtual clock,
 // with the program's output captured.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "desktop/ax_error.h"
+#include "desktop/screen.h"
 #include "desktop/ui_element.h"
 #include "platform/accessibility.h"
 #include "sim/node.h"
@@ -21,6 +25,29 @@
 namespace zoral::desktop::testing {
 
 namespace ax = platform::ax;
+
+// The editor application that the folder's worlds run.
+inline constexpr platform::ProcessId editorPid = 12;
+inline constexpr const char* editorURL = "file:///Applications/Editor.app/";
+
+// The accessibility code that `call` raised, or none when it raised nothing.
+template <class Call>
+std::optional<std::int32_t> raisedCode(Call&& call) {
+    try {
+        call();
+    } catch (const AXError& error) {
+        return error.axCode();
+    }
+    return std::nullopt;
+}
+
+// A screen that only its uiFrame tells apart.
+inline Screen screenAt(platform::CGRect uiFrame) {
+    return {.nsScreen = platform::NSScreen(uiFrame, uiFrame, {}),
+            .uiFrame = uiFrame,
+            .axFrame = uiFrame,
+            .snapFrame = uiFrame};
+}
 
 // A node that remembers what was written to it and what was performed, with the virtual time.
 class RecordingNode : public sim::Node {
@@ -58,8 +85,6 @@ private:
 
 class ElementWorldTest : public zoral::testing::VirtualClockTest {
 protected:
-    static constexpr platform::ProcessId editorPid = 12;
-
     ElementWorldTest() {
         sim::Process& editor = world->addProcess(editorPid, "org.example.editor", "Editor");
         application = editor.application;

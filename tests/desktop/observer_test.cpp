@@ -14,7 +14,9 @@ namespace zoral::desktop {
 namespace {
 
 namespace ax = platform::ax;
+using testing::editorPid;
 using testing::ElementWorldTest;
+using testing::raisedCode;
 
 struct Heard {
     ax::Element element;
@@ -42,16 +44,6 @@ protected:
 
     std::vector<Heard> heard;
 };
-
-template <class Call>
-std::optional<std::int32_t> raisedCode(Call&& call) {
-    try {
-        call();
-    } catch (const AXError& error) {
-        return error.axCode();
-    }
-    return std::nullopt;
-}
 
 TEST_F(ObserverTest, DeliversRegisteredNotificationsAsLaterRunLoopWork) {
     const auto observer = makeObserver();

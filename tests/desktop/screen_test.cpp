@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "element_world.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/displays.h"
@@ -36,13 +37,7 @@ Display external() {
     return {.number = 2, .uuid = "B", .frame = {1440, 100, 1920, 1080}, .menuBarHeight = 25};
 }
 
-// A screen that only its uiFrame tells apart.
-Screen screenAt(CGRect uiFrame) {
-    return {.nsScreen = NSScreen(uiFrame, uiFrame, {}),
-            .uiFrame = uiFrame,
-            .axFrame = uiFrame,
-            .snapFrame = uiFrame};
-}
+using testing::screenAt;
 
 class ScreenTest : public zoral::testing::VirtualClockTest {
 protected:

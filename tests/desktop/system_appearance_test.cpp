@@ -22,7 +22,7 @@ using platform::PlistObject;
 using platform::UserDefaults;
 
 // A home of its own for each test, so that the appearance is read from files the test wrote.
-class SystemAppearanceTest : public testing::VirtualClockTest {
+class SystemAppearanceTest : public zoral::testing::VirtualClockTest {
 protected:
     void TearDown() override {
         if (token_)

@@ -16,6 +16,7 @@ namespace zoral::desktop {
 namespace {
 
 namespace ax = platform::ax;
+using testing::editorPid;
 using testing::ElementWorldTest;
 
 // Beside the editor, a viewer (pid 30) that is the front-most application.

@@ -20,21 +20,13 @@ using platform::CGPoint;
 using platform::CGRect;
 using platform::CGSize;
 namespace ax = platform::ax;
+using testing::editorPid;
 using testing::ElementWorldTest;
+using testing::raisedCode;
 
 class UIElementTest : public ElementWorldTest {};
 
 // The code an AXError raised by the call carries; none when it raised nothing.
-template <class Call>
-std::optional<std::int32_t> raisedCode(Call&& call) {
-    try {
-        call();
-    } catch (const AXError& error) {
-        return error.axCode();
-    }
-    return std::nullopt;
-}
-
 TEST_F(UIElementTest, ByNameFormsRaiseByTheErrorRuleAndCaseFormsNeverRaise) {
     struct Row {
         ax::Error code;

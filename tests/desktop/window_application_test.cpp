@@ -14,6 +14,7 @@ namespace zoral::desktop {
 namespace {
 
 namespace ax = platform::ax;
+using testing::editorPid;
 using testing::ElementWorldTest;
 
 class WindowApplicationTest : public ElementWorldTest {};

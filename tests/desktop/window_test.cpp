@@ -10,6 +10,7 @@
 #include "desktop/attempt.h"
 #include "desktop/promise_error.h"
 #include "desktop/screen.h"
+#include "element_world.h"
 #include "platform/accessibility.h"
 #include "sim/displays.h"
 #include "sim/timing.h"
@@ -27,14 +28,8 @@ using platform::ErrorRef;
 using promises::Promise;
 using promises::Unit;
 
-constexpr platform::ProcessId editorPid = 12;
-
-Screen screenAt(CGRect uiFrame) {
-    return {.nsScreen = platform::NSScreen(uiFrame, uiFrame, {}),
-            .uiFrame = uiFrame,
-            .axFrame = uiFrame,
-            .snapFrame = uiFrame};
-}
+using testing::editorPid;
+using testing::screenAt;
 
 class WindowTest : public zoral::testing::VirtualClockTest {
 protected:

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,10 @@ inline PlistObject integer(std::int64_t value) {
 
 inline PlistObject dict(std::initializer_list<PlistDictionary::value_type> entries) {
     return PlistObject::dictionary(PlistDictionary(entries));
+}
+
+inline std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
 }
 
 inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {

@@ -17,15 +17,13 @@
 namespace zoral::platform {
 namespace {
 
+using plist_builders::bytesOf;
 using plist_builders::dict;
 using plist_builders::integer;
 using plist_builders::str;
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytesOf(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
 std::string textOf(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }

@@ -30,6 +30,7 @@
 namespace zoral::platform {
 namespace {
 
+using plist_builders::bytesOf;
 using plist_builders::readBytes;
 using plist_builders::str;
 
@@ -42,10 +43,6 @@ void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
 }
 
 // The change after a write, and the one before it.

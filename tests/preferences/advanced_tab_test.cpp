@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "advanced_tab_world.h"
+#include "modifier_keys.h"
 #include "platform/key_codes.h"
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
@@ -28,11 +29,11 @@ using settings::Defaults::writeValue;
 using ui::ControlState;
 using Lines = std::vector<std::string>;
 
-constexpr ModifierFlags shift = ModifierFlags::shift;
-constexpr ModifierFlags control = ModifierFlags::control;
-constexpr ModifierFlags option = ModifierFlags::option;
-constexpr ModifierFlags command = ModifierFlags::command;
-constexpr ModifierFlags function = ModifierFlags::function;
+using testing::command;
+using testing::control;
+using testing::fn;
+using testing::option;
+using testing::shift;
 
 class AdvancedTabTest : public testing::AdvancedTabWorldTest {
 protected:
@@ -104,7 +105,7 @@ TEST_F(AdvancedTabTest, RebuildsTheEngineForWhatItReadsAtStartOnly) {
         {"the super requirement", [&] { click(*tab->requireSuperModCheckbox()); }, 0},
         {"the re-snap delay", [&] { key(*tab->timeoutSlider(), Qt::Key_Right); }, 0},
         {"a role's keys", [&] { chooseKeys(*tab->generalModKeyControl(), option); }, 0},
-        {"the super key", [&] { chooseKeys(*tab->superModKeyControl(), function | shift); }, 0},
+        {"the super key", [&] { chooseKeys(*tab->superModKeyControl(), fn | shift); }, 0},
         {"the modifier restore", [&] { click(*tab->restoreModKeysButton()); }, 0},
         {"\"hotkeys\" written with its value unchanged", [] { writeValue(Keys::hotkeys(), true); },
          0},
@@ -186,16 +187,16 @@ TEST_F(AdvancedTabTest, AChosenArrowLayoutIsStoredShownAndUsedByTheNewEngine) {
 
     output.clear();
     auto& hardware = sim::HardwareInput::of(*world);
-    const auto fn = platform::CGEventFlags::maskSecondaryFn;
+    const auto fnHeld = platform::CGEventFlags::maskSecondaryFn;
     scheduler().advance(
         hardware.play(std::vector<sim::HardwareStep>{
-            sim::ModifierChange{fn}, sim::KeyStroke{platform::virtualKey::leftArrow},
+            sim::ModifierChange{fnHeld}, sim::KeyStroke{platform::virtualKey::leftArrow},
             sim::ModifierChange{}}) +
         1);
     EXPECT_TRUE(linesStarting({"Action: "}).empty()) << "the arrows are no hotkeys now";
     scheduler().advance(hardware.play(std::vector<sim::HardwareStep>{
-                            sim::ModifierChange{fn}, sim::KeyStroke{platform::virtualKey::ansiA},
-                            sim::ModifierChange{}}) +
+                            sim::ModifierChange{fnHeld},
+                            sim::KeyStroke{platform::virtualKey::ansiA}, sim::ModifierChange{}}) +
                         1);
     EXPECT_EQ(linesStarting({"Action: "}),
               Lines{"Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true"});
@@ -254,17 +255,17 @@ TEST_F(AdvancedTabTest, ANewSuperKeyMovesTheRolesOffItsKeys) {
         {"control over the default roles",
          defaults,
          {control},
-         {command, shift, option, option | function},
+         {command, shift, option, option | fn},
          {"\u2318", "\u2325", "fn \u2325", "\u21E7"}},
         {"control, then option too: three keys left",
          defaults,
          {control, control | option},
-         {command, shift, function, function | command},
+         {command, shift, fn, fn | command},
          {"\u2318", "fn", "fn \u2318", "\u21E7"}},
         {"command, which only the screen role used",
          defaults,
          {command},
-         {control, shift, option, option | function},
+         {control, shift, option, option | fn},
          {"\u2303", "\u2325", "fn \u2325", "\u21E7"}},
         {"option, which no role uses",
          {control, command, shift, shift | command},
@@ -276,7 +277,7 @@ TEST_F(AdvancedTabTest, ANewSuperKeyMovesTheRolesOffItsKeys) {
     show();
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
-        writeValue(Keys::superModifier(), function);
+        writeValue(Keys::superModifier(), fn);
         writeValue(Keys::generalModifier(), row.before.general);
         writeValue(Keys::screenModifier(), row.before.screen);
         writeValue(Keys::secondaryModifier(), row.before.secondary);
@@ -300,9 +301,8 @@ TEST_F(AdvancedTabTest, ANewSuperKeyMovesTheRolesOffItsKeys) {
 
 // The free keys as a table: with fewer than three left nothing is written.
 TEST(AdvancedTabRoles, TheRolesTakeTheFreeKeysInOrder) {
-    EXPECT_EQ(rolesFreeOf(function), (RoleModifiers{control, command, shift, shift | option}));
-    EXPECT_EQ(rolesFreeOf(shift | command),
-              (RoleModifiers{control, option, function, function | control}));
+    EXPECT_EQ(rolesFreeOf(fn), (RoleModifiers{control, command, shift, shift | option}));
+    EXPECT_EQ(rolesFreeOf(shift | command), (RoleModifiers{control, option, fn, fn | control}));
     EXPECT_EQ(rolesFreeOf(control | command | shift), std::nullopt);
 }
 
@@ -313,10 +313,10 @@ TEST_F(AdvancedTabTest, TheModifierControlsRefuseWhatTheirRulesForbid) {
     show();
     auto& superKey = *tab->superModKeyControl();
     EXPECT_EQ(chooseKeys(superKey, {}), "Keys cannot be empty.");
-    EXPECT_EQ(readValue(Keys::superModifier()), function);
-    EXPECT_EQ(chooseKeys(superKey, function | shift), "");
-    EXPECT_EQ(chooseKeys(superKey, function | shift | control), "Maximum keys reached.");
-    EXPECT_EQ(readValue(Keys::superModifier()), function | shift);
+    EXPECT_EQ(readValue(Keys::superModifier()), fn);
+    EXPECT_EQ(chooseKeys(superKey, fn | shift), "");
+    EXPECT_EQ(chooseKeys(superKey, fn | shift | control), "Maximum keys reached.");
+    EXPECT_EQ(readValue(Keys::superModifier()), fn | shift);
     EXPECT_EQ(superKey.title(), "\u21E7 fn");
 
     // The super key took shift from the roles, which moved onto the three keys left: general
@@ -401,13 +401,13 @@ TEST_F(AdvancedTabTest, RestoringTheModifierKeysResetsTheFiveOnly) {
     writeValue(Keys::generalModifier(), command);
     writeValue(Keys::screenModifier(), shift);
     writeValue(Keys::secondaryModifier(), option);
-    writeValue(Keys::tertiaryModifier(), option | function);
+    writeValue(Keys::tertiaryModifier(), option | fn);
     writeValue(Keys::requireSuperMod(), true);
     launch();
     show();
     EXPECT_EQ(tab->superModKeyControl()->title(), "\u2303");
     click(*tab->restoreModKeysButton());
-    EXPECT_EQ(readValue(Keys::superModifier()), function);
+    EXPECT_EQ(readValue(Keys::superModifier()), fn);
     EXPECT_EQ(readValue(Keys::generalModifier()), control);
     EXPECT_EQ(readValue(Keys::screenModifier()), command);
     EXPECT_EQ(readValue(Keys::secondaryModifier()), shift);

@@ -16,8 +16,7 @@ using settings::Defaults::writeValue;
 using ui::ControlState;
 using enum GestureImage;
 
-constexpr const char* noInfo = "No additional info available.";
-
+using testing::noInfo;
 class AppsTabTest : public testing::GestureTabWorldTest<AppsTabController> {};
 
 TEST_F(AppsTabTest, StacksTheDockSectionAlone) {

@@ -44,10 +44,10 @@ protected:
     // the target combination: first those to let go, then those to select; each click proposes
     // the selected keys to the control. Closes the popover again and answers the control's last
     // message ("" when it accepted the last combination).
-    static std::string choose(ModKeyControl& control, settings::ModifierFlags target) {
-        ui::testing::click(control, QPoint(4, 4));
-        EXPECT_TRUE(control.popover()->isShown());
-        auto& segments = *control.popoverController()->segmentedControl();
+    static std::string choose(ModKeyControl& picker, settings::ModifierFlags target) {
+        ui::testing::click(picker, QPoint(4, 4));
+        EXPECT_TRUE(picker.popover()->isShown());
+        auto& segments = *picker.popoverController()->segmentedControl();
         const auto& keys = modifierKeys();
         for (const bool selecting : {false, true}) {
             for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -56,23 +56,23 @@ protected:
                     ui::testing::click(segments, QPoint(static_cast<int>(42 * i + 20), 10));
             }
         }
-        std::string answer = message(control);
-        control.popover()->close();
+        std::string answer = message(picker);
+        picker.popover()->close();
         return answer;
     }
     // The control's answer to the last combination proposed in its popover: "" when accepted.
-    static std::string message(const ModKeyControl& control) {
-        const auto& field = *control.popoverController()->textField();
+    static std::string message(const ModKeyControl& picker) {
+        const auto& field = *picker.popoverController()->textField();
         return field.isHidden() ? "" : field.stringValue();
     }
     // The segments the control's popover offers, by key: whether each is enabled.
-    static std::vector<bool> enabledSegments(ModKeyControl& control) {
-        ui::testing::click(control, QPoint(4, 4));
-        const auto& segments = *control.popoverController()->segmentedControl();
+    static std::vector<bool> enabledSegments(ModKeyControl& picker) {
+        ui::testing::click(picker, QPoint(4, 4));
+        const auto& segments = *picker.popoverController()->segmentedControl();
         std::vector<bool> enabled;
         for (std::size_t i = 0; i < segments.segmentCount(); ++i)
             enabled.push_back(segments.isEnabled(i));
-        control.popover()->close();
+        picker.popover()->close();
         return enabled;
     }
 
@@ -85,7 +85,7 @@ protected:
     };
     // Each choice starts from the setting's value as the test left it, shown anew as the tab
     // appears again.
-    void expectChoices(ModKeyControl& control,
+    void expectChoices(ModKeyControl& picker,
                        const settings::Defaults::Key<settings::ModifierFlags>& key,
                        const std::vector<Choice>& choices) {
         const settings::ModifierFlags start = settings::Defaults::readValue(key);
@@ -94,9 +94,9 @@ protected:
             settings::Defaults::writeValue(key, start);
             hide();
             show();
-            EXPECT_EQ(choose(control, choice.chosen), choice.message);
+            EXPECT_EQ(choose(picker, choice.chosen), choice.message);
             EXPECT_EQ(settings::Defaults::readValue(key), choice.stored);
-            EXPECT_EQ(control.flags, choice.stored);
+            EXPECT_EQ(picker.flags, choice.stored);
         }
     }
 
@@ -123,6 +123,9 @@ struct ExpectedGestureRow {
     const char* infoTip;  // the description's tool tip
     GestureSequences sequences;
 };
+
+// The description's tool tip of a row that has nothing more to say.
+inline constexpr const char* noInfo = "No additional info available.";
 
 // The tool tips of the images in a strip, left to right.
 inline std::vector<std::string> imageTips(const ui::StackView& strip) {

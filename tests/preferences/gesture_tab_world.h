@@ -108,18 +108,18 @@ protected:
     // The user opens the control's popover and clicks the segments of the keys that differ from
     // what the segments show, so that exactly `keys` are selected; answers the popover's message
     // ("" when it is hidden) and closes the popover.
-    static std::string pick(ModKeyControl& control, settings::ModifierFlags keys) {
-        ui::testing::click(control);
-        EXPECT_TRUE(control.popover()->isShown());
-        const auto& segments = *control.popoverController()->segmentedControl();
+    static std::string pick(ModKeyControl& picker, settings::ModifierFlags keys) {
+        ui::testing::click(picker);
+        EXPECT_TRUE(picker.popover()->isShown());
+        const auto& segments = *picker.popoverController()->segmentedControl();
         const auto& table = modifierKeys();
         for (std::size_t i = 0; i < table.size(); ++i) {
             if (segments.isSelected(i) != keys.contains(table[i].flags))
                 ui::testing::click(segments, QPoint(static_cast<int>(42 * i + 20), 10));
         }
-        const auto& message = *control.popoverController()->textField();
+        const auto& message = *picker.popoverController()->textField();
         std::string said = message.isHidden() ? "" : message.stringValue();
-        control.popover()->close();
+        picker.popover()->close();
         return said;
     }
 

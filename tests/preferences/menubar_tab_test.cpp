@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dock_menubar_tab_world.h"
+#include "modifier_keys.h"
 #include "settings/defaults.h"
 #include "ui/box.h"
 
@@ -15,9 +16,10 @@ using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
 using enum GestureImage;
+using testing::command;
+using testing::shift;
 
-constexpr const char* noInfo = "No additional info available.";
-
+using testing::noInfo;
 class MenubarTabTest : public testing::GestureTabWorldTest<MenubarTabController> {};
 
 TEST_F(MenubarTabTest, StacksTheMenuBarAndMissionControlSections) {
@@ -102,7 +104,6 @@ TEST_F(MenubarTabTest, EachRowsHeaderSwitchesItsKind) {
 TEST_F(MenubarTabTest, TheSecondaryModifierTakesNoCombinationOfAnotherRole) {
     show();
     EXPECT_EQ(tab->menubarModKeyControl()->title(), "\u21E7");
-    const auto shift = ModifierFlags::shift;
     expectChoices(
         *tab->menubarModKeyControl(), Keys::secondaryModifier(),
         {
@@ -121,7 +122,6 @@ TEST_F(MenubarTabTest, TheSecondaryModifierTakesNoCombinationOfAnotherRole) {
 TEST_F(MenubarTabTest, TheScreenModifierTakesNoCombinationOfAnotherRole) {
     show();
     EXPECT_EQ(tab->screensModKeyControl()->title(), "\u2318");
-    const auto command = ModifierFlags::command;
     expectChoices(
         *tab->screensModKeyControl(), Keys::screenModifier(),
         {
@@ -149,14 +149,14 @@ TEST_F(MenubarTabTest, TheRulesFollowTheOtherRolesAsTheyChange) {
             {"the former general modifier's", ModifierFlags::function, "", ModifierFlags::function},
         });
     // Segments by key: shift, fn, ctrl, alt, cmd; the super modifier's keys are not offered.
-    for (const auto& control : {tab->menubarModKeyControl(), tab->screensModKeyControl()})
-        EXPECT_EQ(enabledSegments(*control), (std::vector<bool>{true, true, false, true, true}));
+    for (const auto& keys : {tab->menubarModKeyControl(), tab->screensModKeyControl()})
+        EXPECT_EQ(enabledSegments(*keys), (std::vector<bool>{true, true, false, true, true}));
 }
 
 TEST_F(MenubarTabTest, TheSuperModifiersKeysAreNotOffered) {
     show();
-    for (const auto& control : {tab->menubarModKeyControl(), tab->screensModKeyControl()})
-        EXPECT_EQ(enabledSegments(*control), (std::vector<bool>{true, false, true, true, true}));
+    for (const auto& keys : {tab->menubarModKeyControl(), tab->screensModKeyControl()})
+        EXPECT_EQ(enabledSegments(*keys), (std::vector<bool>{true, false, true, true, true}));
 }
 
 // Changes made elsewhere (the Advanced tab) while the tab was hidden show when it appears.

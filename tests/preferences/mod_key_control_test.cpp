@@ -12,6 +12,7 @@
 
 #include "app/app_delegate.h"
 #include "app/recording_controllers.h"
+#include "modifier_keys.h"
 #include "settings/defaults.h"
 #include "ui/event_pump.h"
 #include "ui/qt_view.h"
@@ -25,11 +26,11 @@ namespace {
 using settings::ModifierFlags;
 using Result = ModKeyControl::SetFlagsResult;
 
-constexpr ModifierFlags shift = ModifierFlags::shift;
-constexpr ModifierFlags fn = ModifierFlags::function;
-constexpr ModifierFlags control = ModifierFlags::control;
-constexpr ModifierFlags option = ModifierFlags::option;
-constexpr ModifierFlags command = ModifierFlags::command;
+using testing::command;
+using testing::control;
+using testing::fn;
+using testing::option;
+using testing::shift;
 
 enum Segment : std::size_t { shiftSegment, fnSegment, ctrlSegment, altSegment, cmdSegment };
 

@@ -19,10 +19,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Barriers = testing::PromisesTest;
-
-PromisesError::Kind kindOf(const std::optional<ErrorRef>& error) {
-    return dynamic_cast<const PromisesError&>(**error).kind();
-}
+using testing::kindOf;
 
 std::vector<PendingPromise<int>> pendingPairs(int count) {
     std::vector<PendingPromise<int>> pairs;

@@ -5,6 +5,7 @@
 // printed while its pending work is destroyed are captured too.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/scheduler.h"
 #include "promises/configuration.h"
+#include "promises/promises_error.h"
 #include "support/captured_output.h"
 
 namespace zoral::promises::testing {
@@ -43,6 +45,11 @@ private:
     ConfigurationRestore configuration_;
     platform::ScopedScheduler scheduler_;
 };
+
+// The kind of the promises' own error that a promise was rejected with.
+inline PromisesError::Kind kindOf(const std::optional<ErrorRef>& error) {
+    return dynamic_cast<const PromisesError&>(**error).kind();
+}
 
 inline const std::string pendingPromiseLine = "Promises: warning: pending promise deallocated";
 inline const std::string pendingGuaranteeLine = "Promises: warning: pending guarantee deallocated";

@@ -19,12 +19,9 @@ using platform::DispatchQueue;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Sequences = testing::PromisesTest;
+using testing::kindOf;
 
 using Ints = std::vector<int>;
-
-PromisesError::Kind kindOf(const std::optional<ErrorRef>& error) {
-    return dynamic_cast<const PromisesError&>(**error).kind();
-}
 
 TEST_F(Sequences, ElementBodiesRunInOrderOnTheQueue) {
     const auto source = Promise<Ints>::initFulfilled({3, 1, 2});

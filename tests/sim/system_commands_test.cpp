@@ -50,10 +50,10 @@ TEST_F(SystemCommandsTest, CommandsTheSystemDoesNotKnowGoToTheRunnerBefore) {
     const ScopedSystemCommands commands;
     const std::vector<std::string> unknown{"echo hello", "pmset displaysleepnow; rm -rf /tmp/x",
                                            "sleep soon", "caffeinate -u -t", "pmset displaysleep"};
-    for (const auto& command : unknown) {
-        const auto result = platform::shell::run(command);
-        EXPECT_EQ(result.output, "recorded\n") << command;
-        EXPECT_EQ(result.exitStatus, 3) << command;
+    for (const auto& line : unknown) {
+        const auto result = platform::shell::run(line);
+        EXPECT_EQ(result.output, "recorded\n") << line;
+        EXPECT_EQ(result.exitStatus, 3) << line;
     }
     EXPECT_EQ(recorder.commands(), unknown);
     // Not a part of a refused command ran.

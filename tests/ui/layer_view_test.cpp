@@ -13,8 +13,8 @@
 namespace zoral::ui {
 namespace {
 
-constexpr platform::RGBColor red{1, 0, 0, 1};
-constexpr platform::RGBColor blue{0, 0, 1, 1};
+using testing::blue;
+using testing::red;
 
 class LayerViewTest : public testing::UiWorldTest {};
 

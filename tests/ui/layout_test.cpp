@@ -166,7 +166,7 @@ TEST_F(LayoutTest, TheFlippedClipViewScrollsToTheTop) {
 }
 
 // A table that asks its delegate for its rows and tells it of the user's selections only.
-class Sidebar final : public TableViewDataSource, public TableViewDelegate {
+class SidebarSource final : public TableViewDataSource, public TableViewDelegate {
 public:
     std::int64_t numberOfRows(TableView&) override { return 3; }
     std::shared_ptr<View> viewForRow(TableView&, const std::string& column,
@@ -187,7 +187,7 @@ public:
 };
 
 TEST_F(LayoutTest, ATableTellsItsDelegateOfTheUsersSelections) {
-    Sidebar sidebar;
+    SidebarSource sidebar;
     auto table = std::make_shared<TableView>();
     table->addColumn("col");
     table->setRowHeight(36);

@@ -27,6 +27,9 @@ protected:
     sim::ScopedWorld world;
 };
 
+inline constexpr platform::RGBColor red{1, 0, 0, 1};
+inline constexpr platform::RGBColor blue{0, 0, 1, 1};
+
 inline ::testing::AssertionResult sameColour(const platform::RGBColor& actual,
                                              const platform::RGBColor& expected,
                                              double tolerance = 3.0 / 255) {

@@ -10,6 +10,7 @@ namespace zoral::ui {
 namespace {
 
 using platform::CGRect;
+using testing::red;
 using testing::sameColour;
 
 WindowConfiguration overlay(CGRect frame) {
@@ -144,7 +145,6 @@ TEST_F(WindowTest, TheMaterialFillsTheMaskAndTheCornersStayClear) {
 
 TEST_F(WindowTest, ALayerRoundsOnlyTheCornersItsMaskNames) {
     Window window(overlay({0, 0, 80, 60}));
-    const platform::RGBColor red{1, 0, 0, 1};
     // In the layer's bottom-left coordinates: 10 points in from every edge.
     window.contentView().sublayers = {Layer{.frame = {10, 10, 60, 40},
                                             .backgroundColor = red,

@@ -363,7 +363,7 @@ OutcomeGuarantee closeAppSwitcher(const Origin& origin, const Action&) {
     return finished(origin);
 }
 
-struct Row {
+struct ExecutorRow {
     Kind kind;
     Operand operand;
     // Waits for its operation, and gives false without its operand or when the operation fails.
@@ -373,7 +373,7 @@ struct Row {
 
 // In the order of the action cases. sendToScreen and cycle act without a window or application
 // too; sendAllToScreen and the screen operations take the origin's screen, which is always there.
-constexpr std::array<Row, 39> table{{
+constexpr std::array<ExecutorRow, 39> table{{
     {Kind::snap, Operand::window, false, snap},
     {Kind::sendToFullscreen, Operand::window, false, sendToFullscreen},
     {Kind::sendToScreen, Operand::none, false, sendToScreen},
@@ -445,7 +445,7 @@ Origin onListedScreen(const Origin& origin) {
 
 promises::Guarantee<ExecutionOutcome> ActionExecutor::perform(const Origin& given,
                                                               const Action& action) {
-    const Row& row = table[static_cast<std::size_t>(action.kind())];
+    const ExecutorRow& row = table[static_cast<std::size_t>(action.kind())];
     if (!hasOperand(given, row.operand))
         return finished(given, !row.waits);
     return row.perform(onListedScreen(given), action);

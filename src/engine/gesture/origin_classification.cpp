@@ -13,6 +13,7 @@
 #include "desktop/system_wide.h"
 #include "desktop/tab.h"
 #include "desktop/window.h"
+#include "platform/events.h"
 #include "platform/output.h"
 #include "platform/process_state.h"
 #include "settings/defaults.h"
@@ -33,9 +34,6 @@ using platform::CGRect;
 using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 
-// The upper sixteen bits of the low thirty-two: the flags that name a key whatever the device.
-constexpr std::uint64_t deviceIndependentBits = 0xFFFF0000;
-
 std::string heightText(double height) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", height);
@@ -52,7 +50,8 @@ bool isBlacklisted(const std::string& bundleIdentifier) {
 
 // Every flag of "superModifier" is held; a setting without flags always counts as held.
 bool isSuperModifierHeld(platform::CGEventFlags flags) {
-    const std::uint64_t held = flags.rawValue() & deviceIndependentBits;
+    const std::uint64_t held =
+        flags.rawValue() & platform::CGEventFlags::maskDeviceIndependent.rawValue();
     const std::uint64_t super = readValue(Keys::superModifier()).rawValue();
     return (held & super) == super;
 }

@@ -43,8 +43,6 @@ constexpr double cancelledScrollDelay = 0.1;
 // The end of a double tap follows its start after this long.
 constexpr double smartMagnifyDelay = 0.01;
 
-constexpr std::uint64_t deviceIndependentBits = 0xFFFF0000;
-
 // Time stamps come from a clock of whole nanoseconds: their differences are compared as such, so
 // that 0.2 seconds apart is not 0.19999999999 by the rounding of seconds.
 double wholeNanoseconds(double seconds) {
@@ -125,7 +123,7 @@ std::optional<CGEvent> ZoralCore::closingRule(const CGEvent& event) const {
 
 bool ZoralCore::holdsSuperModifier(CGEventFlags flags) const {
     const auto super = settings_->superModifier().rawValue();
-    return (flags.rawValue() & deviceIndependentBits & super) == super;
+    return (flags.rawValue() & CGEventFlags::maskDeviceIndependent.rawValue() & super) == super;
 }
 
 std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
@@ -197,7 +195,8 @@ std::optional<CGEvent> ZoralCore::handleFlagsChanged(const CGEvent& event) {
     if (touchEngine_)
         touchEngine_->updateModifiers(event);
     heldModifiers_ = event.flags;
-    const std::uint64_t held = event.flags.rawValue() & deviceIndependentBits;
+    const std::uint64_t held =
+        event.flags.rawValue() & CGEventFlags::maskDeviceIndependent.rawValue();
     modifierKeyDownFlag() = held != 0;
     const auto roles =
         settings_->modifiersFromFlags(settings::ModifierFlags(event.flags.rawValue()));
@@ -325,7 +324,8 @@ void ZoralCore::returnToIdle() {
     momentumBlock_ = false;
     // The modifier changes made while the tap was off were not seen.
     heldModifiers_ = platform::eventSourceFlagsState();
-    modifierKeyDownFlag() = (heldModifiers_.rawValue() & deviceIndependentBits) != 0;
+    modifierKeyDownFlag() =
+        (heldModifiers_.rawValue() & CGEventFlags::maskDeviceIndependent.rawValue()) != 0;
 }
 
 }  // namespace zoral::engine

@@ -9,11 +9,15 @@ namespace {
 
 using Kind = Action::Kind;
 using UserType = Action::UserType;
+
+// The table's rows name the tooltip's shapes, images and colours bare; the names stay in here.
+namespace styles {
+
 using enum TooltipShape;
 using enum TooltipImage;
 using enum TooltipColorKind;
 
-struct Row {
+struct ActionRow {
     Kind kind;
     UserType userType;
     TooltipStyle style;
@@ -22,7 +26,7 @@ struct Row {
 // Every case with the kind it counts as and its tooltip. Two rows are refined by the payload:
 // snap's kind follows its matrix (snapUserType below), and cycle and cmdTab point left only for
 // the left direction.
-constexpr std::array<Row, 39> rows{{
+constexpr std::array<ActionRow, 39> actionRows{{
     {Kind::snap, UserType::snapMax, {window, snapping, accent, 2}},
     {Kind::sendToFullscreen, UserType::screensFullscreen, {circle, zoomInv, fullscreen, 1}},
     {Kind::sendToScreen, UserType::screensMove, {screens, filled, accent, 2}},
@@ -64,17 +68,22 @@ constexpr std::array<Row, 39> rows{{
     {Kind::exitAppSwitcher, UserType::menubarAppSwitcher, {circle, empty, accent, 2}},
 }};
 
+}  // namespace styles
+
+using styles::ActionRow;
+using styles::actionRows;
+
 constexpr bool rowsFollowDeclarationOrder() {
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (static_cast<std::size_t>(rows[index].kind) != index)
+    for (std::size_t index = 0; index < actionRows.size(); ++index) {
+        if (static_cast<std::size_t>(actionRows[index].kind) != index)
             return false;
     }
     return true;
 }
 static_assert(rowsFollowDeclarationOrder());
 
-const Row& rowOf(Kind kind) {
-    return rows[static_cast<std::size_t>(kind)];
+const ActionRow& rowOf(Kind kind) {
+    return actionRows[static_cast<std::size_t>(kind)];
 }
 
 struct MatrixKind {
@@ -151,7 +160,7 @@ Action::UserType Action::userType() const {
 TooltipStyle Action::tooltipStyle() const {
     TooltipStyle style = rowOf(kind_).style;
     if ((kind_ == Kind::cycle || kind_ == Kind::cmdTab) && direction() == desktop::Direction::left)
-        style.image = arrowLeft;
+        style.image = TooltipImage::arrowLeft;
     return style;
 }
 

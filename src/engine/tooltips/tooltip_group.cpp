@@ -68,10 +68,9 @@ ScreensTooltipWindow::ScreensTooltipWindow(double s)
                    {4 * s, 3 * s}, {12 * s, 9 * s}, s) {}
 
 bool ScreensTooltipWindow::serves(const Action& action) const {
-    using Kind = Action::Kind;
-    const Kind kind = action.kind();
-    return kind == Kind::sendToScreen || kind == Kind::sendAllToScreen ||
-           kind == Kind::sendSpaceToScreen;
+    const Action::Kind kind = action.kind();
+    return kind == Action::Kind::sendToScreen || kind == Action::Kind::sendAllToScreen ||
+           kind == Action::Kind::sendSpaceToScreen;
 }
 
 SpacesTooltipWindow::SpacesTooltipWindow(double s)

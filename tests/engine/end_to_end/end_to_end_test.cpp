@@ -47,13 +47,6 @@ void enable(std::initializer_list<settings::ActionUserType> types) {
     writeValue(Keys::actions(), enabled);
 }
 
-ScrollStroke scroll(std::vector<platform::CGPoint> travels, double restBefore = 0) {
-    ScrollStroke stroke{.restBefore = restBefore};
-    for (const auto travel : travels)
-        stroke.moves.push_back({.travel = travel, .events = 8, .holdAfter = 0.05});
-    return stroke;
-}
-
 struct EndToEndRow {
     std::string name;
     // The settings before the engine starts.

@@ -34,6 +34,18 @@ inline constexpr platform::CGPoint downwards{0, 200};
 inline constexpr platform::CGRect leftHalfFrame{0, 25, 720, 810};
 inline constexpr platform::CGRect rightHalfFrame{721, 25, 719, 810};
 
+// A scroll of one move of eight events for each travel, each held 0.05 s.
+inline sim::ScrollStroke scroll(std::vector<platform::CGPoint> travels, double restBefore = 0) {
+    sim::ScrollStroke stroke{.restBefore = restBefore};
+    for (const auto travel : travels)
+        stroke.moves.push_back({.travel = travel, .events = 8, .holdAfter = 0.05});
+    return stroke;
+}
+
+inline sim::ScrollStroke scrollLeft() {
+    return scroll({leftwards});
+}
+
 class EndToEndWorld : public ExecutorWorldTest {
 public:
     using AllWindowsWorldTest::minimized;

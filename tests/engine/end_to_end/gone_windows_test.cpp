@@ -24,10 +24,6 @@ using sim::PinchStroke;
 using sim::ScrollStroke;
 using T = EndToEndWorld;
 
-ScrollStroke scrollLeft() {
-    return ScrollStroke{.moves = {{.travel = leftwards, .events = 8, .holdAfter = 0.05}}};
-}
-
 // Fingers closing in: the Dock tile's quit.
 PinchStroke pinchIn() {
     return PinchStroke{.magnifications = std::vector<double>(20, -0.02)};

@@ -33,13 +33,6 @@ namespace vk = platform::virtualKey;
 
 const std::string snapLeftHalf = "Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true";
 
-ScrollStroke scroll(std::vector<platform::CGPoint> travels, double restBefore = 0) {
-    ScrollStroke stroke{.restBefore = restBefore};
-    for (const auto travel : travels)
-        stroke.moves.push_back({.travel = travel, .events = 8, .holdAfter = 0.05});
-    return stroke;
-}
-
 void enableMenubarAppSwitcher() {
     auto enabled = settings::Defaults::readValue(Keys::actions());
     enabled.insert(settings::ActionUserType::menubarAppSwitcher);

@@ -15,7 +15,8 @@
 namespace zoral::engine::testing {
 namespace {
 
-bool sameColour(const platform::RGBColor& a, const platform::RGBColor& b) {
+// The same red, green and blue, whatever the alpha.
+bool sameRgb(const platform::RGBColor& a, const platform::RGBColor& b) {
     const double tolerance = 3.0 / 255;
     return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
            std::abs(a.blue - b.blue) <= tolerance;
@@ -46,13 +47,13 @@ TEST_F(EndToEndScreenshotTest, ATitleBarScrollShowsItsSnapNearThePointerWhenProp
     const auto accent = *platform::controlAccentColor();
     const int x = static_cast<int>(pointer.x);
     const int y = static_cast<int>(pointer.y);
-    EXPECT_TRUE(sameColour(shot.pixel(x - 12, y - 7), accent));
-    EXPECT_TRUE(sameColour(shot.pixel(x - 4, y + 6), accent));
+    EXPECT_TRUE(sameRgb(shot.pixel(x - 12, y - 7), accent));
+    EXPECT_TRUE(sameRgb(shot.pixel(x - 4, y + 6), accent));
     const platform::RGBColor fill = shot.pixel(x + 12, y + 6);
-    EXPECT_FALSE(sameColour(fill, accent)) << "the half the window does not take";
-    EXPECT_FALSE(sameColour(fill, desktopColour)) << "the tooltip's own fill";
-    EXPECT_FALSE(sameColour(shot.pixel(x - 30, y), accent)) << "beside it";
-    EXPECT_FALSE(sameColour(shot.pixel(x, y + 30), accent)) << "below it";
+    EXPECT_FALSE(sameRgb(fill, accent)) << "the half the window does not take";
+    EXPECT_FALSE(sameRgb(fill, desktopColour)) << "the tooltip's own fill";
+    EXPECT_FALSE(sameRgb(shot.pixel(x - 30, y), accent)) << "beside it";
+    EXPECT_FALSE(sameRgb(shot.pixel(x, y + 30), accent)) << "below it";
     EXPECT_FALSE(sim::Cursor::of(*world).isVisible()) << "the pointer is hidden under it";
     EXPECT_EQ(frameOf(front), before) << "nothing happens before the fingers lift";
 

@@ -25,10 +25,6 @@ using sim::ScrollStroke;
 using T = EndToEndWorld;
 namespace vk = platform::virtualKey;
 
-ScrollStroke scrollLeft() {
-    return ScrollStroke{.moves = {{.travel = {-200, 0}, .events = 8, .holdAfter = 0.05}}};
-}
-
 class UnresponsiveApplicationTest : public EndToEndWorld {
 public:
     UnresponsiveApplicationTest() { startEngine(); }

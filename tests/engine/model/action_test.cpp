@@ -14,9 +14,6 @@ namespace {
 using desktop::Direction;
 using Kind = Action::Kind;
 using UserType = Action::UserType;
-using enum TooltipShape;
-using enum TooltipImage;
-using enum TooltipColorKind;
 
 Action snapOn(GridPair start, GridPair end, GridPair matrix) {
     return Action::snap({start, end, matrix});
@@ -121,6 +118,9 @@ struct StyleCase {
 };
 
 TEST(Action, EachActionHasItsTooltipStyle) {
+    using enum TooltipShape;
+    using enum TooltipImage;
+    using enum TooltipColorKind;
     const StyleCase cases[] = {
         {snapOn({0, 0}, {1, 1}, {2, 1}), {window, snapping, accent, 2}},
         {snapOn({1, 1}, {19, 19}, {20, 20}), {window, snapping, accent, 2}},

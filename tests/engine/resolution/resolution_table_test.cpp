@@ -21,7 +21,7 @@ using testing::casesNamed;
 using testing::desktopFrom;
 using testing::words;
 
-struct Row {
+struct ResolutionRow {
     const char* origin;
     const char* directions;
     const char* phases;
@@ -39,7 +39,7 @@ struct Resolved {
     Answers answers;
 };
 
-Resolved resolveRow(const Row& row) {
+Resolved resolveRow(const ResolutionRow& row) {
     const auto directions = casesNamed<Direction>(row.directions);
     const auto phases = casesNamed<Phase>(row.phases);
     std::vector<Modifier> modifiers;
@@ -60,7 +60,7 @@ Resolved resolveRow(const Row& row) {
     return {std::move(resolution), std::move(answers)};
 }
 
-std::string outcomeOf(const Row& row) {
+std::string outcomeOf(const ResolutionRow& row) {
     const Resolution resolution = resolveRow(row).resolution;
     std::string text = brief(resolution.outcome);
     if (resolution.startsCmdTabbing)
@@ -70,8 +70,8 @@ std::string outcomeOf(const Row& row) {
     return text;
 }
 
-void expectRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
+void expectRows(const std::vector<ResolutionRow>& rows) {
+    for (const ResolutionRow& row : rows) {
         EXPECT_EQ(outcomeOf(row), row.expected)
             << row.origin << " | " << row.directions << " | " << row.phases << " | " << row.held
             << " | " << row.desktop;
@@ -324,7 +324,7 @@ TEST(ActionResolution, MenuBar) {
 // The handlers read the desktop only where their row needs it: a plain scroll on a title bar asks
 // about full screen and nothing else; a Dock tile's cycle counts the open windows only.
 TEST(ActionResolution, AsksOnlyWhatTheRowNeeds) {
-    const auto asked = [](const Row& row) {
+    const auto asked = [](const ResolutionRow& row) {
         std::string text;
         for (const auto& [question, count] : resolveRow(row).answers.asked)
             text += question + " x" + std::to_string(count) + "; ";

@@ -204,7 +204,7 @@ TEST_F(SnappedWindowObserverTest, DraggingAWindowOutOfItsCellUnsnapsIt) {
         CGRect expected;
         std::vector<std::string> lines;
     };
-    const platform::CGEventFlags shift{0x20000};
+    const platform::CGEventFlags shiftHeld = platform::CGEventFlags::maskShift;
     const Case cases[] = {
         {"the pre-snap size comes back where the window is dragged",
          leftHalf,
@@ -217,7 +217,7 @@ TEST_F(SnappedWindowObserverTest, DraggingAWindowOutOfItsCellUnsnapsIt) {
          leftHalf,
          {200, 150, 600, 400},
          {100, 50},
-         shift,
+         shiftHeld,
          {100, 75, 720, 875},
          {"Observer: Window moved after dragging"}},
         {"a pre-snap size that would stick out goes to the cell's edge",

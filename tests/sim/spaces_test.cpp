@@ -120,6 +120,17 @@ TEST_F(SpacesTest, WindowServerAnswerHasOneEntryPerDisplayWithTheFullScreenMarke
               spaces().describe());
 }
 
+// The Dock draws the overviews: while its process is gone, neither opens, and nothing else breaks.
+TEST_F(SpacesTest, NoOverviewOpensWhileTheDocksProcessIsGone) {
+    Dock::install(*world);
+    world->removeProcess(Dock::defaultPid);
+    spaces().showMissionControl(*world);
+    EXPECT_FALSE(spaces().isShowing());
+    spaces().showAppExpose(*world);
+    EXPECT_FALSE(spaces().isShowing());
+    EXPECT_EQ(world->process(5)->application->children().size(), 1U) << "the editor's window";
+}
+
 TEST_F(SpacesTest, MissionControlHangsOneSpacesBarPerDisplayUnderTheDock) {
     spaces().showMissionControl(*world);
     ASSERT_NE(Dock::of(*world), nullptr);

@@ -10,6 +10,12 @@
 
 namespace zoral::sim {
 
+std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid) {
+    const Process* process = world.process(pid);
+    return process != nullptr ? std::dynamic_pointer_cast<ApplicationNode>(process->application)
+                              : nullptr;
+}
+
 std::vector<std::shared_ptr<WindowNode>> ApplicationNode::windows() const {
     std::vector<std::shared_ptr<WindowNode>> result;
     const auto owner = world();

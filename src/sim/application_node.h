@@ -39,4 +39,7 @@ public:
     std::vector<std::string> attributeNames() const override;
 };
 
+// The application element of a running process; none when the process has gone.
+std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid);
+
 }  // namespace zoral::sim

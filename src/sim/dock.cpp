@@ -52,10 +52,7 @@ ax::Error DockTileNode::perform(World& world, std::string_view action) {
         if (!pid)
             return ax::success;
         apps.activateNow(world, *pid);
-        const Process* process = world.process(*pid);
-        auto application = process != nullptr
-                               ? std::dynamic_pointer_cast<ApplicationNode>(process->application)
-                               : nullptr;
+        auto application = applicationNodeOf(world, *pid);
         if (application && !application->mainWindow()) {
             // Brings back the most recently minimised window, or opens one.
             const auto windows = application->windows();

@@ -20,8 +20,6 @@ using platform::CGEventType;
 using platform::NSEvent;
 using platform::NSEventType;
 
-namespace {}  // namespace
-
 // An item of the program, with its button: the program holds it, the bar only looks at it.
 class SystemStatusBar::Item final : public platform::StatusItem,
                                     public platform::StatusBarButton,

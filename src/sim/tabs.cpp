@@ -356,10 +356,7 @@ void Tabs::detach(World& world, const std::shared_ptr<Bar>& bar, const std::shar
     const auto found = std::find(bar->tabs.begin(), bar->tabs.end(), tab);
     if (!source || source->isDestroyed() || found == bar->tabs.end() || bar->tabs.size() < 2)
         return;
-    Process* process = world.process(source->pid());
-    const auto application = process != nullptr
-                                 ? std::dynamic_pointer_cast<ApplicationNode>(process->application)
-                                 : nullptr;
+    const auto application = applicationNodeOf(world, source->pid());
     if (!application)
         return;
     const ax::Value* storedTitle = tab->stored(ax::attribute::title);

@@ -742,11 +742,8 @@ private:
         }
         // The tiles of minimised windows follow from the windows.
         for (const ProcessDescription& process : file_.processes) {
-            const Process* running = world_.process(static_cast<platform::ProcessId>(process.pid));
             const auto application =
-                running != nullptr
-                    ? std::dynamic_pointer_cast<ApplicationNode>(running->application)
-                    : nullptr;
+                applicationNodeOf(world_, static_cast<platform::ProcessId>(process.pid));
             if (!application)
                 continue;
             for (const auto& window : application->windows()) {

@@ -893,9 +893,13 @@ std::function<void(sim::World&)> happening(sim::World& world, const std::string&
         const auto setting = sim::json_codec::read<DefaultsChange>(value, at);
         std::optional<platform::PlistObject> stored;
         const Json& raw = setting.value;
+        // The parser keeps whole numbers from 0 up as unsigned ones.
         if (raw.is_boolean())
             stored = platform::PlistObject::boolean(raw.get<bool>());
-        else if (raw.is_number_integer() && !raw.is_number_unsigned())
+        else if (raw.is_number_unsigned())
+            stored = platform::PlistObject::integer(
+                platform::PlistInteger::fromUnsigned(raw.get<std::uint64_t>()));
+        else if (raw.is_number_integer())
             stored = platform::PlistObject::integer(raw.get<std::int64_t>());
         else if (raw.is_number_float() && std::isfinite(raw.get<double>()))
             stored = platform::PlistObject::real(raw.get<double>());

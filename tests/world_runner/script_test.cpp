@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -365,6 +366,27 @@ TEST_F(ScriptTest, HappeningsComeAtTheirTimeWhileLaterStepsRun) {
     EXPECT_EQ(displays[1].uuid, "THIRD");
     EXPECT_EQ(platform::UserDefaults::standard().objectForKey("tooltipShow"),
               platform::PlistObject::boolean(false));
+}
+
+// A setting takes any number: the parser keeps whole numbers from 0 up apart from negative ones,
+// and both are integers of the settings.
+TEST_F(ScriptTest, SettingsTakeEveryKindOfNumber) {
+    runScript(Json::parse(R"([
+        {"meanwhile": {"defaults": {"key": "gridOffset", "value": 2}}},
+        {"meanwhile": {"defaults": {"key": "zero", "value": 0}}},
+        {"meanwhile": {"defaults": {"key": "negative", "value": -2}}},
+        {"meanwhile": {"defaults": {"key": "largest", "value": 18446744073709551615}}},
+        {"meanwhile": {"defaults": {"key": "real", "value": 2.5}}},
+        {"advance": 0}])"));
+    const auto stored = [](const char* key) {
+        return platform::UserDefaults::standard().objectForKey(key);
+    };
+    EXPECT_EQ(stored("gridOffset"), platform::PlistObject::integer(2));
+    EXPECT_EQ(stored("zero"), platform::PlistObject::integer(0));
+    EXPECT_EQ(stored("negative"), platform::PlistObject::integer(-2));
+    EXPECT_EQ(stored("largest"),
+              platform::PlistObject::integer(platform::PlistInteger::fromUnsigned(UINT64_MAX)));
+    EXPECT_EQ(stored("real"), platform::PlistObject::real(2.5));
 }
 
 // Steps the runner adds run in their turn; their faults name the step.

@@ -23,15 +23,16 @@
 
 namespace zoral::fuzz {
 
-// The input as JSON, none when it is not JSON. The first call also gives the process a quiet
+// The input as JSON, as the programs read files (a key written twice is refused), none when it
+// is not JSON. The first call also gives the process a quiet
 // output sink and a home of the fuzzer's own.
 inline std::optional<platform::Json> decodeInput(const std::uint8_t* data, std::size_t size) {
     static const auto quiet = platform::output::setSink([](std::string_view) {});
     static const platform::TemporaryHomeDirectory home;
     (void)quiet;
     (void)home;
-    auto decoded =
-        platform::decodeJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto decoded = platform::decodeJson(std::string_view(reinterpret_cast<const char*>(data), size),
+                                        platform::RepeatedKeys::refused);
     return std::move(decoded).optional();
 }
 

@@ -1,11 +1,16 @@
 #include "platform/json.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zoral::platform {
 namespace {
-
-struct TooDeep {};
 
 // Non-finite numbers have no JSON form; the encoder must refuse them rather than write null.
 bool hasNonFiniteNumber(const Json& value) {
@@ -20,6 +25,221 @@ bool hasNonFiniteNumber(const Json& value) {
     return false;
 }
 
+// What the library's parser found wrong, in this program's words; the first fragment of its own
+// message that matches says which.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> syntaxFaults{{
+    {"- unexpected end of input", "the text ends before its value does"},
+    {"; expected end of input", "more text after the value"},
+    {"missing closing quote", "a string is not closed"},
+    {"ill-formed UTF-8", "a string holds bytes that are not UTF-8"},
+    {"control character", "a control character in a string must be written as an escape"},
+    {"surrogate", "a \\u escape is half of a surrogate pair"},
+    {"4 hex digits", "\\u takes four hexadecimal digits"},
+    {"after backslash", "a backslash that starts no escape"},
+    {"invalid number", "a malformed number"},
+    {"number overflow", "a number too large"},
+    {"invalid literal",
+     "no value here (expected an object, an array, a string, a number, true, "
+     "false or null)"},
+    {"invalid BOM", "a malformed byte order mark"},
+}};
+
+// What could stand where the parser met a token in the wrong place, by its own message.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> expectations{{
+    {"; expected ':'", "':'"},
+    {"; expected string literal", "a key in double quotes"},
+    {"; expected '}'", "',' or '}'"},
+    {"; expected ']'", "',' or ']'"},
+    {"or a literal", "a value"},
+}};
+
+// Builds the value as the parser reads it, without recursion, keeping where it is in the text
+// for the messages.
+class DocumentReader final : public nlohmann::json_sax<Json> {
+public:
+    DocumentReader(std::string_view text, RepeatedKeys repeatedKeys, std::size_t firstLineShift)
+        : text_(text), repeatedKeys_(repeatedKeys), firstLineShift_(firstLineShift) {}
+
+    JsonResult<Json> result() && {
+        if (fault_)
+            return JsonError{std::move(*fault_)};
+        return std::move(root_);
+    }
+
+    bool null() override { return add(nullptr) != nullptr; }
+    bool boolean(bool value) override { return add(value) != nullptr; }
+    bool number_integer(number_integer_t value) override { return add(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override { return add(value) != nullptr; }
+    bool number_float(number_float_t value, const string_t&) override {
+        return add(value) != nullptr;
+    }
+    bool string(string_t& value) override { return add(std::move(value)) != nullptr; }
+    // JSON text has no binary values; only other formats make this call.
+    bool binary(binary_t&) override {
+        fault_ = "a binary value";
+        return false;
+    }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override {
+        auto [entry, added] = open_.back()->get_ref<Json::object_t&>().emplace(name, nullptr);
+        if (!added && repeatedKeys_ == RepeatedKeys::refused) {
+            fault_ = placeOfKey(name) + ": the key is written twice in its object";
+            return false;
+        }
+        slot_ = &entry->second;
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::json::exception& error) override {
+        const std::string_view what = error.what();
+        if (text_.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+            fault_ = "line 1, column 1: the text holds no value";
+            return false;
+        }
+        std::string message = "not JSON";
+        for (const auto& [fragment, words] : syntaxFaults) {
+            if (what.find(fragment) != std::string_view::npos) {
+                message = words;
+                break;
+            }
+        }
+        // A whole token in the wrong place is shown from its start, with what could stand
+        // there; a fault within a token at the character that makes it.
+        std::size_t offset = position == 0 ? 0 : position - 1;
+        if (what.find("- unexpected ") != std::string_view::npos &&
+            what.find("- unexpected end of input") == std::string_view::npos) {
+            // The parser's last token is whole for a string, a number or a word; a bracket, a
+            // comma or a colon is its last character.
+            const std::string token = !lastToken.empty() && isPunctuation(lastToken.back())
+                                          ? lastToken.substr(lastToken.size() - 1)
+                                          : lastToken;
+            offset = position - std::min(position, token.size());
+            if (message == "not JSON") {
+                message = "unexpected " + shown(token);
+                for (const auto& [fragment, words] : expectations) {
+                    if (what.find(fragment) != std::string_view::npos) {
+                        message += " (expected " + std::string(words) + ")";
+                        break;
+                    }
+                }
+            } else {
+                message += ": " + shown(token);
+            }
+        }
+        fault_ = lineAndColumn(std::min(offset, text_.size())) + ": " + message;
+        return false;
+    }
+
+private:
+    // Puts the value where the text has it: the whole document, the next element of the array
+    // being read, or the value of the key just read.
+    Json* add(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        *slot_ = std::move(value);
+        return slot_;
+    }
+
+    bool open(Json container) {
+        if (open_.size() >= static_cast<std::size_t>(maxJsonDepth)) {
+            fault_ = "nesting deeper than " + std::to_string(maxJsonDepth) + " levels";
+            return false;
+        }
+        open_.push_back(add(std::move(container)));
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    // The path to the key in the object being read: "processes[0].name".
+    std::string placeOfKey(const std::string& name) const {
+        std::string place;
+        const auto addKey = [&](const std::string& key) {
+            place += place.empty() ? key : "." + key;
+        };
+        for (std::size_t level = 0; level + 1 < open_.size(); ++level) {
+            const Json& container = *open_[level];
+            const Json* inner = open_[level + 1];
+            if (container.is_array()) {
+                place += "[" + std::to_string(container.size() - 1) + "]";
+                continue;
+            }
+            for (auto entry = container.begin(); entry != container.end(); ++entry) {
+                if (&entry.value() == inner)
+                    addKey(entry.key());
+            }
+        }
+        addKey(name);
+        return place;
+    }
+
+    // Lines count from 1, and so do columns, in characters (not in the bytes of UTF-8).
+    std::string lineAndColumn(std::size_t offset) const {
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t i = 0; i < offset; ++i) {
+            const auto byte = static_cast<unsigned char>(text_[i]);
+            if (byte == '\n') {
+                ++line;
+                column = 1;
+            } else if ((byte & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        if (line == 1)
+            column -= std::min(column - 1, firstLineShift_);
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
+
+    static bool isPunctuation(char c) {
+        return c == '[' || c == ']' || c == '{' || c == '}' || c == ',' || c == ':';
+    }
+
+    // A token as the message quotes it, cut when long.
+    static std::string shown(const std::string& token) {
+        constexpr std::size_t longest = 40;
+        return "'" + (token.size() > longest ? token.substr(0, longest) + "..." : token) + "'";
+    }
+
+    std::string_view text_;
+    RepeatedKeys repeatedKeys_;
+    std::size_t firstLineShift_;
+    Json root_;
+    // The arrays and objects being read, the outermost first.
+    std::vector<Json*> open_;
+    // Where the value of the key just read goes.
+    Json* slot_ = nullptr;
+    std::optional<std::string> fault_;
+};
+
+// The text decoded; a fault on its first line is placed `firstLineShift` characters to the left,
+// for text that the caller wrapped.
+JsonResult<Json> decodeShifted(std::string_view text, RepeatedKeys repeatedKeys,
+                               std::size_t firstLineShift) {
+    DocumentReader reader(text, repeatedKeys, firstLineShift);
+    try {
+        (void)Json::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const nlohmann::json::exception& error) {
+        return JsonError{error.what()};
+    }
+    return std::move(reader).result();
+}
+
 }  // namespace
 
 JsonResult<std::string> encodeJson(const Json& value) {
@@ -32,22 +252,8 @@ JsonResult<std::string> encodeJson(const Json& value) {
     }
 }
 
-JsonResult<Json> decodeJson(std::string_view text) {
-    const auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start ||
-             event == Json::parse_event_t::array_start) &&
-            depth >= maxJsonDepth) {
-            throw TooDeep{};
-        }
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), limitDepth);
-    } catch (const nlohmann::json::exception& error) {
-        return JsonError{error.what()};
-    } catch (const TooDeep&) {
-        return JsonError{"nesting deeper than " + std::to_string(maxJsonDepth) + " levels"};
-    }
+JsonResult<Json> decodeJson(std::string_view text, RepeatedKeys repeatedKeys) {
+    return decodeShifted(text, repeatedKeys, 0);
 }
 
 JsonResult<std::string> encodeJsonElement(const Json& value) {
@@ -62,7 +268,7 @@ JsonResult<std::optional<Json>> decodeJsonElement(std::string_view text) {
     wrapped += '[';
     wrapped += text;
     wrapped += ']';
-    auto decoded = decodeJson(wrapped);
+    auto decoded = decodeShifted(wrapped, RepeatedKeys::laterCounts, 1);
     if (!decoded.ok())
         return JsonError{decoded.error()};
     Json elements = std::move(decoded).value();

@@ -68,8 +68,15 @@ public:
 // library alone would give up on the first and write the second as null).
 JsonResult<std::string> encodeJson(const Json& value);
 
-// Any JSON text, a lone scalar included. Errors say what is wrong and where.
-JsonResult<Json> decodeJson(std::string_view text);
+// What decoding does with a key written twice in one object: the later value counts (as stored
+// settings have always been read), or the text is refused, naming the key's place
+// ("displays[0].frame: ..."), for files that people write.
+enum class RepeatedKeys { laterCounts, refused };
+
+// Any JSON text, a lone scalar included. A fault of the text is said in this program's words with
+// its line and column, counted in characters from 1: "line 3, column 7: unexpected ']'".
+JsonResult<Json> decodeJson(std::string_view text,
+                            RepeatedKeys repeatedKeys = RepeatedKeys::laterCounts);
 
 // The stored form of one value: the compact text of [value] without its first and last characters.
 JsonResult<std::string> encodeJsonElement(const Json& value);
@@ -80,14 +87,18 @@ JsonResult<std::optional<Json>> decodeJsonElement(std::string_view text);
 
 // The value as T. Numbers convert only when nothing is lost: an integer type takes only integers
 // within its range (not 3.5, not 300 for std::uint8_t, not -1 for an unsigned type), a floating
-// type takes any number, bool takes only booleans. Other types use their from_json. Throws
-// JsonDecodeError or the library's exceptions.
+// type takes any number, bool takes only booleans, a string only strings. Other types use their
+// from_json. Throws JsonDecodeError or the library's exceptions.
 template <class T>
 T exactValue(const Json& json) {
     if constexpr (std::same_as<T, bool>) {
         if (!json.is_boolean())
             throw JsonDecodeError("expected a boolean, found " + json.dump());
         return json.get<bool>();
+    } else if constexpr (std::same_as<T, std::string>) {
+        if (!json.is_string())
+            throw JsonDecodeError("expected a string, found " + json.dump());
+        return json.get<std::string>();
     } else if constexpr (std::integral<T>) {
         if (json.is_number_unsigned()) {
             const auto value = json.get<std::uint64_t>();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,7 +38,9 @@ Json readJsonFile(const std::filesystem::path& path, std::size_t maxSize) {
         throw fault("cannot be read: " + failure->reason);
     }
     const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
-    auto decoded = platform::decodeJson(std::string(bytes.begin(), bytes.end()));
+    auto decoded = platform::decodeJson(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        platform::RepeatedKeys::refused);
     if (!decoded.ok())
         throw fault(decoded.error());
     return std::move(decoded).value();

@@ -105,9 +105,10 @@ platform::Json dumpWorld(World& world);
 inline constexpr std::size_t maxWorldFileSize = 64 * 1024 * 1024;
 
 // The JSON text of a file; throws WorldFileError that names the path and what is wrong (no such
-// file, a directory, a pipe or a device, larger than the limit, unreadable, not JSON). Nothing but
-// a regular file is read, nothing waits for a pipe's writer, and a file over the limit is refused
-// before it is read.
+// file, a directory, a pipe or a device, larger than the limit, unreadable, not JSON, with the
+// line and column, or a key written twice in one object, with its place). Nothing but a regular
+// file is read, nothing waits for a pipe's writer, and a file over the limit is refused before it
+// is read.
 platform::Json readJsonFile(const std::filesystem::path& path,
                             std::size_t maxSize = maxWorldFileSize);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,65 @@ TEST(Json, MalformedTextGivesAnErrorThatSaysWhere) {
     }
     EXPECT_NE(decodeJson("[1,]").error().find("column 4"), std::string::npos)
         << decodeJson("[1,]").error();
+}
+
+// Faults of the text are said in the program's words, at the line and column (in characters) of
+// the token in the wrong place or of the character that spoils a token.
+TEST(Json, SyntaxFaultsAreSaidInOwnWordsWithLineAndColumn) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[1,]", "line 1, column 4: unexpected ']' (expected a value)"},
+        {"{\n  \"a\": 1,\n  \"b\": [1, 2,, 3]\n}",
+         "line 3, column 14: unexpected ',' (expected a value)"},
+        {"{\"a\" 1}", "line 1, column 6: unexpected '1' (expected ':')"},
+        {"{1: 2}", "line 1, column 2: unexpected '1' (expected a key in double quotes)"},
+        {"{\"a\": 1 \"b\": 2}", "line 1, column 9: unexpected '\"b\"' (expected ',' or '}')"},
+        {"[\"\xC3\xA9\" 2]", "line 1, column 6: unexpected '2' (expected ',' or ']')"},
+        {"1 2", "line 1, column 3: more text after the value: '2'"},
+        {"{", "line 1, column 2: the text ends before its value does"},
+        {" \n ", "line 1, column 1: the text holds no value"},
+        {"nul",
+         "line 1, column 4: no value here (expected an object, an array, a string, a number, "
+         "true, false or null)"},
+        {"\"open", "line 1, column 6: a string is not closed"},
+        {"\"\xFF\"", "line 1, column 2: a string holds bytes that are not UTF-8"},
+        {std::string("\"a\0b\"", 5),
+         "line 1, column 3: a control character in a string must be written as an escape"},
+        {"\"\\x\"", "line 1, column 3: a backslash that starts no escape"},
+        {"\"\\u12G4\"", "line 1, column 6: \\u takes four hexadecimal digits"},
+        {"\"\\uD800\"", "line 1, column 8: a \\u escape is half of a surrogate pair"},
+        {"[1.]", "line 1, column 4: a malformed number"},
+        {"1e400", "line 1, column 5: a number too large"},
+    };
+    for (const auto& [text, message] : cases) {
+        const auto decoded = decodeJson(text);
+        ASSERT_FALSE(decoded.ok()) << text;
+        EXPECT_EQ(decoded.error(), message) << text;
+    }
+    // The stored form's wrapping bracket is not counted.
+    EXPECT_EQ(decodeJsonElement("1,]").error(),
+              "line 1, column 3: unexpected ']' (expected a value)");
+}
+
+// Files that people write refuse a key written twice in one object, at its place; stored settings
+// keep reading the later value, as they always have.
+TEST(Json, RepeatedKeysAreRefusedAtTheirPlaceWhenAsked) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"a": 1, "a": 2})", "a: the key is written twice in its object"},
+        {R"({"a": {"b": [0, {"c": 1, "d": {}, "c": 2}]}})",
+         "a.b[1].c: the key is written twice in its object"},
+        {R"([{"x": 1}, {"x": 1, "y": 2, "x": 1}])",
+         "[1].x: the key is written twice in its object"},
+    };
+    for (const auto& [text, message] : cases) {
+        const auto refused = decodeJson(text, RepeatedKeys::refused);
+        ASSERT_FALSE(refused.ok()) << text;
+        EXPECT_EQ(refused.error(), message);
+        EXPECT_TRUE(decodeJson(text).ok()) << text;
+    }
+    EXPECT_EQ(decodeJson(R"({"a": 1, "b": 3, "a": 2})").value(),
+              Json::parse(R"({"a": 2, "b": 3})"));
+    EXPECT_EQ(decodeJson(R"({"a": {"a": 1}, "b": [{"a": 2}]})", RepeatedKeys::refused).value(),
+              Json::parse(R"({"a": {"a": 1}, "b": [{"a": 2}]})"));
 }
 
 TEST(Json, NestingIsLimited) {

@@ -895,6 +895,41 @@ TEST_F(WorldFileTest, HotKeysNeedAHome) {
               "systemSettings: the symbolic hot keys need a home to live in, and there is none");
 }
 
+// What is wrong with the text of a file is said in this program's words, with its line and column,
+// and a key written twice in one object is refused at its place, not taken as the last one.
+TEST_F(WorldFileTest, TextFaultsAreSaidWithTheirLineAndColumnAndRepeatedKeysWithTheirPlace) {
+    const fs::path path = home.path() / "world.json";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\n  \"processes\": [\n    {\"pid\": 1,}\n  ]\n}",
+         "line 3, column 15: unexpected '}' (expected a key in double quotes)"},
+        {"{\"pointer\": [1 2]}", "line 1, column 16: unexpected '2' (expected ',' or ']')"},
+        {"{\"latency\": .5}",
+         "line 1, column 13: no value here (expected an object, an array, a string, a number, "
+         "true, false or null)"},
+        {"{\"processes\": [{\"name\": \"Caf\xC3\xA9\ttab\"}]}",
+         "line 1, column 30: a control character in a string must be written as an escape"},
+        {"{\"latency\": 1e999}", "line 1, column 17: a number too large"},
+        {"{\"trusted\": true} {}", "line 1, column 19: more text after the value: '{'"},
+        {"", "line 1, column 1: the text holds no value"},
+        {R"({"pointer": [1, 2], "pointer": [3, 4]})",
+         "pointer: the key is written twice in its object"},
+        {R"({"processes": [{"pid": 1}, {"pid": 2, "name": "A", "name": "B"}]})",
+         "processes[1].name: the key is written twice in its object"},
+        {R"({"processes": [{"pid": 1, "attributes": {"AXTitle": "a", "AXTitle": "b"}}]})",
+         "processes[0].attributes.AXTitle: the key is written twice in its object"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::ofstream(path, std::ios::trunc) << text;
+        try {
+            loadWorldFile(*world, path);
+            ADD_FAILURE() << text;
+        } catch (const WorldFileError& error) {
+            EXPECT_EQ(std::string(error.what()), path.string() + ": " + message) << text;
+        }
+    }
+    EXPECT_TRUE(world->processIds().empty());
+}
+
 TEST_F(WorldFileTest, FilesThatCannotBeReadSayWhy) {
     const fs::path directory = home.path() / "worlds";
     fs::create_directories(directory);
@@ -920,8 +955,9 @@ TEST_F(WorldFileTest, FilesThatCannotBeReadSayWhy) {
         loadWorldFile(*world, directory / "broken.json");
         ADD_FAILURE();
     } catch (const WorldFileError& error) {
-        EXPECT_NE(std::string(error.what()).find("broken.json: "), std::string::npos);
-        EXPECT_NE(std::string(error.what()).find("unexpected end of input"), std::string::npos);
+        EXPECT_EQ(std::string(error.what()), (directory / "broken.json").string() +
+                                                 ": line 1, column 16: the text ends before its "
+                                                 "value does");
     }
 }
 

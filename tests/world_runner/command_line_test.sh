@@ -132,6 +132,18 @@ expect_error "/dev/zero: is a device, not a file" /dev/zero
 expect_error "/dev/zero: is a device, not a file" "$root/tests/fixtures/worlds/default.json" /dev/zero
 echo '{}' >"$work/caller/empty.json"
 expect_error 'steps.json: step 1: read.element: no element is named "start-page"' empty.json steps.json
+# Keys written twice and text that is not JSON are said with their place, in the runner's words,
+# for worlds and scripts alike.
+echo '{"trusted": true, "latency": 0.1, "trusted": false}' >"$work/caller/twice.json"
+expect_error "twice.json: trusted: the key is written twice in its object" twice.json
+printf '{\n  "latency": 0.1,\n}\n' >"$work/caller/comma.json"
+expect_error "comma.json: line 3, column 1: unexpected '}' (expected a key in double quotes)" \
+  comma.json
+echo '[{"advance": 1}, {"meanwhile": {"in": 1, "in": 2, "quit": 501}}]' >"$work/caller/again.json"
+expect_error "again.json: [1].meanwhile.in: the key is written twice in its object" \
+  empty.json again.json
+echo '[{"advance": 1}' >"$work/caller/open.json"
+expect_error "open.json: line 2, column 1: the text ends before its value does" empty.json open.json
 
 # Pictures of the desktop: one when a gesture proposes an action and one when it has ended, as PNG
 # files named by gesture and phase; a folder that cannot be made is said once and the run goes on.

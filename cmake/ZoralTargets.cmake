@@ -19,10 +19,18 @@ if(ZORAL_WERROR)
 endif()
 # Link with lld where the compiler can: a test binary with its line tables links several times
 # faster than with the default linker, and the builds link some fifty programs.
+#
+# But not what an optimising g++ compiled. It leaves an empty frame description for a function
+# whose cold part is empty, at the address where the next function's cold part starts; lld 14 keeps
+# one entry an address in the unwinder's table (.eh_frame_hdr), the empty one, so the unwinder
+# cannot find the cold part's own and an exception thrown through it aborts the process. The
+# system's linker drops empty descriptions. Optimised builds carry no debug information, so their
+# links take no longer with it. scripts/check-unwind-tables.sh (the test Build.UnwindTables)
+# checks every program a build links.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld ZORAL_LINKS_WITH_LLD)
 if(ZORAL_LINKS_WITH_LLD)
-  add_link_options(-fuse-ld=lld)
+  add_link_options("$<$<OR:$<NOT:$<CXX_COMPILER_ID:GNU>>,$<CONFIG:Debug>>:-fuse-ld=lld>")
 endif()
 # A unity build (CI's builds) compiles a target's files together as one source; g++
 # then takes each file's own anonymous types for a header's and warns of every class that holds one.

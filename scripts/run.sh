@@ -25,7 +25,7 @@ if [[ -z $program ]]; then
   {
     bash "$root/scripts/install-deps.sh"
     cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DZORAL_BUILD_TESTS=OFF -DZORAL_BUILD_BENCHMARKS=OFF
+      -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DZORAL_BUILD_TESTS=OFF -DZORAL_BUILD_BENCHMARKS=OFF
     cmake --build "$root/build/release" --target zoral
   } >&2
   program=$root/build/release/apps/zoral/zoral

@@ -44,6 +44,9 @@ struct Registry {
     Scheduler* scheduledOn ZORAL_GUARDED_BY(mutex) = nullptr;
     std::uint64_t scheduledSave ZORAL_GUARDED_BY(mutex) = 0;
     std::uint64_t lastSave ZORAL_GUARDED_BY(mutex) = 0;
+    // The fault of a folder said last (its path and kind), until a save succeeds: a folder that
+    // refuses every file, as a read-only home does, is said once, not once for each domain.
+    std::optional<std::string> folderFailure ZORAL_GUARDED_BY(mutex);
     std::atomic<bool> savesAtOnce{false};
     const DispatchQueue saveQueue{"user-defaults.save", DispatchQoS::utility};
 };
@@ -128,9 +131,16 @@ bool saveDomains(std::optional<std::string_view> only) {
             if (!failure) {
                 domain.savedVersion = std::max(domain.savedVersion, saves[i].version);
                 domain.lastFailure.reset();
+                all.folderFailure.reset();
             } else if (domain.lastFailure != failure->kind) {
                 domain.lastFailure = failure->kind;
-                lines.push_back(failure->line);
+                if (!failure->folder) {
+                    lines.push_back(failure->line);
+                } else if (auto said = failure->folder->string() + '\n' + failure->kind;
+                           all.folderFailure != said) {
+                    all.folderFailure = std::move(said);
+                    lines.push_back(failure->line);
+                }
             }
         }
     }

@@ -282,9 +282,12 @@ std::optional<SaveFailure> writeDomain(const DomainSave& save) {
     if (auto failure =
             writeFileAtomically(save.path, bytes, AtomicWriteOptions{.createDirectories = true})) {
         // The kind leaves out the path, which names a new temporary file at every save.
+        const fs::path folder = save.path.parent_path();
+        const bool folderFault = failure->inFolder || failure->path == folder;
         return SaveFailure{
             std::to_string(static_cast<int>(failure->stage)) + failure->reason,
-            "User defaults: cannot save " + save.name + ": " + failure->description()};
+            "User defaults: cannot save " + save.name + ": " + failure->description(),
+            folderFault ? std::optional(folder) : std::nullopt};
     }
     return std::nullopt;
 }

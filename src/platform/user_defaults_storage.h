@@ -110,6 +110,9 @@ struct SaveFailure {
     // The same for the same fault at every save (no temporary file's name in it).
     std::string kind;
     std::string line;
+    // The folder, when the fault is the folder's (a read-only home, a folder that cannot be made),
+    // not the file's: the same for every domain kept there.
+    std::optional<std::filesystem::path> folder;
 };
 
 // Makes the file and puts it in place; what went wrong, if anything. Call without the lock.

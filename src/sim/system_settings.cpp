@@ -168,7 +168,12 @@ void writeHotKeys(const std::map<std::string, SymbolicHotKeyEntry>& hotKeys) {
             "the symbolic hot keys need a home to live in, and there is none");
     }
     if (hotKeys.empty()) {
+        // A missing file needs no removal: a read-only home answers a removal of one with its own
+        // error before "not found".
         std::error_code error;
+        if (std::filesystem::symlink_status(*path, error).type() ==
+            std::filesystem::file_type::not_found)
+            return;
         std::filesystem::remove(*path, error);
         if (error)
             throw SystemSettingsError(path->string() + " cannot be removed: " + error.message());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/json.h"
+#include "platform/process_state.h"
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
 #include "sim/world.h"
@@ -19,12 +20,9 @@ namespace {
 using Diagnostics::Status;
 using platform::Json;
 
-// A world of the test's own, the settings in a home of its own, and diagnostics made afresh.
+// A world of the test's own and the settings in a home of its own.
 class DiagnosticsTest : public zoral::testing::VirtualClockTest {
 protected:
-    DiagnosticsTest() { Diagnostics::reset(); }
-    ~DiagnosticsTest() override { Diagnostics::reset(); }
-
     // Loads the world into a fresh one, as the system then is.
     void load(const std::string& text) {
         world.reset();
@@ -208,6 +206,20 @@ TEST_F(DiagnosticsTest, TheOverallStatusIsTheWorstOfAll) {
         Diagnostics::overallStatus();
         EXPECT_EQ(Diagnostics::worstStatus(), row.overall);
     }
+}
+
+// The items and the last overall status belong to the process's state: a new state starts
+// without them, and the one before finds its own again.
+TEST_F(DiagnosticsTest, TheResultsLiveInTheProcessState) {
+    Diagnostics::overallStatus();
+    ASSERT_EQ(Diagnostics::worstStatus(), Status::red);
+    const DiagnosticsItem* first = Diagnostics::items().front().get();
+    {
+        const platform::ProcessState fresh;
+        EXPECT_EQ(Diagnostics::worstStatus(), Status::green);
+    }
+    EXPECT_EQ(Diagnostics::worstStatus(), Status::red);
+    EXPECT_EQ(Diagnostics::items().front().get(), first);
 }
 
 // The list is made once, in order, each item checked as it is made; later checks overwrite the

@@ -387,6 +387,48 @@ TEST_F(UserDefaultsSavesTest, AFolderThatCannotBeWrittenIsNamedSo) {
                                               preferences().string() + ": Permission denied"));
 }
 
+// A folder that refuses every file (a read-only home) is said once, not once for each domain and
+// save; the values stay in memory and go to disk at the first save after the folder can be written.
+// Once said, a fault is said again only after a save succeeded in between.
+TEST_F(UserDefaultsSavesTest, AFolderThatRefusesEveryDomainIsSaidOnceAndNothingIsLost) {
+    fs::create_directories(preferences());
+    fs::permissions(preferences(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto dock = UserDefaults::suite("org.example.dock");
+    std::size_t lines = 0;
+    {
+        const zoral::testing::ScopedFilePermissions asAUser;
+        if (std::ofstream(preferences() / "probe").is_open()) {
+            fs::permissions(preferences(), fs::perms::owner_all);
+            GTEST_SKIP() << "the folder stays writable for this user";
+        }
+        defaults().setObject(str("first"), "key");
+        scheduler().advance(UserDefaults::saveDelay);
+        dock->setObject(str("left"), "orientation");
+        defaults().setObject(str("second"), "key");
+        scheduler().advance(UserDefaults::saveDelay);
+        EXPECT_FALSE(UserDefaults::synchronizeAll());
+        lines = output_.lines().size();
+    }
+    EXPECT_EQ(lines, 1U) << output_.text();
+    EXPECT_THAT(output_.text(), HasSubstr("cannot write in the folder " + preferences().string()));
+    EXPECT_EQ(defaults().stringForKey("key"), "second");
+    EXPECT_EQ(dock->stringForKey("orientation"), "left");
+
+    fs::permissions(preferences(), fs::perms::owner_all);
+    EXPECT_TRUE(UserDefaults::synchronizeAll());
+    EXPECT_EQ(standardOnDisk(), (PlistDictionary{{"key", str("second")}}));
+    EXPECT_EQ(onDisk("org.example.dock"), (PlistDictionary{{"orientation", str("left")}}));
+
+    fs::permissions(preferences(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        const zoral::testing::ScopedFilePermissions asAUser;
+        defaults().setObject(str("third"), "key");
+        EXPECT_FALSE(defaults().synchronize());
+    }
+    fs::permissions(preferences(), fs::perms::owner_all);
+    EXPECT_EQ(output_.lines().size(), 2U) << output_.text();
+}
+
 // SIGTERM and SIGINT save what waits for its save before the program ends; the program is told on
 // the thread that waited for the signal. Each case runs in a process of its own, which the signal
 // reaches.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The General tab in a window of its own, on a desktop of the test's own, with the diagnostics made
-// afresh; and the permission as the system announces it.
+// The General tab in a window of its own, on a desktop of the test's own; and the permission as the
+// system announces it.
 
 #include <memory>
 
@@ -22,13 +22,11 @@ inline platform::RGBColor resolved(ui::SystemColor colour) {
 
 class GeneralTabWorldTest : public ui::testing::UiWorldTest {
 protected:
-    GeneralTabWorldTest() { app::Diagnostics::reset(); }
     ~GeneralTabWorldTest() override {
         if (tab->popover())
             tab->popover()->close();
         if (window)
             window->close();
-        app::Diagnostics::reset();
     }
 
     // Shows the window with the tab (made the first time, which loads the tab's view), which makes

@@ -8,6 +8,7 @@
 #include "desktop/symbolic_hot_key.h"
 #include "loginitems/login_items.h"
 #include "platform/bundle.h"
+#include "platform/process_state.h"
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
 
@@ -213,14 +214,15 @@ public:
     }
 };
 
+// A part of the process's state: a new process has neither items nor an overall status.
 struct State {
+    // Empty until first asked for.
     std::vector<std::shared_ptr<DiagnosticsItem>> items;
     Status worst = Status::green;
 };
 
-std::unique_ptr<State>& state() {
-    static std::unique_ptr<State> current;
-    return current;
+State& state() {
+    return platform::processPart<State>();
 }
 
 // Each item is checked as it is made, before the next one is.
@@ -232,17 +234,16 @@ void append(std::vector<std::shared_ptr<DiagnosticsItem>>& items) {
 }
 
 State& currentState() {
-    auto& current = state();
-    if (!current) {
-        current = std::make_unique<State>();
-        append<DoubleTap>(current->items);
-        append<PinchZoom>(current->items);
-        append<Spaces>(current->items);
-        append<HapticFeedback>(current->items);
-        append<LaunchAtLogin>(current->items);
-        append<Translocation>(current->items);
+    State& current = state();
+    if (current.items.empty()) {
+        append<DoubleTap>(current.items);
+        append<PinchZoom>(current.items);
+        append<Spaces>(current.items);
+        append<HapticFeedback>(current.items);
+        append<LaunchAtLogin>(current.items);
+        append<Translocation>(current.items);
     }
-    return *current;
+    return current;
 }
 
 }  // namespace
@@ -264,8 +265,7 @@ void overallStatus() {
 }
 
 Status worstStatus() {
-    const auto& current = state();
-    return current ? current->worst : Status::green;
+    return state().worst;
 }
 
 std::string_view statusImageName(Status status) {
@@ -278,10 +278,6 @@ std::string_view statusImageName(Status status) {
             return "NSStatusUnavailable";
     }
     return {};
-}
-
-void reset() {
-    state().reset();
 }
 
 }  // namespace Diagnostics

@@ -5,8 +5,8 @@
 // by its check; the General tab shows the worst status of all and opens the popover that lists
 // them.
 //
-// The list is made on first use, each item checked as it is made, and lives until reset() drops
-// it with the last overall status. Main thread only.
+// The list is made on first use, each item checked as it is made, and lives with the last overall
+// status as a part of the process's state (platform/process_state.h). Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -69,9 +69,6 @@ Status worstStatus();
 
 // The name of the system image that shows the status as a light.
 std::string_view statusImageName(Status status);
-
-// Drops the items and the last overall status, as a process that starts again has neither.
-void reset();
 
 }  // namespace Diagnostics
 

@@ -1,14 +1,19 @@
-// Memory over a long run: 10,000 gestures of the whole engine (tap, gesture, resolution, executor,
-// the tooltip windows) snapping one window left and right. After the first thousand, which fill
-// whatever keeps the latest few thousand records, neither the heap in use nor the resident size
-// may keep growing; the counters give both at the thousandth gesture and their peaks after it.
+// Memory over a long run: 50,000 gestures of the whole engine (tap, gesture, resolution, executor,
+// the tooltip windows) on one window's title bar, either snapping it left and right (a quick
+// scroll) or moving it between spaces (a scroll that rests first). After the first 2,000, which
+// fill whatever keeps the latest few thousand records, neither the heap in use, nor the blocks the
+// allocator maps on its own (large ones, which the heap's figure leaves out), nor the resident
+// size may keep growing. The counters give the three at 2,000, 10,000 and 50,000 gestures, the
+// most each grew after the 2,000th, and the share of gestures that moved the window.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +35,7 @@
 #include "sim/displays.h"
 #include "sim/hardware_input.h"
 #include "sim/input_devices.h"
+#include "sim/spaces.h"
 #include "sim/window_node.h"
 #include "sim/window_parts.h"
 #include "sim/world.h"
@@ -39,9 +45,11 @@ namespace {
 
 using namespace zoral;
 
-double heapInUse() {
-    return static_cast<double>(mallinfo2().uordblks);
-}
+struct Memory {
+    double heap = 0;
+    double mapped = 0;
+    double resident = 0;
+};
 
 double residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -49,6 +57,11 @@ double residentBytes() {
     std::int64_t resident = 0;
     statm >> size >> resident;
     return static_cast<double>(resident) * 4096.0;
+}
+
+Memory memoryNow() {
+    const struct mallinfo2 info = mallinfo2();
+    return {static_cast<double>(info.uordblks), static_cast<double>(info.hblkhd), residentBytes()};
 }
 
 struct GestureDesk {
@@ -86,14 +99,20 @@ struct GestureDesk {
         platform::UserDefaults::resetForTesting();
     }
 
-    // A scroll on the title bar, left or right: a snap to that half.
-    void gesture(bool leftwards) {
+    // A scroll on the title bar, left or right: a snap to that half, or, resting first, a move
+    // to the space on that side.
+    void gesture(bool leftwards, bool rests) {
         const platform::CGRect frame = *window->frame();
         sim::InputDevices::of(*world).movePointer({frame.midX(), frame.minY() + 10});
         const std::vector<sim::HardwareStep> steps{sim::ScrollStroke{
             .moves = {{.travel = {leftwards ? -200.0 : 200.0, 0}, .events = 8, .holdAfter = 0.05}},
-            .restBefore = 0.3}};
+            .restBefore = rests ? 0.3 : 0.0}};
         scheduler->runFor(sim::HardwareInput::of(*world).play(steps) + 1);
+    }
+
+    // Where the window is: its frame and its space.
+    std::pair<platform::CGRect, std::optional<std::int64_t>> place() const {
+        return {*window->frame(), sim::Spaces::of(*world).spaceOfWindow(window->windowNumber())};
     }
 
     platform::TemporaryHomeDirectory home;
@@ -104,33 +123,48 @@ struct GestureDesk {
     std::unique_ptr<engine::Engine> running;
 };
 
-void BM_TenThousandGestures(benchmark::State& state) {
-    constexpr int gestures = 10'000;
-    constexpr int warmUp = 1'000;
+// Arguments: 1 to move the window between spaces, 0 to snap it.
+void BM_FiftyThousandGestures(benchmark::State& state) {
+    constexpr int gestures = 50'000;
+    constexpr int warmUp = 2'000;
+    const bool spaces = state.range(0) == 1;
     const auto previousSink = platform::output::setSink([](std::string_view) {});
     for (auto _ : state) {
         GestureDesk desk;
-        double heapAtWarmUp = 0;
-        double residentAtWarmUp = 0;
-        double heapPeak = 0;
-        double residentPeak = 0;
+        Memory peak;
+        Memory atWarmUp;
+        int moved = 0;
         for (int index = 1; index <= gestures; ++index) {
-            desk.gesture(index % 2 == 1);
-            if (index == warmUp) {
-                heapAtWarmUp = heapInUse();
-                residentAtWarmUp = residentBytes();
-            } else if (index > warmUp && index % 50 == 0) {
-                heapPeak = std::max(heapPeak, heapInUse());
-                residentPeak = std::max(residentPeak, residentBytes());
+            const auto before = desk.place();
+            desk.gesture(index % 2 == 1, spaces);
+            if (desk.place() != before)
+                ++moved;
+            if (index < warmUp || index % 50 != 0)
+                continue;
+            const Memory now = memoryNow();
+            if (index == warmUp)
+                atWarmUp = now;
+            peak = {std::max(peak.heap, now.heap), std::max(peak.mapped, now.mapped),
+                    std::max(peak.resident, now.resident)};
+            if (index == warmUp || index == 10'000 || index == gestures) {
+                const std::string at = "_at_" + std::to_string(index / 1000) + "k_MB";
+                state.counters["heap" + at] = now.heap / 1e6;
+                state.counters["mapped" + at] = now.mapped / 1e6;
+                state.counters["rss" + at] = now.resident / 1e6;
             }
         }
-        state.counters["heap_at_1k_MB"] = heapAtWarmUp / 1e6;
-        state.counters["heap_growth_after_1k_MB"] = (heapPeak - heapAtWarmUp) / 1e6;
-        state.counters["rss_at_1k_MB"] = residentAtWarmUp / 1e6;
-        state.counters["rss_growth_after_1k_MB"] = (residentPeak - residentAtWarmUp) / 1e6;
+        state.counters["heap_growth_after_2k_MB"] = (peak.heap - atWarmUp.heap) / 1e6;
+        state.counters["mapped_growth_after_2k_MB"] = (peak.mapped - atWarmUp.mapped) / 1e6;
+        state.counters["rss_growth_after_2k_MB"] = (peak.resident - atWarmUp.resident) / 1e6;
+        state.counters["moved_share"] = static_cast<double>(moved) / gestures;
     }
     platform::output::setSink(previousSink);
 }
-BENCHMARK(BM_TenThousandGestures)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FiftyThousandGestures)
+    ->ArgName("spaces")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -3,8 +3,9 @@
 # invariants checked after every gesture. Uses the optimised build when there is one, else the
 # debug build (SOAK_BUILD names another); builds the soak in it first.
 #
-#   scripts/soak.sh --ci                 a fixed run for CI: fails on any violation and keeps the
-#                                        replay of the first in BUILD/soak-replay.json
+#   scripts/soak.sh --ci                 a fixed run for CI: fails on any violation and keeps a
+#                                        replay of each kind violated: the first kind's in
+#                                        BUILD/soak-replay.json, the others' beside it
 #   scripts/soak.sh [zoral-soak options] any run, e.g. --seed 7 --gestures 100000
 set -euo pipefail
 

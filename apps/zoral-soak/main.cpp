@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/hardware_input.h"
+#include "sim/input_devices.h"
 #include "sim/journal.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
@@ -44,18 +46,20 @@ Makes random but plausible gestures (on title bars, tabs of every kind, Dock til
 and Mission Control; scrolls, pinches, double taps, wheels and hotkeys, with modifiers held) on
 simulated worlds of several displays and applications, with the program's gesture engine
 attached, while applications hang and quit, windows close, displays go and come, the
-Accessibility permission is revoked and granted and settings change. After every gesture it
-checks that no window was lost but by the engine's own close or quit, that every window lies at
-least partly on a display, that no modifier is held that the user does not hold (in the devices
-and in the engine), that the cursor shows and no tooltip is up between gestures, that the
-snapped-window registry holds only living windows, and that the heap stays flat.
+Accessibility permission is revoked and granted, settings change and the system disables the
+program's event tap. After every gesture it checks that no window was lost but by the engine's own
+close or quit in an application its gesture started on, that every window lies at least partly on
+a display, that no modifier is held that the user does not hold (in the devices and in the
+engine), that the cursor shows and no tooltip is up between gestures, that the snapped-window
+registry holds only living windows, and that the heap stays flat.
 
   --seed N          the run's seed (1); the same seed makes the same run
   --gestures N      gestures in all (1000)
   --per-world N     gestures on one world before the next (100)
   --fault-rate P    the share of gestures with a fault injected (0.2)
-  --replay-out FILE on the first violation, writes the world-runner script that reproduces it
-                    to FILE and its world to FILE.world.json
+  --replay-out FILE on the first violation of each kind, writes the world-runner script that
+                    reproduces it and its world (FILE.world.json): the first kind to FILE, each
+                    other kind to FILE with the kind in its name (soak.tooltip-up.json)
   --quiet           prints only violations and the summary
 
 Exit status: 0 when no invariant was violated, 1 when one was, 2 for wrong arguments.
@@ -116,6 +120,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return options;
 }
 
+// The longest the end of a world waits for the work blocked on it: more than any call's
+// time-out.
+constexpr double worldEndLimit = 120;
+
 // The action kinds that are off by default, on, so that the gestures reach them too.
 const Json enabledKinds = Json::array({"menubarAppSwitcher", "appChain", "appCycle"});
 
@@ -130,11 +138,16 @@ public:
 
     int run() {
         using namespace zoral;
-        // The program's log lines are kept, the last few, for a failure's report.
+        // The program's log lines are kept, the last few, for a failure's report; the origins of
+        // its gestures name the applications it may act on.
         platform::output::setSink([this](std::string_view line) {
             log_.emplace_back(line);
             if (log_.size() > 40)
                 log_.pop_front();
+            if (world_ != nullptr) {
+                if (const auto target = soak::originTarget(*world_, line))
+                    targets_.insert(*target);
+            }
         });
         while (gesture_ < options_.gestures)
             runWorld();
@@ -155,6 +168,7 @@ private:
         script_.clear();
         {
             sim::ScopedWorld world;
+            world_ = &*world;
             sim::loadWorld(*world, worldFile_);
             // The permission as a new process finds it (a world runner's run starts so): the
             // process's monitor may still hold what an earlier world revoked.
@@ -175,7 +189,12 @@ private:
                     break;
             }
             engine.detach();
-            platform::Scheduler::current().runUntilIdle();
+            // The world ends only after the work blocked on it (a call waiting for an answer, a
+            // retry's pause) has run out: the clock moves on until nothing is blocked.
+            platform::Scheduler& scheduler = platform::Scheduler::current();
+            scheduler.runUntil([&] { return scheduler.blockedCount() == 0; }, worldEndLimit);
+            scheduler.runUntilIdle();
+            world_ = nullptr;
         }
         platform::Scheduler::current().runUntilIdle();
         engine::SnappedWindows::shared().removeAll();
@@ -189,17 +208,20 @@ private:
         using namespace zoral;
         const auto before = soak::livingWindows(world);
         sim::Journal::of(world).clear();
+        targets_.clear();
         const soak::Gesture gesture = soak::makeGesture(random_, world, options_.faultRate);
         for (const auto& fault : gesture.faults)
             ++faults_[fault];
         ++kinds_[gesture.kind];
         for (const Json& step : gesture.steps)
             run(step);
-        // The gesture and what it started end; a gesture that waits on hung applications may take
-        // a while, but not for ever.
+        // The gesture and what it started end, a drag the program makes with the pointer among
+        // them, before the next gesture takes the pointer; a gesture that waits on hung
+        // applications may take a while, but not for ever.
         std::vector<soak::Violation> found;
         int waits = 0;
-        while (!soak::engineIsIdle(engine) || sim::HardwareInput::of(world).isBusy()) {
+        while (!soak::engineIsIdle(engine) || sim::HardwareInput::of(world).isBusy() ||
+               sim::InputDevices::of(world).pressedMouseButtons() != 0) {
             if (++waits > 240) {
                 found.push_back({"gesture never ends", "still running after 2 minutes"});
                 break;
@@ -211,7 +233,7 @@ private:
         run(Json{{"advance", 1}});
         for (int lingering = 0; lingering < 16 && soak::showsGesture(world); ++lingering)
             run(Json{{"advance", 0.5}});
-        const auto checked = soak::check(world, engine, before, gesture);
+        const auto checked = soak::check(world, engine, before, gesture, targets_);
         found.insert(found.end(), checked.begin(), checked.end());
         if ((gesture_ + 1) % 1000 == 0) {
             heap_.push_back(soak::heapInUse());
@@ -228,17 +250,26 @@ private:
                       << gesture.kind << "): " << violation.invariant << ": " << violation.detail
                       << std::endl;
         }
-        if (options_.replayOut && !replayWritten_)
-            writeReplay();
+        // The first violation of each kind leaves its replay.
+        for (const auto& violation : found) {
+            if (options_.replayOut && replayed_.insert(violation.invariant).second)
+                writeReplay(violation.invariant);
+        }
         // A world with a broken invariant would report the same fault again: the next world.
         return true;
     }
 
     // The world and every step taken on it, and the windows printed at the end: the world runner
-    // plays the same run up to the violation.
-    void writeReplay() {
-        replayWritten_ = true;
-        const std::filesystem::path scriptPath = *options_.replayOut;
+    // plays the same run up to the violation. The first kind violated takes the file named; each
+    // other kind a file named after it beside it.
+    void writeReplay(const std::string& invariant) {
+        std::filesystem::path scriptPath = *options_.replayOut;
+        if (replayed_.size() > 1) {
+            std::string slug = invariant;
+            std::replace(slug.begin(), slug.end(), ' ', '-');
+            scriptPath.replace_filename(scriptPath.stem().string() + "." + slug +
+                                        scriptPath.extension().string());
+        }
         std::filesystem::path worldPath = scriptPath;
         worldPath += ".world.json";
         Json script = Json::array();
@@ -247,8 +278,8 @@ private:
         script.push_back(Json{{"windows", Json::object()}});
         std::ofstream(worldPath) << worldFile_.dump(2) << "\n";
         std::ofstream(scriptPath) << script.dump(1) << "\n";
-        std::cout << "zoral-soak: replay: zoral-world " << worldPath.string() << " "
-                  << scriptPath.string() << " (" << script.size() << " steps)\n";
+        std::cout << "zoral-soak: replay of " << invariant << ": zoral-world " << worldPath.string()
+                  << " " << scriptPath.string() << " (" << script.size() << " steps)\n";
         std::cout << "zoral-soak: the program's last lines:\n";
         for (const auto& line : log_)
             std::cout << "  " << line << "\n";
@@ -299,7 +330,12 @@ private:
     std::map<std::string, std::int64_t> faults_;
     std::map<std::string, std::int64_t> kinds_;
     std::vector<std::size_t> heap_;
-    bool replayWritten_ = false;
+    // The kinds of violation whose replay was written.
+    std::set<std::string> replayed_;
+    // The world of the run now, and the applications the engine's gestures started on in the
+    // gesture now.
+    zoral::sim::World* world_ = nullptr;
+    std::set<zoral::platform::ProcessId> targets_;
 };
 
 }  // namespace

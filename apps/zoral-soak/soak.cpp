@@ -252,6 +252,8 @@ void addFault(Random& random, sim::World& world, Gesture& gesture) {
     } else if (kind == "overview") {
         meanwhile({{"overview", random.chance(0.7) ? "missionControl" : "appExpose"}}, in);
         meanwhile({{"overview", nullptr}}, in + random.uniform(0.2, 2));
+    } else if (kind == "tapTimeout" || kind == "tapUserInput") {
+        meanwhile({{"tapDisabled", kind == "tapTimeout" ? "timeout" : "userInput"}}, in);
     } else {
         return;
     }
@@ -380,10 +382,6 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
     if (random.chance(faultRate))
         addFault(random, world, gesture);
     const auto windows = windowsOf(world);
-    const auto apps = applications(world);
-    std::optional<ProcessId> front;
-    if (!apps.empty())
-        front = apps.front();
     Json hardware = Json::array();
     const auto withModifiers = [&](Json stroke) {
         if (random.chance(0.3)) {
@@ -405,7 +403,6 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
     if (roll < 30 && !windows.empty()) {
         const auto& window = random.pick(windows);
         gesture.kind = "title bar";
-        gesture.target = window.pid;
         hardware.push_back({{"pointer", point(titleBarPoint(random, window.frame))}});
         withModifiers(scrollStroke(random));
     } else if (roll < 42) {
@@ -424,7 +421,6 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
             return makeGesture(random, world, 0);
         const auto& [window, frame] = random.pick(found);
         gesture.kind = "tab";
-        gesture.target = window->pid;
         hardware.push_back({{"pointer", point({random.uniform(frame.minX(), frame.maxX() - 1),
                                                random.uniform(frame.minY(), frame.maxY() - 1)})}});
         withModifiers(scrollStroke(random));
@@ -442,19 +438,10 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
         const auto& tile = random.pick(tiles);
         const CGRect frame = *tile->frame();
         gesture.kind = "Dock tile";
-        // The tile's application, by its title.
-        const platform::ax::Value* title = tile->stored(platform::ax::attribute::title);
-        const std::string* text = title != nullptr ? title->getIf<std::string>() : nullptr;
-        for (const ProcessId pid : apps) {
-            const sim::Process* process = world.process(pid);
-            if (process != nullptr && text != nullptr && process->name == *text)
-                gesture.target = pid;
-        }
         hardware.push_back({{"pointer", point({frame.midX(), frame.midY()})}});
         withModifiers(scrollStroke(random));
     } else if (roll < 62) {
         gesture.kind = "menu bar";
-        gesture.target = front;
         const auto displays = sim::Displays::of(world).displays();
         const auto& display = displays[static_cast<std::size_t>(
             random.between(0, static_cast<int>(displays.size()) - 1))];
@@ -465,13 +452,11 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
     } else if (roll < 70 && !windows.empty()) {
         const auto& window = random.pick(windows);
         gesture.kind = "pinch";
-        gesture.target = window.pid;
         hardware.push_back({{"pointer", point(titleBarPoint(random, window.frame))}});
         withModifiers(pinchStroke(random));
     } else if (roll < 74 && !windows.empty()) {
         const auto& window = random.pick(windows);
         gesture.kind = "double tap";
-        gesture.target = window.pid;
         hardware.push_back({{"pointer", point(titleBarPoint(random, window.frame))}});
         withModifiers(Json{{"doubleTap", Json::object()}});
     } else if (roll < 78) {
@@ -481,7 +466,6 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
     } else if (roll < 92) {
         // Hotkeys act on the focused window of the front application.
         gesture.kind = "hotkey";
-        gesture.target = front;
         const bool alone = random.chance(0.15);
         if (!alone)
             hardware.push_back(modifiersStep(random.pick(hotkeyModifiers)));
@@ -494,23 +478,12 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
     } else {
         // Mission Control shows while the fingers scroll.
         gesture.kind = "Mission Control";
-        gesture.target = front;
         gesture.steps.push_back(Json{
             {"meanwhile", {{"overview", random.chance(0.7) ? "missionControl" : "appExpose"}}}});
         gesture.steps.push_back(
             Json{{"meanwhile", {{"in", random.uniform(0.1, 1.5)}, {"overview", nullptr}}}});
         hardware.push_back({{"pointer", point(anywhere(random, world))}});
         withModifiers(scrollStroke(random));
-    }
-    // The engine acts on what lies under the pointer: the application of the front-most window
-    // there, whichever window the gesture aimed at.
-    if (gesture.kind != "Dock tile" && gesture.kind != "menu bar" && !hardware.empty() &&
-        hardware.front().contains("pointer")) {
-        const Json& at = hardware.front()["pointer"];
-        const auto hit =
-            sim::WindowServer::of(world).hitTest(world, {at[0].get<double>(), at[1].get<double>()});
-        if (hit && isApplication(world, hit->pid()) && world.process(hit->pid()) != nullptr)
-            gesture.target = hit->pid();
     }
     gesture.steps.push_back(Json{{"hardware", std::move(hardware)}});
     return gesture;
@@ -525,6 +498,35 @@ std::map<std::string, LivingWindow> livingWindows(sim::World& world) {
         found.emplace(name, LivingWindow{pid, name});
     });
     return found;
+}
+
+std::optional<ProcessId> originTarget(sim::World& world, std::string_view line) {
+    constexpr std::string_view prefix = "Origin: ";
+    if (!line.starts_with(prefix))
+        return std::nullopt;
+    line.remove_prefix(prefix.size());
+    const std::size_t space = line.find(' ');
+    const std::string_view bundle = line.substr(0, space);
+    const std::string_view type = space == std::string_view::npos ? "" : line.substr(space + 1);
+    for (const ProcessId pid : applications(world)) {
+        const sim::Process* process = world.process(pid);
+        if (process != nullptr && process->bundleIdentifier == bundle)
+            return pid;
+    }
+    if (type != "minDockItem")
+        return std::nullopt;
+    sim::Dock* dock = sim::Dock::of(world);
+    if (dock == nullptr)
+        return std::nullopt;
+    const CGPoint pointer = sim::InputDevices::of(world).pointer();
+    for (const auto& child : dock->list()->children()) {
+        const auto tile = std::dynamic_pointer_cast<sim::DockTileNode>(child);
+        if (!tile || !tile->frame() || !tile->frame()->containsPoint(pointer))
+            continue;
+        if (const auto window = tile->window.lock())
+            return window->pid();
+    }
+    return std::nullopt;
 }
 
 bool engineIsIdle(const engine::Engine& engine) {
@@ -574,7 +576,7 @@ bool showsGesture(sim::World& world) {
 
 std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
                              const std::map<std::string, LivingWindow>& before,
-                             const Gesture& gesture) {
+                             const Gesture& gesture, const std::set<ProcessId>& targets) {
     std::vector<Violation> found;
     const auto after = livingWindows(world);
     for (const auto& [name, window] : before) {
@@ -582,7 +584,7 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
             gesture.quitProcesses.contains(window.pid)) {
             continue;
         }
-        if (gesture.target == window.pid && engineClosedOrQuit(world, window.pid))
+        if (targets.contains(window.pid) && engineClosedOrQuit(world, window.pid))
             continue;
         found.push_back({"window lost", name + " of process " + std::to_string(window.pid)});
     }
@@ -630,7 +632,8 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
 }
 
 std::size_t heapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 }  // namespace zoral::soak

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/accessibility.h"
@@ -54,9 +55,12 @@ platform::Json makeWorld(Random& random);
 // The displays a world may lose and gain again, in the form a "meanwhile" step adds them.
 std::vector<platform::Json> removableDisplays();
 
-// The kinds of what happens to the world while a gesture runs.
+// The kinds of what happens to the world while a gesture runs; "tapTimeout" and "tapUserInput"
+// are the window server disabling the program's event tap, for a slow moment or for the user's
+// input.
 inline const std::vector<std::string> faultKinds{
-    "hang", "quit", "close", "removeDisplay", "addDisplay", "trusted", "defaults", "overview"};
+    "hang",    "quit",     "close",    "removeDisplay", "addDisplay",
+    "trusted", "defaults", "overview", "tapTimeout",    "tapUserInput"};
 
 // One gesture: the steps that make it (what happens meanwhile first, then the hardware's input),
 // the kinds of fault it injects, and who may lose windows by it.
@@ -67,8 +71,6 @@ struct Gesture {
     // Processes quit and windows closed by the faults.
     std::set<platform::ProcessId> quitProcesses;
     std::set<std::string> closedWindows;
-    // The application the gesture aims at, whose windows the engine may close or quit.
-    std::optional<platform::ProcessId> target;
 };
 
 // A gesture on the world as it is now, with faults at the rate given.
@@ -98,19 +100,26 @@ struct LivingWindow {
 };
 std::map<std::string, LivingWindow> livingWindows(sim::World& world);
 
+// The application a gesture of the engine started on, from the line the engine logs for its
+// origin ("Origin: <bundle identifier> <type>"): the application of that bundle, or, for a
+// minimised window's Dock tile (whose origin names none), the application of the window behind
+// the tile under the pointer. None for another line, or an origin of no application.
+std::optional<platform::ProcessId> originTarget(sim::World& world, std::string_view line);
+
 // Whether the engine is between gestures.
 bool engineIsIdle(const engine::Engine& engine);
 
 // Whether the program still shows a gesture: a tooltip up or the cursor hidden.
 bool showsGesture(sim::World& world);
 
-// The checks after a gesture, with the windows that lived before it; the journal of the world
-// tells what the engine asked of the system during the gesture.
+// The checks after a gesture, with the windows that lived before it and the applications the
+// engine's gestures started on (whose windows the engine may close or quit); the journal of the
+// world tells what the engine asked of the system during the gesture.
 std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
                              const std::map<std::string, LivingWindow>& before,
-                             const Gesture& gesture);
+                             const Gesture& gesture, const std::set<platform::ProcessId>& targets);
 
-// Bytes of the heap in use now.
+// Bytes of the heap in use now, with the blocks the allocator maps on its own.
 std::size_t heapInUse();
 
 }  // namespace zoral::soak

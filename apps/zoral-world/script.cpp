@@ -31,6 +31,7 @@
 #include "sim/application_node.h"
 #include "sim/displays.h"
 #include "sim/element_names.h"
+#include "sim/event_taps.h"
 #include "sim/hands.h"
 #include "sim/hardware_input.h"
 #include "sim/hardware_script.h"
@@ -945,9 +946,21 @@ std::function<void(sim::World&)> happening(sim::World& world, const std::string&
                 spaces.hide(owner);
         };
     }
+    if (what == "tapDisabled") {
+        const auto reason = sim::json_codec::read<std::string>(value, at);
+        if (reason != "timeout" && reason != "userInput")
+            fail(at, "expected \"timeout\" or \"userInput\"");
+        return [byTimeout = reason == "timeout"](sim::World& owner) {
+            sim::EventTaps& taps = sim::EventTaps::of(owner);
+            if (byTimeout)
+                taps.disableByTimeout();
+            else
+                taps.disableByUserInput();
+        };
+    }
     fail(at,
          "unknown happening (expected hang, unhang, quit, close, trusted, removeDisplay, "
-         "addDisplay, defaults or overview)");
+         "addDisplay, defaults, overview or tapDisabled)");
 }
 
 void meanwhile(sim::World& world, const Json& arguments, const Place& at) {

@@ -50,7 +50,9 @@
 //       false, "removeDisplay" a number, "addDisplay" a display as world files write it (without
 //       spaces), "defaults" {"key": "tooltipShow", "value": false} (a setting of the program;
 //       null removes it), "overview" "missionControl", "appExpose" or null (the user opens Mission
-//       Control or App Exposé, or closes it); nothing happens when what it names is gone by then
+//       Control or App Exposé, or closes it), "tapDisabled" "timeout" or "userInput" (the window
+//       server disables the event taps: a slow moment, or the user's input); nothing happens
+//       when what it names is gone by then
 //   Each of these lets the program's ready work run afterwards, since the user's actions reach it
 //   on its main queue.
 //   {"enable": ["menubarAppSwitcher", "appChain"]}       turn on kinds of action (the setting

@@ -268,11 +268,19 @@ void EventTaps::disable(const std::shared_ptr<Tap>& tap, CGEventType reason) {
     tap->notify(reason);
 }
 
-void EventTaps::disableByUserInput(std::optional<CFMachPortRef> reference) {
+void EventTaps::disableLive(std::optional<CFMachPortRef> reference, CGEventType reason) {
     for (const CFMachPortRef live : liveTaps()) {
         if (!reference || *reference == live)
-            disable(find(live), CGEventType::tapDisabledByUserInput);
+            disable(find(live), reason);
     }
+}
+
+void EventTaps::disableByUserInput(std::optional<CFMachPortRef> reference) {
+    disableLive(reference, CGEventType::tapDisabledByUserInput);
+}
+
+void EventTaps::disableByTimeout(std::optional<CFMachPortRef> reference) {
+    disableLive(reference, CGEventType::tapDisabledByTimeout);
 }
 
 std::vector<CFMachPortRef> EventTaps::liveTaps() const {

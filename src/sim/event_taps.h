@@ -82,6 +82,9 @@ public:
     // --- Requests of the world (tests, world scripts)
     // The user's input disables the tap (every live tap when none is named).
     void disableByUserInput(std::optional<platform::CFMachPortRef> tap = std::nullopt);
+    // A slow moment: the window server stops waiting for the tap and disables it, as when its
+    // callback answers too late (every live tap when none is named).
+    void disableByTimeout(std::optional<platform::CFMachPortRef> tap = std::nullopt);
 
     // --- Reading
     // Taps made and not invalidated, in order of creation.
@@ -117,6 +120,7 @@ private:
     void record(TapRecord record);
     void keep(TapRecord record) ZORAL_REQUIRES(mutex_);
     void disable(const std::shared_ptr<Tap>& tap, platform::CGEventType reason);
+    void disableLive(std::optional<platform::CFMachPortRef> tap, platform::CGEventType reason);
 
     World& world_;
     mutable platform::Mutex mutex_;

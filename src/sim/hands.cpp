@@ -226,8 +226,11 @@ void Hands::pinchStroke(double magnificationPerStep, int steps, double interval)
 
 void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, double interval) {
     moves = std::max(moves, 1);
-    const CGEventFlags before = InputDevices::of(world_).heldModifierFlags();
-    holdModifiers(flags);
+    // The drag presses only the keys not down yet, and at its end lets go of those alone: a key
+    // that another hand holds, or lets go of meanwhile, is that hand's.
+    const CGEventFlags held = InputDevices::of(world_).heldModifierFlags();
+    const CGEventFlags pressed = flags & ~held;
+    holdModifiers(held | flags);
     movePointer(grip);
     pressButton(CGMouseButton::left);
     for (int i = 1; i <= moves; ++i) {
@@ -236,9 +239,9 @@ void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, dou
                 along(grip, delta, static_cast<double>(i) / static_cast<double>(moves)));
         });
     }
-    later((moves + 1) * interval, [before](Hands& hands) {
+    later((moves + 1) * interval, [pressed](Hands& hands) {
         hands.releaseButton(CGMouseButton::left);
-        hands.holdModifiers(before);
+        hands.holdModifiers(InputDevices::of(hands.world_).heldModifierFlags() & ~pressed);
     });
 }
 

@@ -73,8 +73,8 @@ public:
     // Two fingers pinch: began, changed for each further step, ended.
     void pinchStroke(double magnificationPerStep, int steps, double interval = defaultInterval);
     // Takes the window by its title bar with the left button, the modifier keys of the flags
-    // held, moves it by the delta in that many moves, and lets go: the modifiers are released
-    // after the button.
+    // held, moves it by the delta in that many moves, and lets go: after the button, the keys it
+    // pressed (those of the flags not down before) are released; the other keys stay as they are.
     void dragWindow(const WindowNode& window, platform::CGPoint delta, int moves,
                     platform::CGEventFlags flags = {}, double interval = defaultInterval);
     // The same, taking the window by the edges (leftEdge | bottomEdge for a corner).

@@ -2,8 +2,6 @@
 
 #include "sim/haptics.h"
 
-#include <algorithm>
-
 #include "platform/dispatch_time.h"
 #include "sim/world.h"
 
@@ -29,27 +27,33 @@ void Haptics::setHasHapticTrackpad(bool present) {
 
 std::vector<HapticRequest> Haptics::requests() const {
     const platform::MutexLock lock(mutex_);
-    return requests_;
+    return {requests_.records().begin(), requests_.records().end()};
+}
+
+std::int64_t Haptics::requestCount() const {
+    const platform::MutexLock lock(mutex_);
+    return requests_.count();
 }
 
 std::size_t Haptics::playedCount() const {
     const platform::MutexLock lock(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(requests_.begin(), requests_.end(),
-                      [](const HapticRequest& request) { return request.played; }));
+    return played_;
 }
 
 void Haptics::reset() {
     const platform::MutexLock lock(mutex_);
     requests_.clear();
+    played_ = 0;
 }
 
 void Haptics::perform(platform::NSHapticFeedbackPattern pattern,
                       platform::NSHapticFeedbackPerformanceTime time) {
     const double now = platform::DispatchTime::now().uptimeSeconds();
     const platform::MutexLock lock(mutex_);
-    requests_.push_back(
+    requests_.add(
         {.time = now, .pattern = pattern, .performanceTime = time, .played = hasHapticTrackpad_});
+    if (hasHapticTrackpad_)
+        ++played_;
 }
 
 }  // namespace zoral::sim

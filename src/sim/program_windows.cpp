@@ -63,7 +63,7 @@ void ProgramWindows::orderFront(World& world, platform::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
-    orderings_.push_back({number, true});
+    orderings_.add({number, true});
     WindowServer& server = WindowServer::of(world);
     if (!entry->state.orderedIn) {
         world.programProcess().application->appendChild(entry->node);
@@ -79,7 +79,7 @@ void ProgramWindows::orderOut(World& world, platform::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
-    orderings_.push_back({number, false});
+    orderings_.add({number, false});
     if (!entry->state.orderedIn)
         return;
     if (const Process* program = world.process(world.programPid()))

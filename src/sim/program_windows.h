@@ -9,7 +9,9 @@
 //
 // A component of the world: ProgramWindows::of(world). Main thread only, as the toolkit's windows.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "platform/geometry.h"
 #include "platform/program_windows.h"
+#include "sim/latest_records.h"
 
 namespace zoral::sim {
 
@@ -41,8 +44,11 @@ struct ProgramWindowOrdering {
     friend bool operator==(const ProgramWindowOrdering&, const ProgramWindowOrdering&) = default;
 };
 
+// A run lasts for days: the orderings are counted, and only the latest `keptOrderings` kept.
 class ProgramWindows {
 public:
+    static constexpr std::size_t keptOrderings = 4096;
+
     static ProgramWindows& of(World& world);
     static ProgramWindows& current();
 
@@ -62,7 +68,10 @@ public:
     // What the window shows, painted now; empty for a window that paints nothing or is gone.
     platform::ProgramWindowPixels pixels(platform::WindowNumber number) const;
     std::size_t count() const { return windows_.size(); }
-    const std::vector<ProgramWindowOrdering>& orderings() const { return orderings_; }
+    // The latest orderings, in the order asked.
+    const std::deque<ProgramWindowOrdering>& orderings() const { return orderings_.records(); }
+    // Every ordering asked for, kept or not.
+    std::int64_t orderingCount() const { return orderings_.count(); }
 
     // What the user sees of the program, front to back: the windows that are ordered in, that the
     // window server shows (on a shown space, or on every space) and that are not fully transparent.
@@ -79,7 +88,7 @@ private:
     void place(World& world, Entry& entry);
 
     std::map<platform::WindowNumber, Entry> windows_;
-    std::vector<ProgramWindowOrdering> orderings_;
+    LatestRecords<ProgramWindowOrdering, keptOrderings> orderings_;
 };
 
 }  // namespace zoral::sim

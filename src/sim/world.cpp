@@ -316,7 +316,12 @@ ax::Error World::beginRoundTrip(RoundTrip kind, ax::Element element, std::string
         platform::sleepFor(timeout);
         return ax::cannotComplete;
     }
+    // The world may end while the call waits (other queues run meanwhile): then its elements are
+    // gone with it, and the call must not read it.
+    const std::weak_ptr<World> alive = weak_from_this();
     platform::sleepFor(latency);
+    if (alive.expired())
+        return ax::invalidUIElement;
     // Other queues ran meanwhile: the element may be gone by the time the call arrives.
     if (!resolve(element))
         return ax::invalidUIElement;

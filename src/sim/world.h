@@ -209,7 +209,8 @@ public:
     // --- Used by the accessibility calls
     // Charges the round trip and answers whether the process is responsive; a
     // hung process, or a call slower than the element's messaging time-out,
-    // costs the time-out and fails with CannotComplete.
+    // costs the time-out and fails with CannotComplete. A call whose world ends while it
+    // waits fails as one on an element that is gone.
     ax::Error beginRoundTrip(RoundTrip kind, ax::Element element, std::string_view attribute);
     void setMessagingTimeout(ax::Element element, double seconds);
     double messagingTimeout(ax::Element element) const;

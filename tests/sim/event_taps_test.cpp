@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -229,21 +230,34 @@ TEST_F(EventTapsTest, ACallbackSlowerThanTheTimeOutDisablesTheTapUntilTheProgram
     EXPECT_EQ(arrived[0].keyCode, platform::virtualKey::ansiS);
 }
 
-TEST_F(EventTapsTest, EventsMissedWhileDisabledByUserInputGoOnUntouched) {
-    auto callback = std::make_shared<SlowCallback>();
-    const CFMachPortRef tap = makeTap(
-        [callback](CGEventType type, const CGEvent& event) { return (*callback)(type, event); });
-    callback->tap = tap;
-    EventTaps::of(*world).disableByUserInput();
-    // Before the notice reaches the main queue, the hardware's events pass by.
-    CGEvent key = *platform::eventCreateKeyboardEvent(0, true);
-    InputPipeline::of(*world).enter({.event = key});
-    scheduler().runUntilIdle();
-    press(platform::virtualKey::ansiA);
-    using enum TapOutcome;
-    EXPECT_EQ(outcomes(tap), (std::vector{missed, notice, swallowed, swallowed}));
-    EXPECT_EQ(callback->types.front(), CGEventType::tapDisabledByUserInput);
-    EXPECT_EQ(arrived.size(), 1U);
+// The user's input and a slow moment of the window server disable a tap alike; only the notice
+// tells which.
+TEST_F(EventTapsTest, EventsMissedWhileDisabledGoOnUntouched) {
+    using Disable = void (EventTaps::*)(std::optional<CFMachPortRef>);
+    const std::pair<CGEventType, Disable> cases[] = {
+        {CGEventType::tapDisabledByUserInput, &EventTaps::disableByUserInput},
+        {CGEventType::tapDisabledByTimeout, &EventTaps::disableByTimeout},
+    };
+    for (const auto& [reason, disable] : cases) {
+        SCOPED_TRACE(static_cast<int>(reason));
+        arrived.clear();
+        auto callback = std::make_shared<SlowCallback>();
+        const CFMachPortRef tap = makeTap([callback](CGEventType type, const CGEvent& event) {
+            return (*callback)(type, event);
+        });
+        callback->tap = tap;
+        (EventTaps::of(*world).*disable)(std::nullopt);
+        // Before the notice reaches the main queue, the hardware's events pass by.
+        CGEvent key = *platform::eventCreateKeyboardEvent(0, true);
+        InputPipeline::of(*world).enter({.event = key});
+        scheduler().runUntilIdle();
+        press(platform::virtualKey::ansiA);
+        using enum TapOutcome;
+        EXPECT_EQ(outcomes(tap), (std::vector{missed, notice, swallowed, swallowed}));
+        EXPECT_EQ(callback->types.front(), reason);
+        EXPECT_EQ(arrived.size(), 1U);
+        platform::machPortInvalidate(tap);
+    }
 }
 
 TEST_F(EventTapsTest, EventsPostedFromInsideTheCallbackWaitForTheOneOnItsWay) {

@@ -1,6 +1,7 @@
 #include "sim/hands.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,45 @@ TEST_F(HandsTest, ATitleBarDragMovesTheWindowStepByStepWithTheButtonAndFlagsHeld
     EXPECT_EQ(names(), (std::vector<std::string>{"AXMoved", "AXResized"}));
     EXPECT_EQ(heard[0].buttons, 0u);
     EXPECT_EQ(heard[1].buttons, 0u);
+}
+
+// The drag presses the keys of its flags that are not down yet and, at its end, lets go of those
+// alone: a key the other hand holds stays as that hand leaves it, never pressed again.
+TEST_F(HandsTest, ADragLetsGoOnlyOfTheModifiersItPressed) {
+    const CGEventFlags fn = CGEventFlags::maskSecondaryFn;
+    const CGEventFlags option = CGEventFlags::maskAlternate;
+    const CGEventFlags command = CGEventFlags::maskCommand;
+    const CGEventFlags keys =
+        CGEventFlags::maskShift | CGEventFlags::maskControl | option | command | fn;
+    struct Case {
+        const char* what;
+        CGEventFlags heldBefore;
+        CGEventFlags dragFlags;
+        // What the other hand holds from the middle of the drag on, when it changes.
+        std::optional<CGEventFlags> meanwhile;
+        CGEventFlags during;
+        CGEventFlags after;
+    };
+    const Case cases[] = {
+        {"fn let go during a plain drag", fn, {}, CGEventFlags{}, fn, {}},
+        {"fn let go during an option drag", fn, option, option, fn | option, {}},
+        {"fn kept through an option drag", fn, option, std::nullopt, fn | option, fn},
+        {"command held before is not the drag's", command, command, std::nullopt, command, command},
+        {"the drag's own key let go early", {}, option, CGEventFlags{}, option, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hands().holdModifiers(c.heldBefore);
+        hands().dragWindow(*window, {40, 0}, 4, c.dragFlags, 0.02);
+        EXPECT_EQ(platform::eventSourceFlagsState() & keys, c.during);
+        scheduler().advance(0.05);
+        if (c.meanwhile)
+            hands().holdModifiers(*c.meanwhile);
+        finish();
+        EXPECT_EQ(platform::eventSourceFlagsState() & keys, c.after);
+        EXPECT_EQ(platform::pressedMouseButtons(), 0u);
+        hands().holdModifiers({});
+    }
 }
 
 TEST_F(HandsTest, EdgesAndCornersResizeWithinTheLimitsKeepingTheOppositeEdges) {

@@ -3,6 +3,9 @@
 
 #include "sim/program_windows.h"
 
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/cursor.h"
@@ -83,7 +86,7 @@ TEST_F(ProgramWindowsTest, AnOrderedInWindowIsSeenAboveEverythingAndNeverHit) {
     EXPECT_EQ(windows().visible(*world).size(), 1u) << "and comes back with the same number";
     EXPECT_EQ(WindowServer::of(*world).window(*node)->number, number);
 
-    EXPECT_EQ(windows().orderings(),
+    EXPECT_EQ(std::vector(windows().orderings().begin(), windows().orderings().end()),
               (std::vector<ProgramWindowOrdering>{{number, true}, {number, false}, {number, true}}))
         << "what the program asked, in order";
 
@@ -91,6 +94,20 @@ TEST_F(ProgramWindowsTest, AnOrderedInWindowIsSeenAboveEverythingAndNeverHit) {
     EXPECT_EQ(windows().count(), 0u);
     EXPECT_TRUE(windows().visible(*world).empty());
     platform::programWindowSetAlpha(number, 1);  // ignored, as for any unknown number
+}
+
+// A run lasts for days: the orderings are counted, and only the latest are kept.
+TEST_F(ProgramWindowsTest, TheLatestOrderingsAreKeptAndAllCounted) {
+    const platform::WindowNumber number = platform::programWindowCreate({}, CGRect{0, 0, 40, 30});
+    const auto times = static_cast<std::int64_t>(ProgramWindows::keptOrderings) + 10;
+    for (std::int64_t index = 0; index < times; ++index) {
+        platform::programWindowOrderFront(number);
+        platform::programWindowOrderOut(number);
+    }
+    ASSERT_EQ(windows().orderings().size(), ProgramWindows::keptOrderings);
+    EXPECT_EQ(windows().orderings().back(), (ProgramWindowOrdering{number, false}));
+    EXPECT_EQ(windows().orderingCount(), 2 * times);
+    platform::programWindowDestroy(number);
 }
 
 TEST_F(ProgramWindowsTest, OnlyWindowsThatJoinAllSpacesStayWhenTheSpaceChanges) {

@@ -196,5 +196,24 @@ TEST_F(HapticsTest, RequestsAreRecordedAndPlayedOnlyByAHapticTrackpad) {
     EXPECT_EQ(haptics.playedCount(), 1U);
 }
 
+// A run lasts for days: the requests are counted, and only the latest are kept.
+TEST_F(HapticsTest, TheLatestRequestsAreKeptAndAllCounted) {
+    Haptics& haptics = Haptics::of(*world);
+    const auto times = static_cast<std::int64_t>(Haptics::keptRequests) + 11;
+    for (std::int64_t index = 0; index < times; ++index) {
+        haptics.setHasHapticTrackpad(index % 2 == 0);
+        platform::hapticPerform(platform::NSHapticFeedbackPattern::generic,
+                                platform::NSHapticFeedbackPerformanceTime::now);
+    }
+    ASSERT_EQ(haptics.requests().size(), Haptics::keptRequests);
+    EXPECT_TRUE(haptics.requests().back().played) << "the latest last";
+    EXPECT_EQ(haptics.requestCount(), times);
+    EXPECT_EQ(haptics.playedCount(), static_cast<std::size_t>(times + 1) / 2);
+    haptics.reset();
+    EXPECT_TRUE(haptics.requests().empty());
+    EXPECT_EQ(haptics.requestCount(), 0);
+    EXPECT_EQ(haptics.playedCount(), 0U);
+}
+
 }  // namespace
 }  // namespace zoral::sim

@@ -1,5 +1,7 @@
 #include "sim/world.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/accessibility.h"
+#include "platform/dispatch.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/workspace.h"
@@ -467,6 +470,29 @@ TEST_F(SimWorldLifetime, ADelayedEffectOfAReplacedWorldDoesNothing) {
     scheduler().advance(1);
     EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 2);
     EXPECT_TRUE(Journal::of(*second).entries().empty());
+}
+
+// A call still waiting for its answer when its world ends comes back as a call on an element
+// that is gone, without reading the world that was.
+TEST_F(SimWorldLifetime, ACallWaitingWhenItsWorldEndsFindsItsElementGone) {
+    auto first = std::make_unique<ScopedWorld>();
+    Process& editor = (*first)->addProcess(1, "org.example.editor", "Editor");
+    editor.latency = 0.5;
+    const ax::Element application = editor.application->element();
+    std::optional<ax::Error> answer;
+    platform::DispatchQueue::global().async([&] {
+        const auto title = ax::copyAttributeValue(application, "AXTitle");
+        answer = title.ok() ? ax::success : title.error();
+    });
+    scheduler().runUntilIdle();
+    ASSERT_EQ(scheduler().blockedCount(), 1U) << "the call waits for its answer";
+    first.reset();
+
+    ScopedWorld second;
+    second->addProcess(1, "org.example.editor", "Editor");
+    scheduler().advance(1);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, ax::invalidUIElement);
 }
 
 }  // namespace

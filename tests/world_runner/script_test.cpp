@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,11 +10,13 @@
 
 #include "platform/alerts.h"
 #include "platform/bundle.h"
+#include "platform/event_tap.h"
 #include "platform/events.h"
 #include "platform/json.h"
 #include "platform/local_events.h"
 #include "platform/menus.h"
 #include "platform/plist_object.h"
+#include "platform/run_loop.h"
 #include "platform/status_bar.h"
 #include "platform/user_defaults.h"
 #include "settings/action_user_type.h"
@@ -258,7 +261,9 @@ TEST_F(ScriptTest, FaultsNameTheStepAndThePlace) {
          "null"},
         {R"([{"meanwhile": {"launch": 501}}])",
          "step 1: meanwhile.launch: unknown happening (expected hang, unhang, quit, close, "
-         "trusted, removeDisplay, addDisplay, defaults or overview)"},
+         "trusted, removeDisplay, addDisplay, defaults, overview or tapDisabled)"},
+        {R"([{"meanwhile": {"tapDisabled": "slowly"}}])",
+         "step 1: meanwhile.tapDisabled: expected \"timeout\" or \"userInput\""},
         {R"([{"meanwhile": {"overview": "launchpad"}}])",
          "step 1: meanwhile.overview: expected \"missionControl\", \"appExpose\" or null"},
     };
@@ -401,6 +406,37 @@ TEST_F(ScriptTest, SettingsTakeEveryKindOfNumber) {
     EXPECT_EQ(stored("largest"),
               platform::PlistObject::integer(platform::PlistInteger::fromUnsigned(UINT64_MAX)));
     EXPECT_EQ(stored("real"), platform::PlistObject::real(2.5));
+}
+
+// The window server disables the program's tap at the happening's time, and tells it why.
+TEST_F(ScriptTest, ATapIsDisabledByTimeOutOrByUserInputAtItsTime) {
+    const std::pair<const char*, platform::CGEventType> cases[] = {
+        {"timeout", platform::CGEventType::tapDisabledByTimeout},
+        {"userInput", platform::CGEventType::tapDisabledByUserInput},
+    };
+    for (const auto& [reason, told] : cases) {
+        SCOPED_TRACE(reason);
+        std::vector<platform::CGEventType> heard;
+        const platform::CFMachPortRef tap = platform::eventTapCreate(
+            platform::CGEventTapLocation::session,
+            platform::CGEventTapPlacement::headInsertEventTap,
+            platform::CGEventTapOptions::defaultTap,
+            platform::eventMaskBit(platform::CGEventType::keyDown),
+            [&](platform::CGEventType type, const platform::CGEvent& event) {
+                heard.push_back(type);
+                return std::optional<platform::CGEvent>(event);
+            });
+        const auto source = platform::machPortCreateRunLoopSource(tap, 0);
+        platform::RunLoop::main().addSource(source, platform::RunLoopMode::commonModes);
+        runScript(Json::array(
+            {Json{{"meanwhile", {{"in", 0.5}, {"tapDisabled", reason}}}}, Json{{"advance", 0.4}}}));
+        EXPECT_TRUE(platform::eventTapIsEnabled(tap));
+        runScript(Json::parse(R"([{"advance": 0.2}])"));
+        EXPECT_FALSE(platform::eventTapIsEnabled(tap));
+        EXPECT_EQ(heard, std::vector{told});
+        platform::machPortInvalidate(tap);
+        platform::RunLoop::main().removeSource(source, platform::RunLoopMode::commonModes);
+    }
 }
 
 // Steps the runner adds run in their turn; their faults name the step.

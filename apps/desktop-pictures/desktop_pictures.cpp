@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -15,15 +16,24 @@
 
 #include "platform/ax_names.h"
 #include "platform/dispatch.h"
+#include "platform/menus.h"
 #include "platform/output.h"
+#include "settings/defaults.h"
+#include "settings/defaults_keys.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/input_devices.h"
+#include "sim/main_menu.h"
+#include "sim/menu_bar.h"
 #include "sim/program_windows.h"
+#include "sim/status_bar.h"
+#include "sim/tabs.h"
+#include "sim/window_node.h"
 #include "sim/window_server.h"
 #include "sim/world.h"
 #include "ui/appearance.h"
 #include "ui/application.h"
+#include "ui/status_item_painting.h"
 
 namespace zoral::pictures {
 
@@ -45,21 +55,82 @@ std::string stringAttribute(const sim::Node& node, std::string_view attribute) {
     return {};
 }
 
+// Height of the caption's band under the displays, in the picture's pixels.
+constexpr int captionHeight = 30;
+
+QColor toQColor(const platform::RGBColor& colour) {
+    return QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
+                            static_cast<float>(colour.blue), static_cast<float>(colour.alpha));
+}
+
 struct Palette {
     QColor desktopTop, desktopBottom, windowBody, titleBar, titleText, border, bar, barText, dock,
-        tile;
+        tile, tabBar, tab, selectedTab;
 };
 
-Palette paletteFor(bool dark) {
-    if (dark)
-        return {QColor(24, 32, 56),      QColor(58, 40, 78),    QColor(40, 40, 44),
-                QColor(56, 56, 60),      QColor(225, 225, 230), QColor(20, 20, 22),
-                QColor(30, 30, 34, 220), QColor(235, 235, 240), QColor(60, 60, 66, 200),
-                QColor(96, 110, 140)};
-    return {QColor(92, 150, 214),       QColor(170, 196, 232), QColor(252, 252, 252),
-            QColor(232, 232, 234),      QColor(40, 40, 44),    QColor(150, 150, 156),
-            QColor(246, 246, 248, 225), QColor(20, 20, 24),    QColor(240, 240, 244, 190),
-            QColor(120, 150, 200)};
+Palette paletteFor(ui::AppearanceName appearance) {
+    // The bar is the one the status items are painted on, so that they sit in it seamlessly.
+    const QColor bar = toQColor(ui::menuBarColour(appearance));
+    const QColor barText = toQColor(ui::menuBarTextColour(appearance));
+    if (ui::isDark(appearance))
+        return {QColor(24, 32, 56),
+                QColor(58, 40, 78),
+                QColor(40, 40, 44),
+                QColor(56, 56, 60),
+                QColor(225, 225, 230),
+                QColor(20, 20, 22),
+                bar,
+                barText,
+                QColor(60, 60, 66, 200),
+                QColor(96, 110, 140),
+                QColor(34, 34, 38),
+                QColor(48, 48, 52),
+                QColor(72, 72, 78)};
+    return {QColor(92, 150, 214),
+            QColor(170, 196, 232),
+            QColor(252, 252, 252),
+            QColor(232, 232, 234),
+            QColor(40, 40, 44),
+            QColor(150, 150, 156),
+            bar,
+            barText,
+            QColor(240, 240, 244, 190),
+            QColor(120, 150, 200),
+            QColor(214, 214, 218),
+            QColor(226, 226, 230),
+            QColor(250, 250, 252)};
+}
+
+// Pixels drawn into the frame at the picture's scale. Scaled down, they are smoothed first: a plain
+// scale drops whole columns, and with them the thin strokes of text.
+void paintPixels(QPainter& painter, const QImage& image, const QRectF& frame, double alpha) {
+    if (image.isNull())
+        return;
+    const QRectF target = painter.transform().mapRect(frame);
+    const QRect device(static_cast<int>(std::lround(target.left())),
+                       static_cast<int>(std::lround(target.top())),
+                       static_cast<int>(std::lround(target.width())),
+                       static_cast<int>(std::lround(target.height())));
+    if (device.isEmpty())
+        return;
+    const QImage fitted =
+        image.size() == device.size()
+            ? image
+            : image.scaled(device.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(alpha);
+    painter.drawImage(device.topLeft(), fitted);
+    painter.restore();
+}
+
+// Premultiplied ARGB rows, as the program's windows and images hold them; shares the pixels.
+QImage wrapPixels(const std::vector<std::uint32_t>& argb, int width, int height) {
+    if (width <= 0 || height <= 0 ||
+        argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(argb.data()), width, height, width * 4,
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
 void paintTrafficLights(QPainter& painter, const QRectF& titleBar) {
@@ -74,14 +145,50 @@ void paintTrafficLights(QPainter& painter, const QRectF& titleBar) {
     }
 }
 
-void paintApplicationWindow(QPainter& painter, const sim::Node& node, const QRectF& frame,
-                            const Palette& palette) {
+// The window's tab bars: each tab with its title, the one the window shows raised.
+void paintTabBars(QPainter& painter, sim::World& world, const sim::Node& node,
+                  const Palette& palette) {
+    const auto* window = dynamic_cast<const sim::WindowNode*>(&node);
+    if (window == nullptr)
+        return;
+    const std::string shown = stringAttribute(node, ax::attribute::title);
+    for (const sim::Tabs::BarView& bar : sim::Tabs::install(world).barsOf(*window)) {
+        const auto barFrame = bar.root ? bar.root->frame() : std::nullopt;
+        if (!barFrame)
+            continue;
+        painter.fillRect(toQt(*barFrame), palette.tabBar);
+        const bool anyShown =
+            std::find(bar.titles.begin(), bar.titles.end(), shown) != bar.titles.end();
+        for (std::size_t i = 0; i < bar.tabs.size(); ++i) {
+            const auto tabFrame = bar.tabs[i]->frame();
+            if (!tabFrame)
+                continue;
+            const std::string& title = i < bar.titles.size() ? bar.titles[i] : std::string();
+            const bool raised = anyShown ? title == shown : i == 0;
+            const QRectF box = toQt(*tabFrame).adjusted(1, 3, -1, -3);
+            painter.setPen(QPen(palette.border, 1));
+            painter.setBrush(raised ? palette.selectedTab : palette.tab);
+            painter.drawRoundedRect(box, 5, 5);
+            painter.setPen(palette.titleText);
+            const QRectF text = box.adjusted(8, 0, -8, 0);
+            painter.drawText(
+                text, Qt::AlignCenter,
+                painter.fontMetrics().elidedText(QString::fromStdString(title), Qt::ElideRight,
+                                                 static_cast<int>(text.width())));
+        }
+    }
+}
+
+void paintApplicationWindow(QPainter& painter, sim::World& world, const sim::Node& node,
+                            const QRectF& frame, const Palette& palette) {
     painter.setPen(QPen(palette.border, 1));
     painter.setBrush(palette.windowBody);
     painter.drawRoundedRect(frame, 8, 8);
     const double titleHeight = std::min(sim::WindowServer::titleBarHeight, frame.height());
     const QRectF titleBar(frame.left(), frame.top(), frame.width(), titleHeight);
+    // Rounded at the top only: the two shapes are joined, not cut out of each other.
     QPainterPath top;
+    top.setFillRule(Qt::WindingFill);
     top.addRoundedRect(titleBar, 8, 8);
     top.addRect(titleBar.adjusted(0, titleHeight / 2, 0, 0));
     painter.fillPath(top.simplified(), palette.titleBar);
@@ -97,6 +204,7 @@ void paintApplicationWindow(QPainter& painter, const sim::Node& node, const QRec
                          painter.fontMetrics().elidedText(title, Qt::ElideRight,
                                                           static_cast<int>(text.width())));
     }
+    paintTabBars(painter, world, node, palette);
 }
 
 // The menu bar's items (the system's menu first, then the application's in bold) or one status
@@ -117,6 +225,57 @@ void paintBarItems(QPainter& painter, const sim::Node& bar, const Palette& palet
                    : QString::fromStdString(stringAttribute(*items[i], ax::attribute::title)));
     }
     painter.setFont(QFont());
+}
+
+// The program's menus while the bar shows them, laid out as the bar lays out an application's:
+// the system's menu, the application menu in bold, then the others, in the band of the display
+// under the pointer.
+void paintProgramMenus(QPainter& painter, sim::World& world, const Palette& palette) {
+    const auto& menu = sim::MainMenu::of(world).menu;
+    if (!menu || !sim::MainMenu::isShown(world))
+        return;
+    const sim::Displays& displays = sim::Displays::of(world);
+    const auto display = displays.topLeftFrameAt(sim::InputDevices::of(world).pointer());
+    if (!display)
+        return;
+    double height = 0;
+    for (const sim::Display& each : displays.displays())
+        if (displays.topLeftFrame(each.uuid) == display)
+            height = each.menuBarHeight;
+    std::vector<std::string> titles{"\u25C6"};
+    for (const auto& item : menu->visibleItems())
+        if (!item->isSeparatorItem())
+            titles.push_back(item->displayedTitle().string());
+    double left = display->minX() + sim::MenuBar::edgeInset;
+    painter.setPen(palette.barText);
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const double width = sim::MenuBar::itemWidth(i == 0 ? std::string(" ") : titles[i]);
+        QFont font = painter.font();
+        font.setBold(i == 1);
+        painter.setFont(font);
+        painter.drawText(QRectF(left, display->minY(), width, height), Qt::AlignCenter,
+                         QString::fromStdString(titles[i]));
+        left += width;
+    }
+    painter.setFont(QFont());
+}
+
+// The program's status item as the bar paints it (its image, dimmed or highlighted).
+bool paintProgramStatusItem(QPainter& painter, sim::World& world, const sim::Node& node,
+                            const QRectF& frame) {
+    sim::SystemStatusBar& bar = sim::SystemStatusBar::of(world);
+    for (const auto& item : bar.items()) {
+        if (bar.nodeOf(*item).get() != &node)
+            continue;
+        const ui::Image piece =
+            ui::renderStatusItem(*item, {.appearance = ui::systemAppearanceName(),
+                                         .thickness = frame.height(),
+                                         .highlighted = bar.openMenuItem() == item,
+                                         .scale = 2});
+        paintPixels(painter, wrapPixels(piece.data(), piece.width(), piece.height()), frame, 1);
+        return true;
+    }
+    return false;
 }
 
 void paintStatusItem(QPainter& painter, const sim::Node& item, const QRectF& frame,
@@ -160,18 +319,17 @@ void paintDock(QPainter& painter, const sim::Node& list, const QRectF& frame,
     }
 }
 
-void paintProgramWindow(QPainter& painter, const platform::ProgramWindowPixels& pixels,
-                        const QRectF& frame, double alpha) {
-    if (pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.argb.size() !=
-            static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height))
-        return;
-    const QImage image(reinterpret_cast<const uchar*>(pixels.argb.data()), pixels.width,
-                       pixels.height, pixels.width * 4, QImage::Format_ARGB32_Premultiplied);
-    painter.save();
-    painter.setOpacity(alpha);
-    painter.drawImage(frame, image);
-    painter.restore();
+void paintCaption(QPainter& painter, const QRect& band, const std::string& caption) {
+    painter.fillRect(band, QColor(28, 28, 32));
+    painter.setPen(QColor(240, 240, 244));
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    painter.setFont(font);
+    const QRect text = band.adjusted(12, 0, -12, 0);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(QString::fromStdString(caption),
+                                                      Qt::ElideRight, text.width()));
+    painter.setFont(QFont());
 }
 
 void paintPointer(QPainter& painter, platform::CGPoint at) {
@@ -186,8 +344,8 @@ void paintPointer(QPainter& painter, platform::CGPoint at) {
 
 }  // namespace
 
-std::optional<std::string> writeDesktopPicture(sim::World& world,
-                                               const std::filesystem::path& file) {
+std::optional<std::string> writeDesktopPicture(sim::World& world, const std::filesystem::path& file,
+                                               const std::string& caption) {
     ui::ensureApplication();
     sim::Displays& displays = sim::Displays::of(world);
     QRectF desktop;
@@ -201,16 +359,19 @@ std::optional<std::string> writeDesktopPicture(sim::World& world,
     if (screens.empty())
         return "the world has no display";
     const double scale = std::min(1.0, maximumWidth / desktop.width());
-    QImage image(static_cast<int>(std::ceil(desktop.width() * scale)),
-                 static_cast<int>(std::ceil(desktop.height() * scale)), QImage::Format_ARGB32);
+    const int width = static_cast<int>(std::ceil(desktop.width() * scale));
+    const int height = static_cast<int>(std::ceil(desktop.height() * scale));
+    QImage image(width, height + (caption.empty() ? 0 : captionHeight), QImage::Format_ARGB32);
     image.fill(QColor(16, 16, 18));
     QPainter painter(&image);
+    if (!caption.empty())
+        paintCaption(painter, QRect(0, height, width, captionHeight), caption);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale, scale);
     painter.translate(-desktop.topLeft());
 
-    const Palette palette = paletteFor(ui::isDark(ui::systemAppearanceName()));
+    const Palette palette = paletteFor(ui::systemAppearanceName());
     std::vector<QRectF> menuBars;
     for (const sim::Display& display : displays.displays())
         if (const auto frame = displays.topLeftFrame(display.uuid);
@@ -222,6 +383,7 @@ std::optional<std::string> writeDesktopPicture(sim::World& world,
     const auto paintBars = [&] {
         for (const QRectF& bar : menuBars)
             painter.fillRect(bar, palette.bar);
+        paintProgramMenus(painter, world, palette);
         barsPainted = true;
     };
     for (const QRectF& screen : screens) {
@@ -248,16 +410,20 @@ std::optional<std::string> writeDesktopPicture(sim::World& world,
         if (!frame)
             continue;
         const QRectF rect = toQt(*frame);
-        if (window->owner == world.programPid()) {
-            if (const auto state = programWindows.window(window->number))
-                paintProgramWindow(painter, programWindows.pixels(window->number), rect,
-                                   state->alpha);
+        if (window->options.level == sim::windowLevel::status) {
+            if (window->owner != world.programPid() ||
+                !paintProgramStatusItem(painter, world, *window->node, rect))
+                paintStatusItem(painter, *window->node, rect, palette);
+        } else if (window->owner == world.programPid()) {
+            if (const auto state = programWindows.window(window->number)) {
+                const platform::ProgramWindowPixels pixels = programWindows.pixels(window->number);
+                paintPixels(painter, wrapPixels(pixels.argb, pixels.width, pixels.height), rect,
+                            state->alpha);
+            }
         } else if (window->options.level == sim::windowLevel::dock) {
             paintDock(painter, *window->node, rect, palette);
-        } else if (window->options.level == sim::windowLevel::status) {
-            paintStatusItem(painter, *window->node, rect, palette);
         } else {
-            paintApplicationWindow(painter, *window->node, rect, palette);
+            paintApplicationWindow(painter, world, *window->node, rect, palette);
         }
     }
     if (!barsPainted)
@@ -271,18 +437,104 @@ std::optional<std::string> writeDesktopPicture(sim::World& world,
         std::filesystem::create_directories(file.parent_path(), error);
     if (error)
         return "cannot make the folder " + file.parent_path().string() + ": " + error.message();
+    // Said in the file too, for whoever reads pictures by their text.
+    if (!caption.empty())
+        image.setText(QStringLiteral("Description"), QString::fromStdString(caption));
     if (!image.save(QString::fromStdString(file.string()), "PNG"))
         return "cannot write " + file.string();
     return std::nullopt;
 }
 
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// An element's kind in words, from its subrole or else its role: "AXCloseButton" is "close button".
+std::string elementKind(const sim::Node& element) {
+    std::string name = stringAttribute(element, ax::attribute::subrole);
+    if (name.empty())
+        name = element.role();
+    if (name.starts_with("AX"))
+        name.erase(0, 2);
+    std::string words;
+    for (const char letter : name) {
+        const bool capital = letter >= 'A' && letter <= 'Z';
+        if (capital && !words.empty())
+            words += ' ';
+        words += capital ? static_cast<char>(letter - 'A' + 'a') : letter;
+    }
+    const std::string title = stringAttribute(element, ax::attribute::title);
+    return title.empty() ? words : words + " \u201C" + title + "\u201D";
+}
+
+// Where a gesture began, as the desktop shows it at the point (bottom-left coordinates): the
+// window, the part of it, or what else lies there.
+std::string describeOrigin(sim::World& world, platform::CGPoint location) {
+    const platform::CGPoint point = sim::Displays::of(world).flipped(location);
+    const std::string at = " at (" + number(point.x) + ", " + number(point.y) + ")";
+    sim::WindowServer& server = sim::WindowServer::of(world);
+    const auto element = server.hitTest(world, point);
+    if (!element)
+        return "the desktop" + at;
+    const sim::Process* process = world.process(element->pid());
+    const std::string owner = process != nullptr ? " (" + process->name + ")" : std::string();
+    const auto window = server.windowHolding(*element);
+    const auto described = window ? server.window(*window) : std::nullopt;
+    if (!described)
+        return "the menu bar" + owner + at;
+    const std::string title = "\u201C" + stringAttribute(*window, ax::attribute::title) + "\u201D";
+    switch (described->options.level) {
+        case sim::windowLevel::dock:
+            return "the Dock's tile \u201C" + stringAttribute(*element, ax::attribute::title) +
+                   "\u201D" + at;
+        case sim::windowLevel::mainMenu:
+            return "the menu bar" + owner + at;
+        case sim::windowLevel::status:
+            return "a status item" + owner + at;
+        default:
+            break;
+    }
+    if (element != window)
+        return "the " + elementKind(*element) + " of " + title + owner + at;
+    const auto frame = window->frame();
+    if (frame && point.y < frame->minY() + sim::WindowServer::titleBarHeight)
+        return "the title bar of " + title + owner + at;
+    return "the window " + title + owner + at;
+}
+
+}  // namespace
+
+struct PicturingTooltips::Pending {
+    std::function<void()> take;
+    bool taken = false;
+
+    void takeOnce() {
+        if (taken)
+            return;
+        taken = true;
+        take();
+    }
+};
+
 PicturingTooltips::PicturingTooltips(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-std::function<void()> PicturingTooltips::picture(const std::string& phase) const {
-    char name[64];
-    std::snprintf(name, sizeof name, "gesture-%03d-%s.png", gesture_, phase.c_str());
-    return [file = folder_ / name, written = written_, failed = failed_] {
-        if (const auto error = writeDesktopPicture(sim::World::current(), file)) {
+std::function<void()> PicturingTooltips::picture(const std::string& phase,
+                                                 const std::string& what) {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "gesture-%03d-", gesture_);
+    // A name is never given twice, even to a gesture that the tooltips did not see end.
+    std::string name = prefix + phase;
+    for (int again = 2; names_.contains(name); ++again)
+        name = prefix + phase + "-" + std::to_string(again);
+    names_.insert(name);
+    const std::string caption = "Gesture " + std::to_string(gesture_) +
+                                "  \u00B7  origin: " + origin_ + "  \u00B7  " + what;
+    return [file = folder_ / (name + ".png"), caption, written = written_, failed = failed_] {
+        if (const auto error = writeDesktopPicture(sim::World::current(), file, caption)) {
             // One line for a folder that cannot take pictures, not one per gesture.
             if (!*failed)
                 platform::output::printLine("pictures: " + *error);
@@ -293,15 +545,39 @@ std::function<void()> PicturingTooltips::picture(const std::string& phase) const
     };
 }
 
+void PicturingTooltips::takePending() {
+    if (pending_)
+        std::exchange(pending_, nullptr)->takeOnce();
+}
+
 void PicturingTooltips::update(const engine::Action& action, engine::TooltipDrawing drawing,
                                platform::CGPoint point) {
-    tooltips_->update(action, drawing, point);
+    const bool proposes =
+        drawing.show && !drawing.clear && !(lastProposed_ && *lastProposed_ == action);
+    // The screen as it was while the last proposal stood, before this call changes it.
+    if (proposes)
+        takePending();
+    if (!active_)
+        origin_ = describeOrigin(sim::World::current(), point);
     active_ = true;
-    if (!drawing.state || (lastProposed_ && *lastProposed_ == action))
+    tooltips_->update(action, drawing, point);
+    if (!proposes)
         return;
     lastProposed_ = action;
     ++proposals_;
-    picture(proposals_ == 1 ? "proposed" : "proposed-" + std::to_string(proposals_))();
+    pending_ = std::make_shared<Pending>(Pending{
+        .take = picture(proposals_ == 1 ? "proposed" : "proposed-" + std::to_string(proposals_),
+                        "proposed: " + action.description())});
+    // The live preview that follows this call glides to the proposal's frame over the animation
+    // time; the picture waits for it, and one frame more.
+    const double glide =
+        settings::Defaults::readValue(settings::Defaults::Keys::tooltipAnimationTime());
+    platform::DispatchQueue::main().asyncAfter(
+        platform::DispatchTime::now() + (std::max(0.0, glide) + 1.0 / 60),
+        [pending = std::weak_ptr(pending_)] {
+            if (const auto waiting = pending.lock())
+                waiting->takeOnce();
+        });
 }
 
 void PicturingTooltips::hide() {
@@ -309,14 +585,18 @@ void PicturingTooltips::hide() {
 }
 
 void PicturingTooltips::fadeTooltips(double duration) {
+    takePending();
     tooltips_->fadeTooltips(duration);
     if (!active_)
         return;
     // The end as the user sees it once the fade is over: the action done, the tooltips gone.
-    platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + (duration + 0.05),
-                                               picture("ended"));
+    platform::DispatchQueue::main().asyncAfter(
+        platform::DispatchTime::now() + (duration + 0.05),
+        picture("ended", lastProposed_ ? "ended after: " + lastProposed_->description()
+                                       : std::string("ended")));
     ++gesture_;
     active_ = false;
+    origin_.clear();
     proposals_ = 0;
     lastProposed_.reset();
 }

@@ -1,20 +1,25 @@
 #pragma once
 
 // Pictures of the simulated desktop, for a person who would rather look than read frames: the
-// displays as the user sees them (the menu bar, the Dock, the windows in their order with their
-// title bars, the program's own windows as the toolkit paints them, the pointer), written as PNG.
-// This is the simulated desktop's screen, not something the program shows.
+// displays as the user sees them (the menu bar with the front application's menus and the status
+// items, the Dock, the windows in their order with their title and tab bars, the program's own
+// windows as the toolkit paints them, the pointer), written as PNG. This is the simulated
+// desktop's screen, not something the program shows.
 //
 // The picturing tooltips stand between a gesture and the program's tooltips: they pass every call
 // on and take a picture when the gesture proposes an action and when it has ended, named by the
-// gesture's number and the phase ("gesture-003-proposed.png", "gesture-003-ended.png").
-// Main thread only.
+// gesture's number and the phase ("gesture-003-proposed.png", "gesture-003-proposed-2.png",
+// "gesture-003-ended.png"), each with a caption under the displays that says which gesture, where
+// it began and which action it shows. A proposal is pictured once its live preview has glided to
+// the proposal's frame, or at once when the gesture moves on before that, so that every picture
+// shows the screen as it was while that proposal stood. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/tooltips/tooltips.h"
@@ -27,9 +32,9 @@ namespace zoral::pictures {
 
 // Paints the world's displays and writes them as one PNG; the error says why nothing was written.
 // Displays lie where the world places them; the picture is scaled down when they are wider than
-// a few thousand pixels.
-std::optional<std::string> writeDesktopPicture(sim::World& world,
-                                               const std::filesystem::path& file);
+// a few thousand pixels. A caption, when given, is a band of text under the displays.
+std::optional<std::string> writeDesktopPicture(sim::World& world, const std::filesystem::path& file,
+                                               const std::string& caption = {});
 
 class PicturingTooltips final : public engine::Tooltips {
 public:
@@ -52,16 +57,27 @@ public:
     int written() const { return *written_; }
 
 private:
-    // Paints the desktop into the running gesture's picture of the phase, when called.
-    std::function<void()> picture(const std::string& phase) const;
+    struct Pending;
+
+    // Paints the desktop into the running gesture's picture of the phase, under the caption's
+    // words, when called.
+    std::function<void()> picture(const std::string& phase, const std::string& what);
+    // Takes the proposal's picture now, when it is still to be taken.
+    void takePending();
 
     std::shared_ptr<engine::Tooltips> tooltips_;
     std::filesystem::path folder_;
     int gesture_ = 1;
-    // Within the running gesture: whether it showed anything, and how many proposals were pictured.
+    // Within the running gesture: whether it showed anything, where it began, and how many
+    // proposals were pictured.
     bool active_ = false;
+    std::string origin_;
     int proposals_ = 0;
     std::optional<engine::Action> lastProposed_;
+    // The last proposal's picture while it waits for the preview to settle.
+    std::shared_ptr<Pending> pending_;
+    // Every name given in this run, so that no picture takes another's.
+    std::set<std::string> names_;
     // Shared with the delayed picture of a gesture's end, which may outlive the tooltips.
     std::shared_ptr<int> written_ = std::make_shared<int>(0);
     std::shared_ptr<bool> failed_ = std::make_shared<bool>(false);

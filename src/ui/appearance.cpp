@@ -24,6 +24,13 @@ platform::RGBColor materialFill(Material material, AppearanceName appearance) {
         case Material::light:
             return dark ? platform::RGBColor{0.30, 0.30, 0.32, 0.70}
                         : platform::RGBColor{0.96, 0.96, 0.97, 0.70};
+        // Inside the program's own windows, over their background: opaque.
+        case Material::titlebar:
+            return dark ? platform::RGBColor{0.235, 0.235, 0.243, 1}
+                        : platform::RGBColor{0.949, 0.949, 0.953, 1};
+        case Material::sidebar:
+            return dark ? platform::RGBColor{0.157, 0.157, 0.165, 1}
+                        : platform::RGBColor{0.894, 0.894, 0.902, 1};
         case Material::ultraDark:
             return {0.08, 0.08, 0.09, 0.90};
         case Material::hudWindow:

@@ -26,6 +26,8 @@ bool isDark(AppearanceName appearance);
 // The materials of visual-effect views, with the system's numbers.
 enum class Material : std::uint8_t {
     light = 1,
+    titlebar = 3,
+    sidebar = 7,
     ultraDark = 9,
     hudWindow = 13,
     contentBackground = 18,

@@ -40,7 +40,8 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QApplication> application;
     application = std::make_unique<GuardedApplication>(argc, argv);
-    // One look on every platform the toolkit draws on, the light appearance's.
+    // One look on every platform the toolkit draws on; its colours follow the appearance
+    // (ui/follow_appearance.h).
     QApplication::setStyle(QStringLiteral("Fusion"));
     // The input devices' registry is a global of the toolkit that events (the test events among
     // them) make on first use; made now, it outlives the application, whose devices leave it.

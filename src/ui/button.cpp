@@ -61,14 +61,16 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const double side = std::min(width(), height()) - 2;
         const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
-        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-        painter.setBrush(isDown() ? QColor(220, 220, 220) : QColor(255, 255, 255));
+        const QColor face = palette().color(QPalette::Button);
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+        painter.setBrush(isDown() ? face.darker(115) : face);
         painter.drawEllipse(circle);
         QFont font = this->font();
         font.setBold(true);
         font.setPixelSize(static_cast<int>(side * 0.62));
         painter.setFont(font);
-        painter.setPen(isEnabled() ? QColor(60, 60, 60) : QColor(120, 120, 120));
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::ButtonText));
         painter.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
     }
 };

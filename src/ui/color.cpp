@@ -11,14 +11,21 @@ platform::RGBColor systemShade(SystemColor colour, bool dark) {
     switch (colour) {
         case SystemColor::label:
             return dark ? RGBColor{1, 1, 1, 0.85} : RGBColor{0, 0, 0, 0.85};
+        // Strong enough for small text to stand 4.5:1 against the window's background.
         case SystemColor::secondaryLabel:
-            return dark ? RGBColor{1, 1, 1, 0.55} : RGBColor{0, 0, 0, 0.5};
+            return dark ? RGBColor{1, 1, 1, 0.6} : RGBColor{0, 0, 0, 0.6};
+        case SystemColor::tertiaryLabel:
+            return dark ? RGBColor{1, 1, 1, 0.25} : RGBColor{0, 0, 0, 0.26};
         case SystemColor::separator:
             return dark ? RGBColor{1, 1, 1, 0.1} : RGBColor{0, 0, 0, 0.1};
         case SystemColor::windowBackground:
             return dark ? RGBColor{0.196, 0.196, 0.196, 1} : RGBColor{0.925, 0.925, 0.925, 1};
         case SystemColor::controlBackground:
             return dark ? RGBColor{0.118, 0.118, 0.118, 1} : RGBColor{1, 1, 1, 1};
+        case SystemColor::control:
+            return dark ? RGBColor{0.2, 0.2, 0.21, 1} : RGBColor{1, 1, 1, 1};
+        case SystemColor::link:
+            return dark ? RGBColor{0.255, 0.612, 1, 1} : RGBColor{0, 0.408, 0.855, 1};
         case SystemColor::systemBlue:
             return platform::systemBlueColor();
         case SystemColor::systemGreen:

@@ -18,9 +18,14 @@ namespace zoral::ui {
 enum class SystemColor : std::uint8_t {
     label,
     secondaryLabel,
+    // The text of a part that is turned off.
+    tertiaryLabel,
     separator,
     windowBackground,
     controlBackground,
+    // The face of a push button.
+    control,
+    link,
     systemBlue,
     systemGreen,
     systemRed,

@@ -128,6 +128,7 @@ void ImageView::reload() {
 }
 
 void ImageView::setContentTintColor(std::optional<platform::RGBColor> colour) {
+    tint_.reset();
     contentTint_ = std::move(colour);
     qtWidget(*this)->update();
 }
@@ -136,8 +137,10 @@ void ImageView::setTintColor(const Color& colour) {
     const platform::RGBColor rgb = colour.resolved(systemAppearanceName());
     if (platform::isOperatingSystemAtLeast({10, 14, 0})) {
         setContentTintColor(rgb);
+        tint_ = colour;
         return;
     }
+    tint_ = colour;
     if (!image_)
         return;
     isTemplate_ = false;
@@ -155,9 +158,17 @@ Image ImageView::render() const {
     if (!image_)
         return Image(width_, height_);
     Image shown = *image_;
-    if (isTemplate_ && contentTint_)
-        paintAtop(shown, *contentTint_);
+    if (isTemplate_) {
+        paintAtop(shown, contentTint_.value_or(
+                             Color(SystemColor::label).resolved(systemAppearanceName())));
+    }
     return shown;
+}
+
+void ImageView::viewDidChangeEffectiveAppearance() {
+    // A copy: setting the tint replaces the one kept.
+    if (const std::optional<Color> tint = tint_)
+        setTintColor(*tint);
 }
 
 }  // namespace zoral::ui

@@ -2,7 +2,8 @@
 
 // An image view after the toolkit's: it shows an image asset or a symbol at its size. Assets are
 // template images (black symbols) unless drawn in their own colours; a template image is drawn in
-// the view's content tint colour when it has one. setTintColor is how the program tints a view on
+// the view's content tint colour when it has one, and in the label colour of the appearance
+// otherwise. setTintColor is how the program tints a view on
 // every system: from 10.14 on it sets the content tint colour; before, the view had none, so the
 // image itself is painted in the colour (where it is opaque) and stops being a template.
 //
@@ -69,6 +70,8 @@ public:
     // What the view shows, at its size.
     Image render() const;
 
+    void viewDidChangeEffectiveAppearance() override;
+
 private:
     void reload();
     void resizeTo(int width, int height);
@@ -83,6 +86,8 @@ private:
     bool isTemplate_ = false;
     // The image was painted in a colour (systems without content tints).
     std::optional<platform::RGBColor> paintedColour_;
+    // The colour setTintColor was given, resolved again at each change of the appearance.
+    std::optional<Color> tint_;
     std::optional<platform::RGBColor> contentTint_;
     ImageScaling scaling_ = ImageScaling::proportionallyDown;
     std::string description_;

@@ -61,9 +61,10 @@ protected:
         const QRectF outline(0.5, 0.5, width() - 1.0, segmentHeight - 1.0);
         QPainterPath shape;
         shape.addRoundedRect(outline, 5, 5);
-        painter.fillPath(shape, QColor(255, 255, 255));
-        const QColor accent =
-            toQColor(Color(SystemColor::controlAccent).resolved(AppearanceName::aqua));
+        painter.fillPath(shape, palette().color(QPalette::Button));
+        const QColor accent = palette().color(QPalette::Highlight);
+        const QColor edge =
+            toQColor(Color(SystemColor::separator).resolved(systemAppearanceName()));
         double x = 1;
         painter.setFont(font());
         for (std::size_t i = 0; i < control.segmentCount(); ++i) {
@@ -73,22 +74,22 @@ protected:
             if (control.isSelected(i) || down) {
                 painter.save();
                 painter.setClipPath(shape);
-                painter.fillRect(cell,
-                                 down && !control.isSelected(i) ? QColor(0, 0, 0, 30) : accent);
+                painter.fillRect(cell, down && !control.isSelected(i) ? edge : accent);
                 painter.restore();
             }
             if (i > 0) {
-                painter.setPen(QPen(QColor(0, 0, 0, 45), 1));
+                painter.setPen(QPen(edge, 1));
                 painter.drawLine(QPointF(x, 4), QPointF(x, segmentHeight - 4.0));
             }
-            QColor text = control.isSelected(i) ? QColor(255, 255, 255) : QColor(30, 30, 30);
+            QColor text = palette().color(control.isSelected(i) ? QPalette::HighlightedText
+                                                                : QPalette::ButtonText);
             if (!control.isEnabled(i) || !isEnabled())
                 text.setAlpha(90);
             painter.setPen(text);
             painter.drawText(cell, Qt::AlignCenter, QString::fromStdString(control.label(i)));
             x += w;
         }
-        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+        painter.setPen(QPen(edge, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }

@@ -42,7 +42,8 @@ private:
     protected:
         void paintEvent(QPaintEvent*) override {
             QPainter painter(this);
-            painter.fillRect(rect(), QColor(0xE4, 0xE4, 0xE6));
+            painter.fillRect(rect(),
+                             toQColor(materialFill(Material::sidebar, systemAppearanceName())));
         }
     };
 };

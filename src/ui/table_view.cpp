@@ -68,7 +68,9 @@ protected:
         QPainterPath path;
         path.addRoundedRect(
             QRectF(sideInset, top + 1, width() - 2 * sideInset, table.rowHeight() - 2), 5, 5);
-        painter.fillPath(path, QColor(0, 0, 0, 28));
+        painter.fillPath(
+            path,
+            toQColor(Color(SystemColor::label).withAlpha(0.13).resolved(systemAppearanceName())));
     }
 };
 

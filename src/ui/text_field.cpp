@@ -88,6 +88,10 @@ void TextField::didChangeFont() {
     applyText();
 }
 
+void TextField::viewDidChangeEffectiveAppearance() {
+    applyText();
+}
+
 void TextField::applyText() {
     QLabel& label = labelOf(*this);
     label.setText(QString::fromStdString(text_));

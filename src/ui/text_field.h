@@ -44,6 +44,8 @@ public:
     int underlineStyle() const { return underline_; }
     void setUnderlineStyle(int style);
 
+    void viewDidChangeEffectiveAppearance() override;
+
 private:
     void didChangeFont() override;
     void applyText();

@@ -68,8 +68,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), QColor(0xF2, 0xF2, 0xF3));
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(0, 0, 0, 30));
+        const AppearanceName appearance = systemAppearanceName();
+        painter.fillRect(rect(), toQColor(materialFill(Material::titlebar, appearance)));
+        painter.fillRect(QRect(0, height() - 1, width(), 1),
+                         toQColor(Color(SystemColor::separator).resolved(appearance)));
         const QColor lights[] = {QColor(0xEC, 0x6A, 0x5E), QColor(0xF4, 0xBF, 0x4F),
                                  QColor(0x61, 0xC5, 0x54)};
         for (int i = 0; i < 3; ++i) {
@@ -79,7 +81,7 @@ protected:
         }
         const bool withToolbar = window_.toolbar() != nullptr;
         QFont titleFont = qtFont(Font::boldSystem(13));
-        painter.setPen(toQColor(Color(SystemColor::label).resolved(systemAppearanceName())));
+        painter.setPen(toQColor(Color(SystemColor::label).resolved(appearance)));
         painter.setFont(titleFont);
         const QString title = QString::fromStdString(window_.title());
         if (!withToolbar) {
@@ -95,8 +97,7 @@ protected:
         painter.drawText(QRectF(left, 8, width() - left, 18), Qt::AlignVCenter | Qt::AlignLeft,
                          title);
         painter.setFont(qtFont(Font::system(11)));
-        painter.setPen(
-            toQColor(Color(SystemColor::secondaryLabel).resolved(systemAppearanceName())));
+        painter.setPen(toQColor(Color(SystemColor::secondaryLabel).resolved(appearance)));
         painter.drawText(QRectF(left, 27, width() - left, 16), Qt::AlignVCenter | Qt::AlignLeft,
                          QString::fromStdString(window_.subtitle()));
     }

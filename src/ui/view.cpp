@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/application.h"
+#include "ui/follow_appearance.h"
 #include "ui/qt_events.h"
 #include "ui/qt_image.h"
 #include "ui/qt_view.h"
@@ -108,6 +109,7 @@ View::View() : View(nullptr) {}
 
 View::View(std::unique_ptr<QWidget> widget) {
     ensureApplication();
+    followSystemAppearance();
     if (!widget)
         widget = std::make_unique<ForwardingWidget<QWidget>>(*this);
     widget_ = std::move(widget);

@@ -108,6 +108,10 @@ public:
     // Lays out the window or popover that holds the view, so that sizes and frames are current.
     void layoutSubtreeIfNeeded();
 
+    // The system's appearance changed: a view that resolved a colour for itself resolves it again.
+    // Every view hears of it (ui/follow_appearance.h); the default does nothing.
+    virtual void viewDidChangeEffectiveAppearance() {}
+
 protected:
     // For subclasses that draw with a widget of their own; the view takes it.
     explicit View(std::unique_ptr<QWidget> widget);

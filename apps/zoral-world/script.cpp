@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -41,7 +42,9 @@
 #include "sim/system_settings.h"
 #include "sim/window_drags.h"
 #include "sim/window_node.h"
+#include "sim/window_server.h"
 #include "sim/world.h"
+#include "sim/world_bounds.h"
 #include "sim/world_description.h"
 #include "sim/world_file.h"
 #include "sim/world_format.h"
@@ -146,7 +149,7 @@ struct FieldTable<world_runner::PlugDisplayStep> {
     static constexpr auto fields = std::tuple{
         field("number", &S::number).required(),
         field("uuid", &S::uuid).required(),
-        field("frame", &S::frame).required(),
+        field("frame", &S::frame).required().checked(displayFrameFault),
         field("menuBarHeight", &S::menuBarHeight),
     };
 };
@@ -193,8 +196,8 @@ struct NameTable<world_runner::Edge> {
     }};
 };
 
-constexpr const char* moveCount(const std::int64_t& moves) {
-    return moves < 1 || moves > 1000 ? "takes from 1 to 1000 moves" : nullptr;
+std::string moveCount(const std::int64_t& moves) {
+    return moves < 1 || moves > 1000 ? "takes from 1 to 1000 moves" : "";
 }
 
 template <>
@@ -233,8 +236,8 @@ struct NameTable<world_runner::Button> {
     }};
 };
 
-constexpr const char* itemPlace(const std::int64_t& item) {
-    return item < 0 ? "is a place from 0" : nullptr;
+std::string itemPlace(const std::int64_t& item) {
+    return item < 0 ? "is a place from 0" : "";
 }
 
 template <>
@@ -268,9 +271,8 @@ namespace {
 
 // Longer runs of the clock are no use to a script and could keep it busy for ever.
 constexpr double longestAdvance = 24 * 60 * 60;
-// Screen coordinates beyond this lie on no display, and would not survive the conversion to the
-// interface's single precision.
-constexpr double farthestCoordinate = 1e9;
+// Screen coordinates beyond this lie on no display, as in world files.
+constexpr double farthestCoordinate = sim::bounds::farthestCoordinate;
 
 std::string resultText(ax::Error error) {
     if (error == ax::success)
@@ -457,6 +459,20 @@ void runDrag(sim::World& world, const Json& arguments, const Place& at, bool byE
     const auto window = std::dynamic_pointer_cast<sim::WindowNode>(world.resolve(*element));
     if (!window)
         fail(at.key("window"), "\"" + step.window + "\" is no window");
+    // The window, and the hands on its title bar or edge, stay where worlds have coordinates, so
+    // that the world after the step loads again.
+    if (const auto frame = window->frame()) {
+        const double bottom =
+            std::max(frame->maxY(), frame->minY() + sim::WindowServer::titleBarHeight);
+        if (std::max(std::abs(frame->minX() + step.by.x), std::abs(frame->maxX() + step.by.x)) >
+                farthestCoordinate ||
+            std::max(std::abs(frame->minY() + step.by.y), std::abs(bottom + step.by.y)) >
+                farthestCoordinate) {
+            fail(at.key("by"), "would take the window beyond " +
+                                   sim::bounds::boundText(farthestCoordinate) +
+                                   " points of the origin");
+        }
+    }
     sim::Hands& hands = sim::Hands::of(world);
     if (hands.isBusy())
         fail(at, "the hands are busy with an earlier stroke");
@@ -787,8 +803,6 @@ void plugDisplay(sim::World& world, const Json& arguments, const Place& at) {
         if (display.uuid == step.uuid)
             fail(at.key("uuid"), "another display has the UUID");
     }
-    if (step.frame.width() <= 0 || step.frame.height() <= 0)
-        fail(at.key("frame"), "a display has a width and a height");
     if (step.menuBarHeight < 0 || step.menuBarHeight > step.frame.height())
         fail(at.key("menuBarHeight"), "from 0 to the display's height");
     displays.addDisplay({.number = step.number,

@@ -20,7 +20,8 @@
 //   {"drag": {"window": "notes", "by": [100, 50], "moves": 5, "modifiers": ["option"]}}
 //       the user's hands take the window by its title bar with the left button and the modifier
 //       keys (shift, control, option, command, fn) held, move it in that many moves a sixtieth of
-//       a second apart, and let go; the step prints the window's frame at the end
+//       a second apart, and let go; the step prints the window's frame at the end. A drag that
+//       would take the window beyond 1e9 points of the origin, where worlds end, is refused
 //   {"resize": {"window": "notes", "edges": ["right", "bottom"], "by": [40, 20], "moves": 2}}
 //       the same, taking the window by an edge or a corner (left, right, top, bottom)
 //   {"journal": {"clear": true}}                          print what the program asked of the

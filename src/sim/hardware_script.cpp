@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -12,6 +11,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "sim/world_bounds.h"
 
 namespace zoral::sim {
 
@@ -34,9 +35,10 @@ constexpr std::array<std::pair<std::string_view, CGEventFlags>, 6> flagNames{{
 // The ranges of the hardware's numbers: wider than a hand makes them, narrow enough that no
 // conversion downstream (a scroll's deltas to 32-bit integers, durations to the clock, counts to
 // loops of events) meets a value it cannot hold or a run it cannot finish.
-constexpr double longestDuration = 60 * 60;           // seconds of a rest, a hold or a pause
-constexpr double farthestTravel = maxScrollTravel;    // points of one move of the fingers
-constexpr double farthestCoordinate = 1e9;            // points of a screen coordinate
+// Seconds of a rest, a hold or a pause, and points of a screen coordinate, as worlds have them.
+constexpr double longestDuration = bounds::longestDuration;
+constexpr double farthestTravel = maxScrollTravel;  // points of one move of the fingers
+constexpr double farthestCoordinate = bounds::farthestCoordinate;
 constexpr double largestMagnification = 100;          // of one magnify event
 constexpr std::int64_t mostEvents = maxScrollEvents;  // events of a move, momentum, key repeats
 constexpr std::int64_t mostMagnifications = 1000;
@@ -105,10 +107,8 @@ platform::CGPoint point(const Json& json, const std::string& place, double farth
                                    valueAt<double>(json[1], place + "[1]")};
     if (!std::isfinite(result.x) || !std::isfinite(result.y) || std::abs(result.x) > farthest ||
         std::abs(result.y) > farthest) {
-        std::array<char, 32> bound{};
-        std::snprintf(bound.data(), bound.size(), "%g", farthest);
-        throw FieldError(place, std::string("a point's coordinates lie from -") + bound.data() +
-                                    " to " + bound.data());
+        const std::string bound = bounds::boundText(farthest);
+        throw FieldError(place, "a point's coordinates lie from -" + bound + " to " + bound);
     }
     return result;
 }
@@ -127,8 +127,9 @@ int count(const Json& json, const std::string& place, const char* name, int fall
 }
 
 CGEventFlags flags(const Json& json, const std::string& place) {
+    // As a world's held modifiers: the flags the keyboard sets all lie in the low 32 bits.
     if (json.is_number())
-        return CGEventFlags(valueAt<std::uint64_t>(json, place));
+        return CGEventFlags(valueAt<std::uint32_t>(json, place));
     if (!json.is_array())
         throw FieldError(place, "expected flags as a number or a list of names");
     CGEventFlags result;

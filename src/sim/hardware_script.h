@@ -11,7 +11,8 @@
 //   {"doubleTap": {}}
 //   {"wheel": {"lines": 3, "horizontalLines": 0}}
 //   {"key": {"code": 123, "repeats": 2}}
-//   {"modifiers": {"flags": ["fn", "shift"], "rightHand": false}}   (or a number of flags)
+//   {"modifiers": {"flags": ["fn", "shift"], "rightHand": false}}   (or a number of flags, of 32
+//                                                                     bits as worlds hold them)
 //   {"pointer": [700, 450]}
 //   {"pause": 0.5}
 // A move gives its deltas or its travel and events; "gaps" are the seconds before the events, the

@@ -1,5 +1,9 @@
 #include "sim/json_codec.h"
 
+#include <cmath>
+
+#include "sim/world_bounds.h"
+
 namespace zoral::sim::json_codec {
 
 Place Place::key(std::string_view name) const {
@@ -69,10 +73,27 @@ std::array<double, count> numbers(const Json& json, const Place& place) {
     return result;
 }
 
+void checkCoordinates(double x, double y, const Place& place, const char* what) {
+    if (std::abs(x) > bounds::farthestCoordinate || std::abs(y) > bounds::farthestCoordinate) {
+        const std::string bound = bounds::boundText(bounds::farthestCoordinate);
+        fail(place, std::string(what) + " lie from -" + bound + " to " + bound);
+    }
+}
+
+void checkLengths(double width, double height, const Place& place) {
+    if (width < 0 || height < 0)
+        fail(place, "a size must not be negative");
+    if (width > bounds::longestLength || height > bounds::longestLength) {
+        fail(place,
+             "a size's width and height are at most " + bounds::boundText(bounds::longestLength));
+    }
+}
+
 }  // namespace
 
 platform::CGPoint Codec<platform::CGPoint>::read(const Json& json, const Place& place) {
     const auto v = numbers<2>(json, place);
+    checkCoordinates(v[0], v[1], place, "a point's coordinates");
     return {v[0], v[1]};
 }
 
@@ -82,8 +103,7 @@ Json Codec<platform::CGPoint>::write(const platform::CGPoint& value) {
 
 platform::CGSize Codec<platform::CGSize>::read(const Json& json, const Place& place) {
     const auto v = numbers<2>(json, place);
-    if (v[0] < 0 || v[1] < 0)
-        fail(place, "a size must not be negative");
+    checkLengths(v[0], v[1], place);
     return {v[0], v[1]};
 }
 
@@ -93,8 +113,8 @@ Json Codec<platform::CGSize>::write(const platform::CGSize& value) {
 
 platform::CGRect Codec<platform::CGRect>::read(const Json& json, const Place& place) {
     const auto v = numbers<4>(json, place);
-    if (v[2] < 0 || v[3] < 0)
-        fail(place, "a size must not be negative");
+    checkCoordinates(v[0], v[1], place, "a rectangle's x and y");
+    checkLengths(v[2], v[3], place);
     return {v[0], v[1], v[2], v[3]};
 }
 

@@ -15,8 +15,9 @@
 //
 // Values: bool, std::int64_t, finite doubles, strings, std::optional (absent when none),
 // std::vector (arrays), std::map with string keys (objects), enumerations with a NameTable,
-// points [x, y], sizes [w, h] (not negative) and rectangles [x, y, w, h], and records. A type of
-// its own gets a Codec specialisation.
+// points [x, y], sizes [w, h] and rectangles [x, y, w, h] within the bounds of the desktop's
+// coordinates and lengths (sim/world_bounds.h), and records. A type of its own gets a Codec
+// specialisation.
 
 #include <array>
 #include <cmath>
@@ -110,14 +111,15 @@ struct Codec<platform::CGPoint> {
     static Json write(const platform::CGPoint& value);
 };
 
-// A size is never negative.
+// A point's coordinates lie within bounds::farthestCoordinate of the origin.
+// A size is never negative, nor longer than bounds::longestLength.
 template <>
 struct Codec<platform::CGSize> {
     static platform::CGSize read(const Json& json, const Place& place);
     static Json write(const platform::CGSize& value);
 };
 
-// A rectangle's size is never negative.
+// A rectangle's origin is a point's, its size a size's.
 template <>
 struct Codec<platform::CGRect> {
     static platform::CGRect read(const Json& json, const Place& place);
@@ -218,9 +220,9 @@ struct Codec<Enum> {
 
 // --- Records
 
-// Refuses a value a field cannot take: gives why, or null when the value is fine.
+// Refuses a value a field cannot take: gives why, or nothing when the value is fine.
 template <class T>
-using Check = const char* (*)(const T&);
+using Check = std::string (*)(const T&);
 
 template <class T>
 struct Unwrapped {
@@ -372,7 +374,7 @@ struct Codec<Record> {
                 const Place at = place.key(field.name);
                 auto value = readMember<T>(*found, at);
                 if (field.check != nullptr) {
-                    if (const char* why = field.check(value))
+                    if (const std::string why = field.check(value); !why.empty())
                         fail(at, why);
                 }
                 member = std::move(value);
@@ -403,16 +405,16 @@ struct Codec<Record> {
 
 // --- Checks shared by the tables
 
-constexpr const char* notNegative(const double& value) {
-    return value < 0 ? "must not be negative" : nullptr;
+inline std::string notNegative(const double& value) {
+    return value < 0 ? "must not be negative" : "";
 }
 
-constexpr const char* notNegativeInteger(const std::int64_t& value) {
-    return value < 0 ? "must not be negative" : nullptr;
+inline std::string notNegativeInteger(const std::int64_t& value) {
+    return value < 0 ? "must not be negative" : "";
 }
 
-constexpr const char* positive(const std::int64_t& value) {
-    return value <= 0 ? "must be positive" : nullptr;
+inline std::string positive(const std::int64_t& value) {
+    return value <= 0 ? "must be positive" : "";
 }
 
 }  // namespace zoral::sim::json_codec

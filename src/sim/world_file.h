@@ -74,6 +74,30 @@
 //
 // The system settings live in the home (sim/system_settings.h): loading writes them all, those
 // the file leaves out as the system's defaults, so that nothing of an earlier world remains.
+//
+// Every number has bounds (sim/world_bounds.h), and a number outside them is refused at its place:
+//   seconds ("latency", "latencyRules[].seconds", "timing.*", a process's "latency"): 0 to 3600;
+//   a display's "frame": width and height from 1 to 16384 points, every edge within 131072
+//     points of the origin; its "menuBarHeight" from 0 to its height, the Dock's "thickness" from
+//     0 to the room on its edge; "number" any 64-bit integer (the device description shows it
+//     as it is);
+//   every other point (the "pointer", attribute values' "point", a rectangle's x and y, ...):
+//     coordinates from -1e9 to 1e9; every size, and a rectangle's width and height: 0 to 2e9;
+//   a window part's "top" from -1e9 to 1e9, a toolbar's "height" 0 to 2e9, a title bar's
+//     "height" above 0 up to 2e9; a status item's "width" 0 to 16384;
+//   window "number", "space", a space's "id": 1 to 2^63 - 1 (the window server hands out the
+//     numbers above the highest it has, which a world it dumps must take again); "layer": a
+//     32-bit integer;
+//   "modifierFlags", a held hot key's "keyCode" and "modifiers": 0 to 4294967295;
+//     "pressedButtons": 0 to 31; "cursor.hideCount": 0 to 2^63 - 1 (each hide adds one);
+//   pids: 1 to 2147483647 (0 too for a latency rule, the system-wide element);
+//   "systemVersion": each part 0 to 999; a symbolic hot key's parameters: character and key code
+//     0 to 65535, modifiers 0 to 4294967295;
+//   other attribute values and property-list values: any 64-bit integer, any finite number; an
+//     attribute's "range" two 64-bit integers, an "error" a 32-bit integer; a login item
+//     failure's "code" any 64-bit integer.
+// A key written twice in one object is refused at its place, and text that is not JSON with its
+// line and column.
 
 #include <cstddef>
 #include <filesystem>

@@ -5,50 +5,68 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "sim/world_bounds.h"
+
 namespace zoral::sim::json_codec {
 
 namespace ax = platform::ax;
 
-constexpr const char* processIdentifier(const std::int64_t& pid) {
+std::string processIdentifier(const std::int64_t& pid) {
     return pid <= 0 || pid > std::numeric_limits<platform::ProcessId>::max()
                ? "must be a positive process id"
-               : nullptr;
+               : "";
 }
 
-constexpr const char* absolutePath(const std::string& path) {
-    return path.empty() || path.front() != '/' ? "must be an absolute path" : nullptr;
+std::string absolutePath(const std::string& path) {
+    return path.empty() || path.front() != '/' ? "must be an absolute path" : "";
 }
 
 // Rules may name the process of the system-wide element.
-constexpr const char* processOrSystemWide(const std::int64_t& pid) {
+std::string processOrSystemWide(const std::int64_t& pid) {
     return pid < 0 || pid > std::numeric_limits<platform::ProcessId>::max()
                ? "must be a process id, or 0 for the system-wide element"
-               : nullptr;
+               : "";
 }
 
 // Mouse buttons by number: bits of the pressed-buttons mask.
-const char* buttonNumbers(const std::vector<std::int64_t>& buttons) {
+std::string buttonNumbers(const std::vector<std::int64_t>& buttons) {
     for (const std::int64_t button : buttons) {
         if (button < 0 || button > 31)
             return "a mouse button is a number from 0 to 31";
     }
-    return nullptr;
+    return "";
 }
 
-constexpr const char* thirtyTwoBits(const std::int64_t& value) {
-    return value < 0 || value > std::numeric_limits<std::uint32_t>::max()
-               ? "a number from 0 to 4294967295"
-               : nullptr;
+std::string thirtyTwoBits(const std::int64_t& value) {
+    return value < 0 || value > bounds::largest32Bits ? "a number from 0 to 4294967295" : "";
 }
 
-constexpr const char* positiveLength(const double& length) {
-    return length > 0 ? nullptr : "must be positive";
+std::string durationBound(const double& value) {
+    return bounds::outside(value, 0, bounds::longestDuration, "seconds");
 }
 
-constexpr const char* layerNumber(const std::int64_t& layer) {
+// Within a window, or across the desktop.
+std::string offsetBound(const double& value) {
+    return bounds::outside(value, -bounds::farthestCoordinate, bounds::farthestCoordinate);
+}
+
+std::string lengthBound(const double& value) {
+    return bounds::outside(value, 0, bounds::longestLength);
+}
+
+std::string positiveLength(const double& value) {
+    return value > 0 ? lengthBound(value) : "must be positive";
+}
+
+// A status item lies in the menu bar of a display.
+std::string statusItemWidth(const double& width) {
+    return bounds::outside(width, 0, bounds::largestDisplaySide);
+}
+
+std::string layerNumber(const std::int64_t& layer) {
     return layer < std::numeric_limits<int>::min() || layer > std::numeric_limits<int>::max()
                ? "out of range"
-               : nullptr;
+               : "";
 }
 
 template <>
@@ -241,8 +259,10 @@ struct Codec<platform::OperatingSystemVersion> {
     static platform::OperatingSystemVersion read(const Json& json, const Place& place) {
         const auto parts = Codec<std::array<std::int64_t, 3>>::read(json, place);
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            if (parts[i] < 0)
-                fail(place.index(i), "must not be negative");
+            const std::string why = bounds::outside(
+                static_cast<double>(parts[i]), 0, static_cast<double>(bounds::largestVersionPart));
+            if (!why.empty())
+                fail(place.index(i), why);
         }
         return {parts[0], parts[1], parts[2]};
     }
@@ -255,7 +275,7 @@ template <>
 struct FieldTable<WorldDescription> {
     using W = WorldDescription;
     static constexpr auto fields = std::tuple{
-        field("latency", &W::latency).checked(notNegative).alwaysWritten(),
+        field("latency", &W::latency).checked(durationBound).alwaysWritten(),
         field("latencyRules", &W::latencyRules),
         field("trusted", &W::trusted).alwaysWritten(),
         field("timing", &W::timing).alwaysWritten(),
@@ -264,7 +284,7 @@ struct FieldTable<WorldDescription> {
         field("displays", &W::displays),
         field("mainDisplay", &W::mainDisplay),
         field("pointer", &W::pointer).alwaysWritten(),
-        field("modifierFlags", &W::modifierFlags).checked(notNegativeInteger),
+        field("modifierFlags", &W::modifierFlags).checked(thirtyTwoBits),
         field("pressedButtons", &W::pressedButtons).checked(buttonNumbers),
         field("naturalScrolling", &W::naturalScrolling),
         field("eventCreationFails", &W::eventCreationFails),
@@ -291,7 +311,7 @@ struct FieldTable<LatencyRuleDescription> {
         field("pid", &L::pid).checked(processOrSystemWide),
         field("kind", &L::kind),
         field("name", &L::name),
-        field("seconds", &L::seconds).required().checked(notNegative),
+        field("seconds", &L::seconds).required().checked(durationBound),
     };
 };
 
@@ -369,14 +389,14 @@ template <>
 struct FieldTable<TimingDescription> {
     using T = TimingDescription;
     static constexpr auto fields = std::tuple{
-        field("activation", &T::activation).checked(notNegative).alwaysWritten(),
-        field("termination", &T::termination).checked(notNegative).alwaysWritten(),
-        field("hide", &T::hide).checked(notNegative).alwaysWritten(),
-        field("minimize", &T::minimize).checked(notNegative).alwaysWritten(),
-        field("restore", &T::restore).checked(notNegative).alwaysWritten(),
-        field("fullScreenEnter", &T::fullScreenEnter).checked(notNegative).alwaysWritten(),
-        field("fullScreenExit", &T::fullScreenExit).checked(notNegative).alwaysWritten(),
-        field("tabDetach", &T::tabDetach).checked(notNegative).alwaysWritten(),
+        field("activation", &T::activation).checked(durationBound).alwaysWritten(),
+        field("termination", &T::termination).checked(durationBound).alwaysWritten(),
+        field("hide", &T::hide).checked(durationBound).alwaysWritten(),
+        field("minimize", &T::minimize).checked(durationBound).alwaysWritten(),
+        field("restore", &T::restore).checked(durationBound).alwaysWritten(),
+        field("fullScreenEnter", &T::fullScreenEnter).checked(durationBound).alwaysWritten(),
+        field("fullScreenExit", &T::fullScreenExit).checked(durationBound).alwaysWritten(),
+        field("tabDetach", &T::tabDetach).checked(durationBound).alwaysWritten(),
     };
 };
 
@@ -417,7 +437,7 @@ struct FieldTable<DisplayDescription> {
     static constexpr auto fields = std::tuple{
         field("number", &D::number),
         field("uuid", &D::uuid),
-        field("frame", &D::frame).required(),
+        field("frame", &D::frame).required().checked(displayFrameFault),
         field("menuBarHeight", &D::menuBarHeight).checked(notNegative),
         field("dock", &D::dock),
         field("spaces", &D::spaces),
@@ -451,7 +471,7 @@ struct FieldTable<ProcessDescription> {
         field("name", &P::name),
         field("hung", &P::hung),
         field("pidUnreadable", &P::pidUnreadable),
-        field("latency", &P::latency).checked(notNegative),
+        field("latency", &P::latency).checked(durationBound),
         field("bundleURL", &P::bundleURL),
         field("activationPolicy", &P::activationPolicy),
         field("hidden", &P::hidden),
@@ -478,7 +498,7 @@ struct FieldTable<StatusItemDescription> {
     static constexpr auto fields = std::tuple{
         field("pid", &S::pid).required().checked(processIdentifier),
         field("title", &S::title).required(),
-        field("width", &S::width).checked(notNegative),
+        field("width", &S::width).checked(statusItemWidth),
         field("id", &S::id),
     };
 };
@@ -578,8 +598,8 @@ template <>
 struct FieldTable<ToolbarPlace> {
     using T = ToolbarPlace;
     static constexpr auto fields = std::tuple{
-        field("top", &T::top),
-        field("height", &T::height).required().checked(notNegative),
+        field("top", &T::top).checked(offsetBound),
+        field("height", &T::height).required().checked(lengthBound),
         field("items", &T::items),
     };
 };
@@ -587,7 +607,7 @@ struct FieldTable<ToolbarPlace> {
 template <>
 struct FieldTable<ContentPlace> {
     static constexpr auto fields = std::tuple{
-        field("top", &ContentPlace::top),
+        field("top", &ContentPlace::top).checked(offsetBound),
     };
 };
 
@@ -612,7 +632,7 @@ struct FieldTable<TabBarDescription> {
     using T = TabBarDescription;
     static constexpr auto fields = std::tuple{
         field("shape", &T::shape).alwaysWritten(),
-        field("top", &T::top),
+        field("top", &T::top).checked(offsetBound),
         field("tabs", &T::tabs).required(),
     };
 };
@@ -735,6 +755,18 @@ Json Codec<AttributeValue>::write(const AttributeValue& value) {
 }  // namespace zoral::sim::json_codec
 
 namespace zoral::sim {
+
+std::string displayFrameFault(const platform::CGRect& frame) {
+    const auto side = bounds::boundText(bounds::largestDisplaySide);
+    if (frame.width() < 1 || frame.height() < 1 || frame.width() > bounds::largestDisplaySide ||
+        frame.height() > bounds::largestDisplaySide) {
+        return "a display's width and height are from 1 to " + side + " points";
+    }
+    const double edge = bounds::farthestDisplayEdge;
+    if (frame.minX() < -edge || frame.minY() < -edge || frame.maxX() > edge || frame.maxY() > edge)
+        return "a display lies within " + bounds::boundText(edge) + " points of the origin";
+    return "";
+}
 
 WorldDescription parseWorldDescription(const platform::Json& json) {
     if (!json.is_object())

@@ -8,6 +8,9 @@
 // h]}, {"range": [location, length]}, {"url": "file:///..."}, {"element": "<id>"} (null for an
 // element that is gone) and {"error": -25204}.
 
+#include <string>
+
+#include "platform/geometry.h"
 #include "platform/json.h"
 #include "sim/json_codec.h"
 #include "sim/world_description.h"
@@ -17,6 +20,9 @@ namespace zoral::sim {
 // Throws json_codec::FormatError, naming the place of the first fault.
 WorldDescription parseWorldDescription(const platform::Json& json);
 platform::Json formatWorldDescription(const WorldDescription& world);
+
+// Why no display can have the frame (its bounds are in sim/world_bounds.h), or nothing.
+std::string displayFrameFault(const platform::CGRect& frame);
 
 }  // namespace zoral::sim
 

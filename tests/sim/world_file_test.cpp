@@ -596,9 +596,9 @@ TEST_F(WorldFileTest, ImpossibleValuesAreRefusedAtTheirPlace) {
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"([])", "a world is a JSON object"},
-        {R"({"latency": -1})", "latency: must not be negative"},
+        {R"({"latency": -1})", "latency: must be from 0 to 3600 seconds"},
         {R"({"pointer": [1]})", "pointer: expected an array of 2 numbers"},
-        {R"({"systemVersion": [14, -1, 0]})", "systemVersion[1]: must not be negative"},
+        {R"({"systemVersion": [14, -1, 0]})", "systemVersion[1]: must be from 0 to 999"},
         // Processes
         {R"({"processes": [{"name": "x"}]})", "processes[0]: needs \"pid\""},
         {R"({"processes": [{"pid": -3}]})", "processes[0].pid: must be a positive process id"},
@@ -780,7 +780,7 @@ TEST_F(WorldFileTest, ImpossibleValuesAreRefusedAtTheirPlace) {
         {R"({"pressedButtons": [0, 32]})",
          "pressedButtons: a mouse button is a number from 0 to 31"},
         {R"({"pressedButtons": [1, 1]})", "pressedButtons[1]: the button is listed already"},
-        {R"({"modifierFlags": -1})", "modifierFlags: must not be negative"},
+        {R"({"modifierFlags": -1})", "modifierFlags: a number from 0 to 4294967295"},
         {R"({"inputMonitoring": {"post": "maybe"}})",
          "inputMonitoring.post: expected granted, denied or unknown"},
         {R"({"keyboardLayout": "Dvorak"})",
@@ -802,7 +802,7 @@ TEST_F(WorldFileTest, ImpossibleValuesAreRefusedAtTheirPlace) {
          "copyElementAtPosition, getWindow or notificationDelivery"},
         {R"({"latencyRules": [{"pid": -1, "seconds": 1}]})",
          "latencyRules[0].pid: must be a process id, or 0 for the system-wide element"},
-        {R"({"timing": {"minimize": -0.5}})", "timing.minimize: must not be negative"},
+        {R"({"timing": {"minimize": -0.5}})", "timing.minimize: must be from 0 to 3600 seconds"},
         // Login items, and the system version they need
         {R"({"systemVersion": [12, 6, 0], "loginItems": {"serviceStatus": "enabled"}})",
          "loginItems.serviceStatus: the system has no login service before version 13"},
@@ -893,6 +893,104 @@ TEST_F(WorldFileTest, HotKeysNeedAHome) {
         "symbolicHotKeys": {"79": {"enabled": true, "parameters": [65535, 123, 0]}}}})");
     EXPECT_EQ(refusal(file),
               "systemSettings: the symbolic hot keys need a home to live in, and there is none");
+}
+
+// Every number of a world has bounds that a desktop could have, and one beyond them is refused at
+// its place: a display 1e308 points wide would make every window that snaps to it as wide, and the
+// pictures of the displays a line.
+TEST_F(WorldFileTest, NumbersBeyondTheirBoundsAreRefusedAtTheirPlace) {
+    const auto window = [](const char* keys) {
+        return std::string(R"({"processes": [{"pid": 1, "children": [{"role": "AXWindow", )") +
+               keys + "}]}]}";
+    };
+    const std::string atWindow = "processes[0].children[0].";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // Displays: the sides of real displays, and near enough to each other
+        {R"({"displays": [{"frame": [0, 0, 1e308, 900]}]})",
+         "displays[0].frame: a size's width and height are at most 2e+09"},
+        {R"({"displays": [{"frame": [0, 0, 16385, 900]}]})",
+         "displays[0].frame: a display's width and height are from 1 to 16384 points"},
+        {R"({"displays": [{"frame": [0, 0, 1440, 0.5]}]})",
+         "displays[0].frame: a display's width and height are from 1 to 16384 points"},
+        {R"({"displays": [{"frame": [130000, 0, 1440, 900]}]})",
+         "displays[0].frame: a display lies within 131072 points of the origin"},
+        {R"({"displays": [{"frame": [0, -131073, 1440, 900]}]})",
+         "displays[0].frame: a display lies within 131072 points of the origin"},
+        {R"({"displays": [{"frame": [-1e12, 0, 1440, 900]}]})",
+         "displays[0].frame: a rectangle's x and y lie from -1e+09 to 1e+09"},
+        // Points and sizes anywhere
+        {R"({"pointer": [1000000001, 0]})",
+         "pointer: a point's coordinates lie from -1e+09 to 1e+09"},
+        {window(R"("attributes": {"AXPosition": {"point": [0, -1e300]}})"),
+         atWindow + "attributes.AXPosition.point: a point's coordinates lie from -1e+09 to 1e+09"},
+        {window(R"("attributes": {"AXSize": {"size": [2000000001, 10]}})"),
+         atWindow + "attributes.AXSize.size: a size's width and height are at most 2e+09"},
+        {window(
+             R"("children": [{"role": "AXGroup", "attributes": {"AXBounds": [{"rect": [0, 0, 1, 1e10]}]}}])"),
+         atWindow + "children[0].attributes.AXBounds[0].rect: a size's width and height are at "
+                    "most 2e+09"},
+        {window(R"("window": {"minimumSize": [1e10, 1]})"),
+         atWindow + "window.minimumSize: a size's width and height are at most 2e+09"},
+        {window(R"("window": {"frameBeforeFullScreen": [-2e9, 0, 1, 1]})"),
+         atWindow + "window.frameBeforeFullScreen: a rectangle's x and y lie from -1e+09 to 1e+09"},
+        {window(R"("window": {"parts": [{"popover": {"offset": [0, 0, 1e300, 1]}}]})"),
+         atWindow + "window.parts[0].popover.offset: a size's width and height are at most 2e+09"},
+        {window(R"("window": {"parts": [{"toolbar": {"top": -1e10, "height": 52}}]})"),
+         atWindow + "window.parts[0].toolbar.top: must be from -1e+09 to 1e+09"},
+        {window(R"("window": {"parts": [{"toolbar": {"height": 3e9}}]})"),
+         atWindow + "window.parts[0].toolbar.height: must be from 0 to 2e+09"},
+        {window(R"("window": {"parts": [{"content": {"top": 1e300}}]})"),
+         atWindow + "window.parts[0].content.top: must be from -1e+09 to 1e+09"},
+        {window(R"("window": {"parts": [{"titleBar": {"height": 1e300}}]})"),
+         atWindow + "window.parts[0].titleBar.height: must be from 0 to 2e+09"},
+        {window(R"("window": {"tabBars": [{"top": 1e12, "tabs": [{"title": "A"}]}]})"),
+         atWindow + "window.tabBars[0].top: must be from -1e+09 to 1e+09"},
+        {R"({"processes": [{"pid": 1}], "statusItems": [{"pid": 1, "title": "x", "width": 16385}]})",
+         "statusItems[0].width: must be from 0 to 16384"},
+        // Durations
+        {R"({"latency": 3600.5})", "latency: must be from 0 to 3600 seconds"},
+        {R"({"latencyRules": [{"seconds": 1e308}]})",
+         "latencyRules[0].seconds: must be from 0 to 3600 seconds"},
+        {R"({"timing": {"tabDetach": 86400}})", "timing.tabDetach: must be from 0 to 3600 seconds"},
+        {R"({"processes": [{"pid": 1, "latency": 1e9}]})",
+         "processes[0].latency: must be from 0 to 3600 seconds"},
+        // Counts, identifiers and flags
+        {R"({"modifierFlags": 4294967296})", "modifierFlags: a number from 0 to 4294967295"},
+        {R"({"systemVersion": [1000, 0, 0]})", "systemVersion[0]: must be from 0 to 999"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(refusal(Json::parse(text)), message) << text;
+    EXPECT_TRUE(homeFiles().empty());
+}
+
+// The bounds themselves are taken, and a world at its edges dumps into a file that loads back.
+TEST_F(WorldFileTest, NumbersAtTheirBoundsLoadAndDumpBack) {
+    const Json file = Json::parse(R"({
+        "latency": 3600, "latencyRules": [{"seconds": 0}], "timing": {"hide": 3600},
+        "systemVersion": [999, 999, 999],
+        "displays": [{"number": 1, "frame": [-131072, -16384, 16384, 16384]},
+                     {"number": 2, "frame": [114688, 0, 16384, 1]},
+                     {"number": 3, "frame": [0, 131071, 1, 1]}],
+        "pointer": [-1e9, 1e9], "modifierFlags": 4294967295,
+        "processes": [{"pid": 1, "latency": 3600, "children": [{"role": "AXWindow", "id": "w",
+            "attributes": {"AXPosition": {"point": [1e9, -1e9]}, "AXSize": {"size": [2e9, 0]}},
+            "window": {"maximumSize": [2e9, 2e9],
+                       "parts": [{"toolbar": {"top": -1e9, "height": 2e9}},
+                                 {"titleBar": {"height": 2e9}}]}}]}],
+        "statusItems": [{"pid": 1, "title": "x", "width": 16384}]})");
+    loadWorld(*world, file);
+    const auto displays = Displays::of(*world).displays();
+    ASSERT_EQ(displays.size(), 3U);
+    EXPECT_EQ(displays[0].frame, (platform::CGRect{-131072, -16384, 16384, 16384}));
+    EXPECT_EQ(displays[2].frame, (platform::CGRect{0, 131071, 1, 1}));
+    EXPECT_EQ(InputDevices::of(*world).pointer(), (platform::CGPoint{-1e9, 1e9}));
+
+    const Json dumped = dumpWorld(*world);
+    const Json& window = dumped["processes"][0]["children"][0];
+    EXPECT_EQ(window["attributes"]["AXPosition"], Json::parse(R"({"point": [1e9, -1e9]})"));
+    ScopedWorld again;
+    loadWorld(*again, dumped);
+    EXPECT_EQ(dumpWorld(*again), dumped);
 }
 
 // What is wrong with the text of a file is said in this program's words, with its line and column,

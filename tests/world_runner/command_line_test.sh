@@ -132,8 +132,10 @@ expect_error "/dev/zero: is a device, not a file" /dev/zero
 expect_error "/dev/zero: is a device, not a file" "$root/tests/fixtures/worlds/default.json" /dev/zero
 echo '{}' >"$work/caller/empty.json"
 expect_error 'steps.json: step 1: read.element: no element is named "start-page"' empty.json steps.json
-# Keys written twice and text that is not JSON are said with their place, in the runner's words,
-# for worlds and scripts alike.
+# Numbers beyond a desktop's, keys written twice and text that is not JSON are said with their
+# place, in the runner's words, for worlds and scripts alike.
+echo '{"displays": [{"frame": [0, 25, 1e308, 900]}]}' >"$work/caller/wide.json"
+expect_error "wide.json: displays[0].frame: a size's width and height are at most 2e+09" wide.json
 echo '{"trusted": true, "latency": 0.1, "trusted": false}' >"$work/caller/twice.json"
 expect_error "twice.json: trusted: the key is written twice in its object" twice.json
 printf '{\n  "latency": 0.1,\n}\n' >"$work/caller/comma.json"

@@ -30,7 +30,7 @@ inline constexpr double largestDisplaySide = 16384;
 // Every edge of a display lies this near the origin: eight of the largest displays in a row,
 // either way, more than any desktop arranges.
 inline constexpr double farthestDisplayEdge = 8 * largestDisplaySide;
-// The window server's identifiers of windows, event flags and key codes are 32-bit numbers.
+// Event flags and key codes are 32-bit numbers.
 inline constexpr std::int64_t largest32Bits = std::numeric_limits<std::uint32_t>::max();
 // Parts of the system's version: three digits, more than any release has had.
 inline constexpr std::int64_t largestVersionPart = 999;

@@ -85,10 +85,11 @@
 //     coordinates from -1e9 to 1e9; every size, and a rectangle's width and height: 0 to 2e9;
 //   a window part's "top" from -1e9 to 1e9, a toolbar's "height" 0 to 2e9, a title bar's
 //     "height" above 0 up to 2e9; a status item's "width" 0 to 16384;
-//   window "number": 1 to 4294967295 (the window server's 32 bits); "layer": a 32-bit integer;
-//     "space", a space's "id": 1 to 2^63 - 1;
+//   window "number", "space", a space's "id": 1 to 2^63 - 1 (the window server hands out the
+//     numbers above the highest it has, which a world it dumps must take again); "layer": a
+//     32-bit integer;
 //   "modifierFlags", a held hot key's "keyCode" and "modifiers": 0 to 4294967295;
-//     "pressedButtons": 0 to 31; "cursor.hideCount": 0 to 2147483647;
+//     "pressedButtons": 0 to 31; "cursor.hideCount": 0 to 2^63 - 1 (each hide adds one);
 //   pids: 1 to 2147483647 (0 too for a latency rule, the system-wide element);
 //   "systemVersion": each part 0 to 999; a symbolic hot key's parameters: character and key code
 //     0 to 65535, modifiers 0 to 4294967295;

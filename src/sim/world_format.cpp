@@ -41,15 +41,6 @@ std::string thirtyTwoBits(const std::int64_t& value) {
     return value < 0 || value > bounds::largest32Bits ? "a number from 0 to 4294967295" : "";
 }
 
-std::string windowNumber(const std::int64_t& number) {
-    return number <= 0 || number > bounds::largest32Bits ? "a number from 1 to 4294967295" : "";
-}
-
-// The system counts the hides of the cursor in 32 bits.
-std::string hideCountBound(const std::int64_t& count) {
-    return bounds::outside(static_cast<double>(count), 0, std::numeric_limits<std::int32_t>::max());
-}
-
 std::string durationBound(const double& value) {
     return bounds::outside(value, 0, bounds::longestDuration, "seconds");
 }
@@ -337,7 +328,7 @@ template <>
 struct FieldTable<CursorDescription> {
     using C = CursorDescription;
     static constexpr auto fields = std::tuple{
-        field("hideCount", &C::hideCount).checked(hideCountBound),
+        field("hideCount", &C::hideCount).checked(notNegativeInteger),
         field("setsCursorInBackground", &C::setsCursorInBackground),
     };
 };
@@ -548,7 +539,7 @@ template <>
 struct FieldTable<WindowDescription> {
     using W = WindowDescription;
     static constexpr auto fields = std::tuple{
-        field("number", &W::number).checked(windowNumber),
+        field("number", &W::number).checked(positive),
         field("minimumSize", &W::minimumSize),
         field("maximumSize", &W::maximumSize),
         field("fixedSize", &W::fixedSize),

@@ -793,7 +793,7 @@ TEST_F(WorldFileTest, ImpossibleValuesAreRefusedAtTheirPlace) {
                                   {"keyCode": 49, "modifiers": 256}]}})",
          "hotKeys.held[1]: the combination is held already"},
         {R"({"hotKeys": {"held": [{"keyCode": 49}]}})", "hotKeys.held[0]: needs \"modifiers\""},
-        {R"({"cursor": {"hideCount": -1}})", "cursor.hideCount: must be from 0 to 2147483647"},
+        {R"({"cursor": {"hideCount": -1}})", "cursor.hideCount: must not be negative"},
         // Latencies
         {R"({"latencyRules": [{"pid": 5}]})", "latencyRules[0]: needs \"seconds\""},
         {R"({"latencyRules": [{"kind": "copyAttribute", "seconds": 1}]})",
@@ -955,11 +955,7 @@ TEST_F(WorldFileTest, NumbersBeyondTheirBoundsAreRefusedAtTheirPlace) {
         {R"({"processes": [{"pid": 1, "latency": 1e9}]})",
          "processes[0].latency: must be from 0 to 3600 seconds"},
         // Counts, identifiers and flags
-        {window(R"("window": {"number": 4294967296})"),
-         atWindow + "window.number: a number from 1 to 4294967295"},
         {R"({"modifierFlags": 4294967296})", "modifierFlags: a number from 0 to 4294967295"},
-        {R"({"cursor": {"hideCount": 2147483648}})",
-         "cursor.hideCount: must be from 0 to 2147483647"},
         {R"({"systemVersion": [1000, 0, 0]})", "systemVersion[0]: must be from 0 to 999"},
     };
     for (const auto& [text, message] : cases)
@@ -976,10 +972,9 @@ TEST_F(WorldFileTest, NumbersAtTheirBoundsLoadAndDumpBack) {
                      {"number": 2, "frame": [114688, 0, 16384, 1]},
                      {"number": 3, "frame": [0, 131071, 1, 1]}],
         "pointer": [-1e9, 1e9], "modifierFlags": 4294967295,
-        "cursor": {"hideCount": 2147483647},
         "processes": [{"pid": 1, "latency": 3600, "children": [{"role": "AXWindow", "id": "w",
             "attributes": {"AXPosition": {"point": [1e9, -1e9]}, "AXSize": {"size": [2e9, 0]}},
-            "window": {"number": 4294967295, "maximumSize": [2e9, 2e9],
+            "window": {"maximumSize": [2e9, 2e9],
                        "parts": [{"toolbar": {"top": -1e9, "height": 2e9}},
                                  {"titleBar": {"height": 2e9}}]}}]}],
         "statusItems": [{"pid": 1, "title": "x", "width": 16384}]})");
@@ -993,7 +988,6 @@ TEST_F(WorldFileTest, NumbersAtTheirBoundsLoadAndDumpBack) {
     const Json dumped = dumpWorld(*world);
     const Json& window = dumped["processes"][0]["children"][0];
     EXPECT_EQ(window["attributes"]["AXPosition"], Json::parse(R"({"point": [1e9, -1e9]})"));
-    EXPECT_EQ(window["window"]["number"], 4294967295U);
     ScopedWorld again;
     loadWorld(*again, dumped);
     EXPECT_EQ(dumpWorld(*again), dumped);

@@ -21,11 +21,12 @@ check() {
   hdr=$(readelf -SW "$file" | awk '$2 == ".eh_frame_hdr" { print $4 }')
   frames=$(readelf -SW "$file" | awk '$2 == ".eh_frame" { print $4 }')
   [[ -n $hdr && -n $frames ]] || return 0
-  objcopy -O binary --only-section=.eh_frame_hdr "$file" "$work/hdr"
+  local table=$work/hdr.$$
+  objcopy -O binary --only-section=.eh_frame_hdr "$file" "$table"
   # The table's words, signed; then every description in .eh_frame, by its offset, with its range.
   {
-    od -An -v -td4 -w4 "$work/hdr" | awk '{ print "word", $1 }'
-    readelf --debug-dump=frames "$file" 2>/dev/null |
+    od -An -v -td4 -w4 "$table" | awk '{ print "word", $1 }'
+    readelf --debug-dump=frames "$file" 2>/dev/null | grep -E '^Contents of the | FDE ' |
       awk '/^Contents of the / { inside = ($4 == ".eh_frame") }
            inside && $4 == "FDE" { sub(/^pc=/, "", $6); split($6, pc, /\.\./); print "fde", $1, pc[1], pc[2] }'
   } | awk -v hdr="$hdr" -v frames="$frames" -v file="$file" '
@@ -71,12 +72,14 @@ check() {
     }'
 }
 
-failed=0
-checked=0
-while IFS= read -r -d '' file; do
-  [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == '177ELF' ]] || continue
-  checked=$((checked + 1))
-  check "$file" || failed=$((failed + 1))
-done < <(find "$build_dir" -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print0)
+# One program a time for each processor: the debug builds' programs take seconds each.
+is_program() { [[ $(head -c 4 "$1" | od -An -c | tr -d ' ') == '177ELF' ]]; }
+export -f check is_program
+export work
+find "$build_dir" -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print0 |
+  xargs -0 -r -n 1 -P "$(nproc)" bash -c 'is_program "$1" || exit 0
+    if check "$1"; then echo passed >"$work/$$"; else echo failed >"$work/$$"; fi' - || true
+checked=$(cat "$work"/[0-9]* 2>/dev/null | wc -l)
+failed=$(cat "$work"/[0-9]* 2>/dev/null | grep -c failed || true)
 echo "unwind tables: $checked programs checked, $failed with functions the unwinder cannot find"
 ((failed == 0))

@@ -244,11 +244,16 @@ private:
         }
         if (found.empty())
             return false;
+        // The gesture's faults with each violation, so that a count by kind tells which came
+        // with what.
+        std::string faults;
+        for (const auto& fault : gesture.faults)
+            faults += ", " + fault;
         for (const auto& violation : found) {
             ++violations_[violation.invariant];
             std::cout << "zoral-soak: seed " << options_.seed << " gesture " << gesture_ << " ("
-                      << gesture.kind << "): " << violation.invariant << ": " << violation.detail
-                      << std::endl;
+                      << gesture.kind << faults << "): " << violation.invariant << ": "
+                      << violation.detail << std::endl;
         }
         // The first violation of each kind leaves its replay.
         for (const auto& violation : found) {

@@ -1,12 +1,13 @@
-// The preferences window, its popovers, its sheet and a tooltip in the light and the dark
-// appearance, at start and after a change while they are shown, measured in their pixels: every
-// surface and every control takes the appearance's side (light or dark), and every text stands at
-// least 4.5:1 against what it is drawn on. Named among the screenshots, so that the run under a
-// real X server takes it too.
+// The preferences window, its popovers, its sheet, a pop-up menu and a tooltip in the light and the
+// dark appearance, at start and after a change while they are shown, measured in their pixels:
+// every surface and every control takes the appearance's side (light or dark), and every text
+// stands at least 4.5:1 against what it is drawn on. Named among the screenshots, so that the run
+// under a real X server takes it too.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QTest>
 #include <QToolTip>
 #include <functional>
 #include <optional>
@@ -78,6 +79,29 @@ const ui::View* firstWithToolTip(const ui::View& root) {
         if (const ui::View* found = firstWithToolTip(*subview))
             return found;
     }
+    return nullptr;
+}
+
+const ui::View* firstPopUp(const ui::View& root) {
+    if (root.isHidden() || !ui::qtWidget(root)->isVisible())
+        return nullptr;
+    if (dynamic_cast<const ui::PopUpButton*>(&root) != nullptr)
+        return &root;
+    for (const auto& subview : root.subviews()) {
+        if (const ui::View* found = firstPopUp(*subview))
+            return found;
+    }
+    return nullptr;
+}
+
+// The toolkit's window of the class on screen (a tooltip, a pop-up's menu); fails the test when
+// there is none.
+QWidget* shownTopLevel(const char* className) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits(className))
+            return top;
+    }
+    ADD_FAILURE() << "no " << className << " on screen";
     return nullptr;
 }
 
@@ -164,6 +188,21 @@ protected:
                            if (const auto sheet = window().attachedSheet())
                                window().endSheet(*sheet);
                        }});
+        // The menu of the first pop-up button, as a click opens it.
+        all.push_back({"pop-up-menu",
+                       [this] {
+                           clickRow(2);
+                           const ui::View* button = firstPopUp(*window().contentView());
+                           EXPECT_NE(button, nullptr);
+                           if (button == nullptr)
+                               return Shown{};
+                           QTest::mouseClick(ui::qtWidget(*button), Qt::LeftButton);
+                           return Shown{shownTopLevel("QComboBoxPrivateContainer"), nullptr};
+                       },
+                       [] {
+                           if (QWidget* menu = shownTopLevel("QComboBoxPrivateContainer"))
+                               QTest::keyClick(menu, Qt::Key_Escape);
+                       }});
         // The tooltip of the first view that has one, as the pointer resting on it asks for it.
         all.push_back({"tooltip",
                        [this] {
@@ -176,12 +215,7 @@ protected:
                            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2),
                                            widget->mapToGlobal(QPoint(2, 2)));
                            QCoreApplication::sendEvent(widget, &help);
-                           for (QWidget* top : QApplication::topLevelWidgets()) {
-                               if (top->isVisible() && top->inherits("QTipLabel"))
-                                   return Shown{top, nullptr};
-                           }
-                           ADD_FAILURE() << "no tooltip shown";
-                           return Shown{};
+                           return Shown{shownTopLevel("QTipLabel"), nullptr};
                        },
                        [] { QToolTip::hideText(); }});
         return all;
@@ -236,8 +270,10 @@ TEST_P(AppearanceTest, EverySurfaceTakesTheAppearanceAndItsTextStandsOut) {
         setDark(appearance.darkAtStart);
         turn();
         const Shown shown = surface.show();
-        if (shown.top == nullptr)
+        if (shown.top == nullptr) {
+            surface.hide();
             continue;
+        }
         if (appearance.darkWhileShown) {
             setDark(*appearance.darkWhileShown);
             turn();

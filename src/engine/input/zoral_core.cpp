@@ -230,10 +230,12 @@ std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {
         });
     } else {
         // The decision below uses what the earlier events left; the gesture sees this one on the
-        // next turn of the main queue.
+        // next turn of the main queue, unless the core went idle meanwhile: then it belonged to
+        // the gesture that ended so.
         desktop::runAfterDelay(platform::DispatchQueue::main(), 0,
-                               [weak = weak_from_this(), event] {
-                                   if (const auto core = weak.lock())
+                               [weak = weak_from_this(), event, idled = idled_] {
+                                   const auto core = weak.lock();
+                                   if (core && core->idled_ == idled)
                                        core->handleTouchEvent(event, eventsOwnPhase);
                                });
     }
@@ -317,6 +319,7 @@ void ZoralCore::cancelGestures() {
 
 void ZoralCore::returnToIdle() {
     cancelGestures();
+    ++idled_;
     touchDispatchItem_.pendingItem.cancel();
     touchEngine_.reset();
     keyEngine_.reset();

@@ -165,8 +165,11 @@ TEST_F(UnresponsiveApplicationTest, EveryKindOfGestureOverAHungApplicationWaitsO
             play(place, row.steps, 10);
             blocked = probe.seconds();
         }
-        // The hit tests, whoever's window lies under the point.
-        const std::int64_t hitTests = world->roundTripCount(sim::RoundTrip::copyElementAtPosition);
+        // The hit tests asked of the system-wide element, whoever's window lies under the point;
+        // one that waits on the editor counts among the calls to it as well.
+        const auto asked = world->roundTrips().find(
+            {sim::RoundTrip::copyElementAtPosition, "", sim::World::systemWidePid});
+        const std::int64_t hitTests = asked == world->roundTrips().end() ? 0 : asked->second;
         RecordProperty(row.name, "hit tests " + std::to_string(hitTests) + ", calls to it " +
                                      std::to_string(editorCalls()) + ", main queue blocked " +
                                      std::to_string(blocked) + " s");

@@ -41,6 +41,9 @@ void AttachedEngine::step(const platform::Json& arguments) {
         picturing_->drawOver(tooltips_);
         tooltips = picturing_;
     }
+    // The shell builds the screens before it starts the engine, and again on every change of
+    // the displays.
+    engine::reinitializeScreens();
     engine_ = engine::Engine::start(tooltips);
     if (!engine_) {
         tooltips_.reset();

@@ -113,8 +113,10 @@ Result<Element> copyElementAtPosition(Element element, float x, float y) {
     if (!hit)
         return noValue;
     // The window server finds the window; its application names the element, and one that has
-    // stopped answering keeps the caller waiting for the whole time-out.
+    // stopped answering keeps the caller waiting for the whole time-out: that wait is a call to
+    // it, counted as its own.
     if (const sim::Process* owner = world.process(hit->pid()); owner != nullptr && owner->hung) {
+        world.countRoundTrip(RoundTrip::copyElementAtPosition, owner->pid);
         sleepFor(std::max(0.0, world.messagingTimeout(element) - (uptimeSeconds() - start)));
         return cannotComplete;
     }

@@ -167,6 +167,11 @@ public:
     std::int64_t roundTripCount() const;
     std::int64_t roundTripCount(RoundTrip kind) const;
     void resetRoundTrips() { roundTrips_.clear(); }
+    // Counts a round trip that reached the process through another's call (a hit test that waits
+    // on the window's owner).
+    void countRoundTrip(RoundTrip kind, platform::ProcessId pid) {
+        roundTrips_[CountKey{kind, "", pid}] += 1;
+    }
 
     bool isTrusted() const { return trusted_; }
     // Changing the permission announces it with the distributed notification

@@ -66,8 +66,9 @@ struct StartUpRow {
 };
 
 TEST_F(AppDelegateTest, StartsUpInOrderOnAFirstLaunchAnOldBuildAndTheCurrentOne) {
+    // The screens are built once, at start-up: a new core takes them as they are.
     const Lines grantedCore{separator, "AXAccess: true (<time>)", separator,
-                            "CGEventTap: initialized", "Screens: re-initialized 2 screens"};
+                            "CGEventTap: initialized"};
     const Lines missing{separator, "AXAccess: false (<time>)", separator};
     const auto join = [](Lines head, const Lines& tail) {
         head.insert(head.end(), tail.begin(), tail.end());

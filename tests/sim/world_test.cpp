@@ -1,5 +1,7 @@
 #include "sim/world.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -253,10 +255,16 @@ TEST_F(SimWorldTest, AHitTestOverAHungApplicationWaitsForItsAnswer) {
     };
     EXPECT_EQ(hitTest(), std::pair(button->element(), 0.0));
     world->process(42)->hung = true;
+    world->resetRoundTrips();
     EXPECT_EQ(ax::copyElementAtPosition(systemWide, 112, 107).error(), ax::cannotComplete);
     EXPECT_EQ(hitTest(), std::pair(ax::Element(), 2.0));
     // Beside the hung application's windows the system answers as before.
     EXPECT_EQ(ax::copyElementAtPosition(systemWide, 900, 900).error(), ax::noValue);
+    // Each wait was a call that reached the application: it is counted as one of its calls.
+    const std::map<sim::World::CountKey, std::int64_t> expected{
+        {{sim::RoundTrip::copyElementAtPosition, "", sim::World::systemWidePid}, 3},
+        {{sim::RoundTrip::copyElementAtPosition, "", 42}, 2}};
+    EXPECT_EQ(world->roundTrips(), expected);
 }
 
 TEST_F(SimWorldTest, InjectedErrorsAnswerInsteadOfTheElement) {

@@ -4,7 +4,6 @@
 
 #include "engine/gesture/desktop_action_resolver.h"
 #include "engine/tooltips/tooltip_controller.h"
-#include "engine/windows/screen_rebuild.h"
 #include "platform/cursor.h"
 
 namespace zoral::engine {
@@ -23,8 +22,6 @@ std::unique_ptr<Engine> Engine::start(std::shared_ptr<Tooltips> tooltips) {
     auto core = ZoralCore::make(services);
     if (!core)
         return nullptr;
-    // Snapping and moving between screens need the screens as the displays are now.
-    reinitializeScreens();
     // The tooltips hide the cursor while the program is in the background.
     platform::setSetsCursorInBackground(true);
     return std::make_unique<Engine>(Passkey{}, std::move(services), std::move(core));

@@ -30,9 +30,9 @@ class Engine {
     };
 
 public:
-    // The engine, or nothing without the permission; the screens are rebuilt from the displays and
-    // the cursor is allowed to change while the program is in the background, as the tooltips
-    // need.
+    // The engine, or nothing without the permission; the cursor is allowed to change while the
+    // program is in the background, as the tooltips need. The screens are its owner's to rebuild
+    // (at start-up and when the displays or the appearance change), not the engine's.
     // The tooltips are the process's controller unless others are given.
     static std::unique_ptr<Engine> start(std::shared_ptr<Tooltips> tooltips = nullptr);
 

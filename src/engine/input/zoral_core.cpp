@@ -230,10 +230,12 @@ std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {
         });
     } else {
         // The decision below uses what the earlier events left; the gesture sees this one on the
-        // next turn of the main queue.
+        // next turn of the main queue, unless the core went idle meanwhile: then it belonged to
+        // the gesture that ended so.
         desktop::runAfterDelay(platform::DispatchQueue::main(), 0,
-                               [weak = weak_from_this(), event] {
-                                   if (const auto core = weak.lock())
+                               [weak = weak_from_this(), event, idled = idled_] {
+                                   const auto core = weak.lock();
+                                   if (core && core->idled_ == idled)
                                        core->handleTouchEvent(event, eventsOwnPhase);
                                });
     }
@@ -245,16 +247,25 @@ std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {
 void ZoralCore::handleTouchEvent(const CGEvent& event, std::optional<NSEventPhase> given) {
     const NSEventPhase phase = given.value_or(event.phase);
     if (!touchEngine_ && (phase == NSEventPhase::mayBegin || phase == NSEventPhase::began)) {
+        // A start that failed holds for the rest of its touch sequence: a began after the
+        // mayBegin would ask the same applications again, and one that does not answer would
+        // keep the main queue waiting once more.
+        if (touchStartFailed_)
+            return;
+        touchStartFailed_ = true;
         const auto origin = originAtPointer(event);
         if (!origin)
             return;
         auto gesture = Gesture::make(*origin, services_);
         if (!gesture)
             return;
+        touchStartFailed_ = false;
         gestureBlock_ = blocksEvents(origin->type);
         touchEngine_ = MultitouchEngine::make(std::move(gesture), services_.resolver, settings_);
         touchEngine_->updateModifiers(event);
     }
+    if (phase == NSEventPhase::ended)
+        touchStartFailed_ = false;
     if (!touchEngine_)
         return;
     // Held here: the engine may be dropped below while its gesture still works.
@@ -269,13 +280,21 @@ void ZoralCore::handleTouchEvent(const CGEvent& event, std::optional<NSEventPhas
 }
 
 void ZoralCore::handleKeyEvent(std::optional<Key> key, CGEventFlags flags, NSEventPhase phase) {
+    if (phase == NSEventPhase::ended)
+        keyStartFailed_ = false;
     if (!keyEngine_ && phase == NSEventPhase::changed) {
+        // A start that failed holds until the super modifier is let go: each further key would
+        // ask the focused application again, inside the tap's callback.
+        if (keyStartFailed_)
+            return;
+        keyStartFailed_ = true;
         const auto origin = originForHotkey();
         if (!origin)
             return;
         auto gesture = Gesture::make(*origin, services_);
         if (!gesture)
             return;
+        keyStartFailed_ = false;
         gestureBlock_ = blocksEvents(origin->type);
         keyEngine_ = HotkeysEngine::make(std::move(gesture), services_.resolver, settings_);
         // A gesture its cancel timer ends sends no event: the core goes idle with it there.
@@ -317,6 +336,9 @@ void ZoralCore::cancelGestures() {
 
 void ZoralCore::returnToIdle() {
     cancelGestures();
+    ++idled_;
+    touchStartFailed_ = false;
+    keyStartFailed_ = false;
     touchDispatchItem_.pendingItem.cancel();
     touchEngine_.reset();
     keyEngine_.reset();

@@ -13,6 +13,7 @@
 // live at once and share gestureBlock, which the last handled event sets.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -126,6 +127,11 @@ private:
     std::set<platform::CGKeyCode> keyCodes_;
     // The modifier flags as the last flags change gave them: what the modifier keys hold.
     platform::CGEventFlags heldModifiers_;
+    // Whether the start of the touch sequence, or of the hotkey gesture, in progress failed.
+    bool touchStartFailed_ = false;
+    bool keyStartFailed_ = false;
+    // Counts the returns to idle: scroll events queued before one are not handed on after it.
+    std::uint64_t idled_ = 0;
 };
 
 }  // namespace zoral::engine

@@ -8,6 +8,7 @@
 #include "desktop/application.h"
 #include "desktop/ax_error.h"
 #include "desktop/ax_vocabulary.h"
+#include "desktop/conversation.h"
 #include "desktop/dispatch_control_item.h"
 #include "desktop/rect_edges.h"
 #include "engine/model/modifier.h"
@@ -107,6 +108,9 @@ void handleWindowNotification(AXNotification notification, const std::weak_ptr<W
     const auto window = weak.lock();
     if (!window)
         return;
+    // The main queue waits on the window's application: once at most, and not for its whole
+    // messaging time-out, or the event tap would miss the user's input meanwhile.
+    const desktop::Conversation conversation(*window);
     const bool buttonHeld = platform::pressedMouseButtons() != 0;
     switch (notification) {
         case AXNotification::uiElementDestroyed:

@@ -2,7 +2,10 @@
 // that went.
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,24 @@ TEST_F(EndToEndWorld, ASnapWhoseDisplayWentMidGestureLandsOnADisplayThatIsThere)
     EXPECT_EQ(frame.minY(), laptopVisible.minY());
     EXPECT_LE(frame.maxY(), laptopVisible.maxY());
     EXPECT_NEAR(frame.width(), laptopVisible.width() / 2, 1);
+}
+
+// The screens are the shell's to rebuild, at start-up and when the displays or the appearance
+// change: a new engine (at launch, at each report of the permission, at each restart from the
+// preferences) takes them as they are and prints nothing of them.
+TEST_F(EndToEndWorld, ANewEngineLeavesTheScreensAsItsOwnerBuiltThem) {
+    const auto built = desktop::Screen::screens();
+    ASSERT_FALSE(built.empty());
+    // A display goes without the shell hearing of it yet: only a rebuild would drop its screens.
+    sim::Displays::of(*world).removeDisplay(2);
+    output.clear();
+    tooltips = TooltipController::make(std::make_shared<LiveTooltipWindow>());
+    engine = Engine::start(tooltips);
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(desktop::Screen::screens().size(), built.size());
+    EXPECT_TRUE(linesStarting({"Screens: "}).empty()) << ::testing::PrintToString(output.lines());
+    EXPECT_TRUE(linesStarting({"StageManager: "}).empty());
+    EXPECT_EQ(output.lines(), (std::vector<std::string>{"CGEventTap: initialized"}));
 }
 
 }  // namespace

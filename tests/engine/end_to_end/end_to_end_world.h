@@ -75,8 +75,11 @@ public:
         tooltips.reset();
     }
 
-    // Starts the engine (after a row changed the settings it reads at start).
+    // Starts the engine (after a row changed the settings it reads at start, or that the screens
+    // are built from).
     void startEngine() {
+        // As the shell does at start-up: the screens from the displays and the settings now.
+        reinitializeScreens();
         tooltips = TooltipController::make(std::make_shared<LiveTooltipWindow>());
         engine = Engine::start(tooltips);
         ASSERT_TRUE(engine);

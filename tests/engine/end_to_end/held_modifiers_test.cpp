@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end_world.h"
+#include "engine/windows/screen_rebuild.h"
+#include "engine/windows/snapped_windows.h"
+#include "platform/dispatch.h"
 #include "platform/events.h"
 #include "platform/key_codes.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
+#include "sim/displays.h"
 #include "sim/event_taps.h"
 #include "sim/hardware_input.h"
 
@@ -177,6 +181,34 @@ TEST_F(HeldModifiersTest, FnReleasedWhileTheSwitchersKeysArePostedEndsTheHotkeyG
         << ::testing::PrintToString(output.lines());
     play({700, 450}, {KeyStroke{.keyCode = vk::ansiW}});
     EXPECT_EQ(lastOutcome(), sim::TapOutcome::delivered);
+}
+
+// A display goes while the user holds modifiers and presses keys: the system moves a snapped
+// window of an application that has stopped answering onto the display that stays, and the program
+// hears that the window was resized. Reading the window waits on its application once at most, so
+// the tap keeps up with the hands and the modifiers let go are seen as let go.
+TEST_F(HeldModifiersTest, ModifiersLetGoWhileAHungApplicationsSnappedWindowMovesAreSeenAsLetGo) {
+    startEngine();
+    play(titleBarOf(viewerWindow), {scrollLeft()});
+    ASSERT_TRUE(SnappedWindows::shared().isSnapped(*windowOf(viewerWindow)));
+    world->process(viewerPid)->hung = true;
+    platform::DispatchQueue::global().asyncAfter(platform::DispatchTime::now() + 0.2, [this] {
+        sim::Displays::of(*world).removeDisplay(2);
+        // The system fits the window to the display that stays.
+        viewerWindow->resizeTo(*world, {600, 700});
+        reinitializeScreens();
+    });
+    output.clear();
+    play({700, 450},
+         {ModifierChange{CGEventFlags::maskControl | CGEventFlags::maskAlternate},
+          KeyStroke{.keyCode = vk::ansiZ}, KeyStroke{.keyCode = vk::rightArrow, .repeats = 2},
+          ModifierChange{}},
+         2);
+    EXPECT_FALSE(ZoralCore::modifierKeyDown());
+    EXPECT_TRUE(linesStarting({"CGEventTap: interrupted"}).empty())
+        << ::testing::PrintToString(output.lines());
+    EXPECT_EQ(lastOutcome(), sim::TapOutcome::delivered);
+    world->process(viewerPid)->hung = false;
 }
 
 }  // namespace

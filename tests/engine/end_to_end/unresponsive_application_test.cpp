@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/conversation.h"
 #include "end_to_end_world.h"
+#include "main_queue_blocked_time.h"
 #include "platform/key_codes.h"
+#include "settings/defaults.h"
+#include "settings/defaults_keys.h"
 #include "sim/cursor.h"
 #include "sim/dock.h"
 #include "sim/event_taps.h"
@@ -112,6 +116,70 @@ TEST_F(UnresponsiveApplicationTest, AScrollOverAnApplicationThatDoesNotAnswerWai
         EXPECT_EQ(frameOf(front), (CGRect{0, 25, 720, 810}));
         SnappedWindows::shared().removeAll();
         putBack(before);
+    }
+}
+
+// Every kind of gesture over the editor once it stops answering: the system-wide hit test under
+// the pointer waits on the window's owner as a call to it does, so both count, and the main queue
+// waits on the editor once at most (one call's patience) while the tap keeps up.
+TEST_F(UnresponsiveApplicationTest, EveryKindOfGestureOverAHungApplicationWaitsOnItOnce) {
+    struct Row {
+        const char* name;
+        std::function<CGPoint(T&)> place;
+        std::vector<sim::HardwareStep> steps;
+    };
+    const ScrollStroke up{.moves = {{.travel = {0, -200}, .events = 8, .holdAfter = 0.05}}};
+    const std::vector<Row> rows{
+        {"scroll", [](T& t) { return t.titleBarOf(t.front); }, {scrollLeft()}},
+        {"rested scroll",
+         [](T& t) { return t.titleBarOf(t.front); },
+         {ScrollStroke{.moves = {{.travel = {-200, 0}, .events = 8}}, .restBefore = 0.3}}},
+        {"pinch",
+         [](T& t) { return t.titleBarOf(t.front); },
+         {sim::PinchStroke{.magnifications = std::vector<double>(20, 0.02)}}},
+        {"double tap", [](T& t) { return t.titleBarOf(t.front); }, {sim::SmartMagnifyTap{}}},
+        {"hotkey with several keys",
+         [](T& t) { return t.titleBarOf(t.front); },
+         {sim::ModifierChange{platform::CGEventFlags::maskSecondaryFn},
+          KeyStroke{.keyCode = vk::leftArrow}, KeyStroke{.keyCode = vk::upArrow},
+          KeyStroke{.keyCode = vk::rightArrow}, sim::ModifierChange{}}},
+        {"Dock tile of a minimised window",
+         [](T& t) { return t.centreOf(sim::Dock::of(*t.world)->tileOf(*t.back)); },
+         {up}},
+    };
+    engine.reset();
+    settings::Defaults::writeValue(settings::Defaults::Keys::hotkeys(), true);
+    startEngine();
+    back->setMinimized(*world, true);
+    settle(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CGPoint place = row.place(*this);
+        world->process(editorPid)->hung = true;
+        world->resetRoundTrips();
+        sim::EventTaps::of(*world).clearRecords();
+        output.clear();
+        double blocked = 0;
+        {
+            const MainQueueBlockedTime probe;
+            play(place, row.steps, 10);
+            blocked = probe.seconds();
+        }
+        // The hit tests asked of the system-wide element, whoever's window lies under the point;
+        // one that waits on the editor counts among the calls to it as well.
+        const auto asked = world->roundTrips().find(
+            {sim::RoundTrip::copyElementAtPosition, "", sim::World::systemWidePid});
+        const std::int64_t hitTests = asked == world->roundTrips().end() ? 0 : asked->second;
+        RecordProperty(row.name, "hit tests " + std::to_string(hitTests) + ", calls to it " +
+                                     std::to_string(editorCalls()) + ", main queue blocked " +
+                                     std::to_string(blocked) + " s");
+        EXPECT_LE(hitTests, 1);
+        EXPECT_LE(editorCalls(), 1);
+        // One wait of a call's patience, and what the gesture does besides in no time.
+        EXPECT_LE(blocked, desktop::Conversation::patience + 0.05);
+        expectTapKeptUp();
+        world->process(editorPid)->hung = false;
+        play(place, {sim::ModifierChange{}}, 1);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/input/core_world.h"
 #include "engine/input/held_flags.h"
+#include "platform/dispatch.h"
 #include "platform/key_codes.h"
 #include "sim/input_devices.h"
 #include "sim/spaces.h"
@@ -399,6 +400,40 @@ TEST_F(CoreTest, ATapDisabledMidGestureIsEnabledAgainAndTheCoreStartsFromIdle) {
         play({700, 450}, {KeyStroke{.keyCode = vk::ansiW}});
         EXPECT_EQ(transcript().back(), "keyDown 13: delivered");
     }
+}
+
+// The system disables the tap (the user's input) while the main queue waits on a slow
+// application to classify a stroke that rested first (mayBegin); the stroke's began is taken at
+// the tap once the queue is free again, and its handling waits for the next turn of the queue,
+// which comes after the report that the tap is back; the stroke's end reached the tap while it was
+// off. The began belongs to the gesture that the disabling cancelled: no gesture stays in flight,
+// and the title bar's keys and scrolls go through. (A touch mouse's stroke: scroll events alone,
+// which pass the tap one after another with nothing between them.)
+TEST_F(CoreTest, ATapDisabledAsAStrokeBeginsLeavesNoGestureInFlight) {
+    startCore();
+    world->addLatencyRule({.pid = editorPid, .seconds = 0.03});
+    input().movePointer(below(plain, 10));
+    const double rest = 0.1;
+    hardware().play(ScrollStroke{
+        .moves = {{.travel = {-20, 0}, .events = 1}}, .restBefore = rest, .fromMouse = true});
+    platform::DispatchQueue::global().asyncAfter(
+        platform::DispatchTime::now() + rest + 0.05,
+        [this] { sim::EventTaps::of(*world).disableByUserInput(); });
+    scheduler().runFor(3);
+    world->addLatencyRule({.pid = editorPid, .seconds = 0});
+    ASSERT_EQ(linesStarting("CGEventTap: interrupted by ").size(), 1U);
+    ASSERT_EQ(transcript(), (std::vector<std::string>{
+                                "scrollWheel mayBegin: delivered", "scrollWheel began: swallowed",
+                                "scrollWheel ended: missed", "@unknown(4294967295): notice"}));
+    EXPECT_FALSE(core->touchEngine());
+    EXPECT_FALSE(core->gestureBlock());
+
+    play(below(plain, 10), {KeyStroke{.keyCode = vk::ansiW}}, 3);
+    EXPECT_EQ(transcript().back(), "keyDown 13: delivered");
+    // The next stroke is a gesture of its own, begun and ended.
+    play(below(plain, 10), {ScrollStroke{.moves = {{.travel = {-200, 0}, .events = 10}}}});
+    EXPECT_FALSE(core->touchEngine());
+    EXPECT_EQ(transcript().back(), "scrollWheel ended: swallowed");
 }
 
 // The modifier keys let go while the tap was off are not seen: once the tap is back, the core

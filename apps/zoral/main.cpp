@@ -193,10 +193,14 @@ int main(int argc, char** argv) {
         // The menus and their controllers live as long as the program.
         const app::MainNib nib = app::loadMainNib();
         const auto statusItem = std::make_shared<app::StatusBarItemController>(nib.statusMenu);
+        // On the machine's clock the main run loop waits with the toolkit, for the window system's
+        // events and the program's deadlines together; the virtual clock never waits.
+        std::optional<ui::ToolkitEventLoop> toolkitLoop;
+        if (!arguments.virtualClock)
+            toolkitLoop.emplace();
         // Where the session has a system tray, the status item shows there too, on the machine's
-        // clock (the tray's events need the toolkit's pump, which never lets a virtual clock rest).
+        // clock (the tray answers the user at the machine's pace).
         std::unique_ptr<ui::SystemTray> tray;
-        std::unique_ptr<ui::ToolkitEventPump> pump;
         // The program's windows go with it when it ends.
         std::weak_ptr<preferences::PreferencesWindowAdapter> preferencesWindow;
         delegate = app::AppDelegate::make({
@@ -234,7 +238,6 @@ int main(int argc, char** argv) {
             if (graphical && !arguments.virtualClock && ui::SystemTray::isAvailable() &&
                 statusItem->statusItem()) {
                 tray = std::make_unique<ui::SystemTray>(statusItem->statusItem());
-                pump = std::make_unique<ui::ToolkitEventPump>();
             }
         };
         // A script may set the world up before the user starts the program.
@@ -279,9 +282,8 @@ int main(int argc, char** argv) {
                 platform::RunLoop::main().run();
             }
         }
-        // The pump's work never ends: it goes before the rest is run out.
         tray.reset();
-        pump.reset();
+        toolkitLoop.reset();
         scheduler->runUntilIdle();
         if (picturing)
             platform::output::printLine("pictures: " + std::to_string(picturing->written()) +

@@ -37,6 +37,7 @@
 #include "sim/system_commands.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
+#include "ui/application.h"
 #include "ui/event_pump.h"
 #include "ui/system_tray.h"
 
@@ -297,8 +298,11 @@ int main(int argc, char** argv) {
         platform::UserDefaultsTermination::endBySignal(request.signal);
     } catch (const std::exception& error) {
         std::cerr << "zoral: " << error.what() << "\n";
+        ui::endApplication();
         return 1;
     }
+    // The program's windows are gone: the toolkit ends before its globals do.
+    ui::endApplication();
     // The quit path: what waits for its save is saved before the process ends.
     (void)platform::UserDefaults::synchronizeAll();
     return 0;

@@ -40,6 +40,8 @@ before=$(snapshot)
 # a display unplugged and plugged in again, the dark appearance, the display shortcut, the quit.
 run
 [[ $status -eq 0 ]] || fail "the tour ended with $status: $(cat "$work/err")"
+# Nothing on standard error: no warning of the toolkit as the program ends.
+[[ ! -s $work/err ]] || fail "the tour wrote to standard error: $(cat "$work/err")"
 # The pictures of the tour's gestures, and the last line saying where they are.
 pictures=$(ls "$work/pictures" 2>/dev/null | wc -l)
 [[ $pictures -gt 0 && $(tail -n 1 "$work/out") == "pictures: $pictures written into $work/pictures" ]] ||

@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libicu-dev libboost-context-dev
   # The toolkit of the program's windows, and its vector images.
   qt6-base-dev qt6-svg-dev
+  # The check of the program on a screen: an X server, a person's clicks, screenshots.
+  xvfb xdotool x11-utils imagemagick
 )
 
 # One query for all of them: each query reads the package database anew, which takes a while.

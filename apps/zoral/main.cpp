@@ -56,7 +56,9 @@ event tap stopped, "Zoral: Exiting...").
 
 With --script, the user's actions of SCRIPT.json play at their times: hands and hardware input,
 the Accessibility permission granted or taken away, displays plugged in and out, the appearance,
-a shortcut recorded, {"quit": {}} (the steps after it see the desktop the program left). The
+a shortcut recorded, {"quit": {}} (the steps after it see the desktop the program left),
+{"waitForFile": PATH} (on the machine's clock, the steps after it wait until the file exists: a
+driver outside the program, one that clicks its windows, says so when its part is done). The
 steps are those of the world runner (apps/zoral-world/script.h), but the engine is the program's
 own: it comes and goes with the permission. The program starts before the first step, or at the
 step {"launch": {}}, so that the steps before it set the world up (a first launch without the
@@ -257,6 +259,17 @@ int main(int argc, char** argv) {
                      if (launched)
                          throw world_runner::ScriptError("the program was launched already");
                      launch();
+                 }},
+                {"waitForFile",
+                 [&](const platform::Json& step) {
+                     if (!step.is_string())
+                         throw world_runner::ScriptError("takes a path");
+                     if (arguments.virtualClock)
+                         throw world_runner::ScriptError("waits on the machine's clock only");
+                     // A look every tenth of a second, only while a driver's script waits.
+                     const std::filesystem::path path = step.get<std::string>();
+                     while (!std::filesystem::exists(path))
+                         scheduler->runFor(0.1);
                  }},
                 {"quit",
                  [&](const platform::Json& step) {

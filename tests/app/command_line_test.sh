@@ -138,6 +138,9 @@ expect_error "quit.json: step 2: quit: the program is not running" --script quit
 echo '[{"launch": {}}, {"launch": {}}]' >"$work/caller/launch.json"
 expect_error "launch.json: step 2: launch: the program was launched already" \
   --script launch.json --virtual-clock
+echo '[{"waitForFile": "ready"}]' >"$work/caller/wait.json"
+expect_error "wait.json: step 1: waitForFile: waits on the machine's clock only" \
+  --script wait.json --virtual-clock
 
 # SIGTERM and SIGINT on the machine's clock end the program through its own termination, and
 # then by the signal. The program is told once its start-up has run.

@@ -9,13 +9,18 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libicu-dev libboost-context-dev
   # The toolkit of the program's windows, and its vector images.
   qt6-base-dev qt6-svg-dev
+  # The check of the program on a screen: an X server, a person's clicks, screenshots.
+  xvfb xdotool x11-utils imagemagick
 )
 
+# One query for all of them: each query reads the package database anew, which takes a while.
+declare -A installed=()
+while read -r package status; do
+  [[ $status == 'install ok installed' ]] && installed[$package]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  [[ -n ${installed[$package]:-} ]] || missing+=("$package")
 done
 
 if ((${#missing[@]})); then

@@ -24,9 +24,14 @@ program=${ZORAL_PROGRAM:-}
 if [[ -z $program ]]; then
   {
     bash "$root/scripts/install-deps.sh"
-    cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DZORAL_BUILD_TESTS=OFF -DZORAL_BUILD_BENCHMARKS=OFF
-    cmake --build "$root/build/release" --target zoral
+    # Configured once: the build configures again by itself when a CMakeLists.txt changes.
+    if [[ ! -f $root/build/release/build.ninja ]]; then
+      cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
+        -DZORAL_BUILD_TESTS=OFF -DZORAL_BUILD_BENCHMARKS=OFF
+    fi
+    # The world runner too, which the README names beside the program.
+    cmake --build "$root/build/release" --target zoral zoral-world
   } >&2
   program=$root/build/release/apps/zoral/zoral
 fi

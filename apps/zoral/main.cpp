@@ -37,6 +37,7 @@
 #include "sim/system_commands.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
+#include "ui/application.h"
 #include "ui/event_pump.h"
 #include "ui/system_tray.h"
 
@@ -55,7 +56,9 @@ event tap stopped, "Zoral: Exiting...").
 
 With --script, the user's actions of SCRIPT.json play at their times: hands and hardware input,
 the Accessibility permission granted or taken away, displays plugged in and out, the appearance,
-a shortcut recorded, {"quit": {}} (the steps after it see the desktop the program left). The
+a shortcut recorded, {"quit": {}} (the steps after it see the desktop the program left),
+{"waitForFile": PATH} (on the machine's clock, the steps after it wait until the file exists: a
+driver outside the program, one that clicks its windows, says so when its part is done). The
 steps are those of the world runner (apps/zoral-world/script.h), but the engine is the program's
 own: it comes and goes with the permission. The program starts before the first step, or at the
 step {"launch": {}}, so that the steps before it set the world up (a first launch without the
@@ -193,10 +196,14 @@ int main(int argc, char** argv) {
         // The menus and their controllers live as long as the program.
         const app::MainNib nib = app::loadMainNib();
         const auto statusItem = std::make_shared<app::StatusBarItemController>(nib.statusMenu);
+        // On the machine's clock the main run loop waits with the toolkit, for the window system's
+        // events and the program's deadlines together; the virtual clock never waits.
+        std::optional<ui::ToolkitEventLoop> toolkitLoop;
+        if (!arguments.virtualClock)
+            toolkitLoop.emplace();
         // Where the session has a system tray, the status item shows there too, on the machine's
-        // clock (the tray's events need the toolkit's pump, which never lets a virtual clock rest).
+        // clock (the tray answers the user at the machine's pace).
         std::unique_ptr<ui::SystemTray> tray;
-        std::unique_ptr<ui::ToolkitEventPump> pump;
         // The program's windows go with it when it ends.
         std::weak_ptr<preferences::PreferencesWindowAdapter> preferencesWindow;
         delegate = app::AppDelegate::make({
@@ -234,7 +241,6 @@ int main(int argc, char** argv) {
             if (graphical && !arguments.virtualClock && ui::SystemTray::isAvailable() &&
                 statusItem->statusItem()) {
                 tray = std::make_unique<ui::SystemTray>(statusItem->statusItem());
-                pump = std::make_unique<ui::ToolkitEventPump>();
             }
         };
         // A script may set the world up before the user starts the program.
@@ -253,6 +259,17 @@ int main(int argc, char** argv) {
                      if (launched)
                          throw world_runner::ScriptError("the program was launched already");
                      launch();
+                 }},
+                {"waitForFile",
+                 [&](const platform::Json& step) {
+                     if (!step.is_string())
+                         throw world_runner::ScriptError("takes a path");
+                     if (arguments.virtualClock)
+                         throw world_runner::ScriptError("waits on the machine's clock only");
+                     // A look every tenth of a second, only while a driver's script waits.
+                     const std::filesystem::path path = step.get<std::string>();
+                     while (!std::filesystem::exists(path))
+                         scheduler->runFor(0.1);
                  }},
                 {"quit",
                  [&](const platform::Json& step) {
@@ -279,9 +296,8 @@ int main(int argc, char** argv) {
                 platform::RunLoop::main().run();
             }
         }
-        // The pump's work never ends: it goes before the rest is run out.
         tray.reset();
-        pump.reset();
+        toolkitLoop.reset();
         scheduler->runUntilIdle();
         if (picturing)
             platform::output::printLine("pictures: " + std::to_string(picturing->written()) +
@@ -295,8 +311,11 @@ int main(int argc, char** argv) {
         platform::UserDefaultsTermination::endBySignal(request.signal);
     } catch (const std::exception& error) {
         std::cerr << "zoral: " << error.what() << "\n";
+        ui::endApplication();
         return 1;
     }
+    // The program's windows are gone: the toolkit ends before its globals do.
+    ui::endApplication();
     // The quit path: what waits for its save is saved before the process ends.
     (void)platform::UserDefaults::synchronizeAll();
     return 0;

@@ -11,9 +11,11 @@
 // began last, whichever context it runs in.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/thread_safety.h"
@@ -44,6 +46,22 @@ private:
     std::atomic<bool> signalled_{false};
 };
 
+// What the main run loop waits with on the machine's clock while no work is due; by default the
+// scheduler waits by itself. A window system's event loop put in its place wakes for the window
+// system's events too and delivers them within its wait, as work of the main queue (the main queue
+// is the waiter's while it waits), so that input, painting and the program's deadlines are served
+// together and nothing polls. The virtual clock never waits, and asks no waiter.
+class RunLoopWaiter {
+public:
+    virtual ~RunLoopWaiter() = default;
+    // Returns once `timeout` has passed (none: no time-out), once `wake` was called (during the
+    // wait or before it, since the last wait returned), or once it has delivered events of its
+    // own. The main thread only.
+    virtual void wait(std::optional<std::chrono::nanoseconds> timeout) = 0;
+    // Ends the wait in progress; any thread.
+    virtual void wake() = 0;
+};
+
 class RunLoop {
 public:
     enum class RunResult { stopped, timedOut };
@@ -72,6 +90,11 @@ public:
     void stop();
     int runDepth() const { return static_cast<int>(runs_.size()); }
 
+    // Puts the waiter in the scheduler's place, or the scheduler back (nullptr). The main thread
+    // only, and not from within the waiter's own wait.
+    void setWaiter(RunLoopWaiter* waiter) { waiter_ = waiter; }
+    RunLoopWaiter* waiter() const { return waiter_; }
+
 private:
     friend class RunLoopSource;
     // Whether the run `id` ends now: it is the innermost and a stop came.
@@ -88,6 +111,7 @@ private:
     // The runs in progress, innermost last; only the main thread touches them.
     std::vector<std::uint64_t> runs_;
     std::uint64_t nextRun_ = 0;
+    RunLoopWaiter* waiter_ = nullptr;
 };
 
 }  // namespace zoral::platform

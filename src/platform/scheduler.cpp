@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -241,7 +242,7 @@ void Scheduler::submit(const std::shared_ptr<detail::QueueState>& queue,
             delayed_.emplace(std::pair{job.deadline, job.sequence}, std::move(job));
         }
     }
-    changed_.notifyAll();
+    notifyChanged();
 }
 
 void Scheduler::promoteDueLocked() {
@@ -373,7 +374,7 @@ void Scheduler::runItem(detail::Context& self) {
                     job.queue->barrierRunning = false;
                 scheduler.executed_ += 1;
             }
-            scheduler.changed_.notifyAll();
+            scheduler.notifyChanged();
             if (job.group)
                 job.group->leave();
         }
@@ -475,12 +476,59 @@ void Scheduler::wakeLocked(detail::Waiter& waiter, bool byDeadline) {
     waiter.byDeadline = byDeadline;
 }
 
+void Scheduler::notifyChanged() {
+    changed_.notifyAll();
+    if (waiterActive_.load()) {
+        const MutexLock lock(mutex_);
+        if (activeWaiter_ != nullptr)
+            activeWaiter_->wake();
+    }
+}
+
+void Scheduler::waitOnWallClockLocked(std::uint64_t until) {
+    RunLoopWaiter* const waiter = mainRunLoop_->waiter();
+    detail::QueueState& main = detail::mainQueueState();
+    // What the waiter delivers is main-queue work, so it waits only while the main queue is free.
+    if (waiter == nullptr || !detail::canStart(main, false)) {
+        if (until == neverNanoseconds) {
+            changed_.wait(mutex_);
+        } else {
+            // Far enough for any wait, and safe from overflow.
+            constexpr std::uint64_t century = 3'155'760'000'000'000'000;
+            changed_.waitUntil(mutex_,
+                               wallEpoch_ + std::chrono::nanoseconds(std::min(until, century)));
+        }
+        return;
+    }
+    std::optional<std::chrono::nanoseconds> timeout;
+    if (until != neverNanoseconds) {
+        const std::uint64_t now = nowLocked();
+        timeout = std::chrono::nanoseconds(until > now ? until - now : 0);
+    }
+    main.running += 1;
+    activeWaiter_ = waiter;
+    waiterActive_ = true;
+    const MutexUnlock unlocked(mutex_);
+    // Undone even when an event's handler throws out of the wait.
+    struct Release {
+        Scheduler& scheduler;
+        detail::QueueState& main;
+        ~Release() {
+            {
+                const MutexLock lock(scheduler.mutex_);
+                scheduler.waiterActive_ = false;
+                scheduler.activeWaiter_ = nullptr;
+                main.running -= 1;
+            }
+            // Other threads may wait for the main queue.
+            scheduler.changed_.notifyAll();
+        }
+    } release{*this, main};
+    const QueueFrameScope frame(&main, false, true);
+    waiter->wait(timeout);
+}
+
 bool Scheduler::serve(const Goal& goal) {
-    const auto wallDeadline = [this](std::uint64_t ns) {
-        // Far enough for any wait, and safe from overflow.
-        constexpr std::uint64_t century = 3'155'760'000'000'000'000;
-        return wallEpoch_ + std::chrono::nanoseconds(std::min(ns, century));
-    };
     // Whether the goal is done, asked without the lock.
     const auto done = [&]() ZORAL_REQUIRES(mutex_) {
         const MutexUnlock unlocked(mutex_);
@@ -528,7 +576,7 @@ bool Scheduler::serve(const Goal& goal) {
             if (isVirtual()) {
                 virtualNow_ = std::max(virtualNow_, next);
             } else {
-                changed_.waitUntil(mutex_, wallDeadline(next));
+                waitOnWallClockLocked(next);
             }
             continue;
         }
@@ -538,13 +586,17 @@ bool Scheduler::serve(const Goal& goal) {
             if (isVirtual()) {
                 virtualNow_ = goal.limit;
             } else {
-                changed_.waitUntil(mutex_, wallDeadline(goal.limit));
+                waitOnWallClockLocked(goal.limit);
             }
             continue;
         }
         if (!goal.waitWhenIdle)
             return done();
-        changed_.wait(mutex_);
+        if (isVirtual()) {
+            changed_.wait(mutex_);
+        } else {
+            waitOnWallClockLocked(neverNanoseconds);
+        }
     }
 }
 
@@ -569,7 +621,7 @@ bool Scheduler::drive(const std::function<bool()>& done, DispatchTime limit, boo
 
 void Scheduler::wake() {
     { const MutexLock lock(mutex_); }
-    changed_.notifyAll();
+    notifyChanged();
 }
 
 std::size_t Scheduler::runUntilIdle() {
@@ -625,7 +677,7 @@ void Scheduler::sleep(double seconds) {
                     const MutexLock lock(scheduler.mutex_);
                     main.running -= 1;
                 }
-                scheduler.changed_.notifyAll();
+                scheduler.notifyChanged();
             }
         } release{*this, main, topLevel};
         block(nullptr, deadline);
@@ -640,7 +692,7 @@ void Scheduler::sleep(double seconds) {
         virtualNow_ =
             ns >= neverNanoseconds - virtualNow_ ? neverNanoseconds - 1 : virtualNow_ + ns;
     }
-    changed_.notifyAll();
+    notifyChanged();
 }
 
 bool Scheduler::syncWouldDeadlock(const detail::QueueState& queue, bool barrier) const {
@@ -722,7 +774,7 @@ void Scheduler::runSync(detail::QueueState& queue, const std::function<void()>& 
                 if (barrier)
                     queue.barrierRunning = false;
             }
-            scheduler.changed_.notifyAll();
+            scheduler.notifyChanged();
         }
     } finish{*this, queue, barrier};
     QueueFrameScope frame(&queue, barrier, false);

@@ -41,6 +41,7 @@
 // Other threads may submit work, wait for groups and run `sync` blocks at any
 // time; they block as threads do. Only the owner thread drives.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -61,6 +62,7 @@ namespace zoral::platform {
 
 class ExecutionContext;
 class RunLoop;
+class RunLoopWaiter;
 
 namespace detail {
 // One execution context of the owner thread, with what it runs and waits for.
@@ -174,6 +176,11 @@ private:
     ExecutionContext& workerMain(detail::Context& self);
     void runItem(detail::Context& self);
     bool syncWouldDeadlock(const detail::QueueState& queue, bool barrier) const;
+    // Wakes the drives and the threads that wait, and the main run loop's waiter while it waits.
+    void notifyChanged();
+    // The owner thread's wait on the machine's clock, until `until` or until something changes:
+    // through the main run loop's waiter when it has one and the main queue is free.
+    void waitOnWallClockLocked(std::uint64_t until) ZORAL_REQUIRES(mutex_);
 
     const ClockKind clock_;
     const Date startDate_;
@@ -205,6 +212,10 @@ private:
     std::vector<detail::Waiter*> conditionWaiters_;
 
     std::unique_ptr<RunLoop> mainRunLoop_;
+    // The main run loop's waiter while the owner thread waits with it; the flag spares other
+    // threads the lock when it does not.
+    RunLoopWaiter* activeWaiter_ ZORAL_GUARDED_BY(mutex_) = nullptr;
+    std::atomic<bool> waiterActive_{false};
 };
 
 // Installs a fresh scheduler as the current one for the life of this object,

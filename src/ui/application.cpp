@@ -29,6 +29,11 @@ public:
     }
 };
 
+std::unique_ptr<QApplication>& madeApplication() {
+    static std::unique_ptr<QApplication> application;
+    return application;
+}
+
 }  // namespace
 
 void ensureApplication() {
@@ -38,7 +43,7 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "zoral";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
+    auto& application = madeApplication();
     application = std::make_unique<GuardedApplication>(argc, argv);
     // One look on every platform the toolkit draws on; its colours follow the appearance
     // (ui/follow_appearance.h).
@@ -51,7 +56,11 @@ void ensureApplication() {
     // window that goes with the application (one the toolkit made for its own use) finds it.
     (void)QOpenGLContext::currentContext();
     // Gone before the toolkit's own globals, which the application made after this static.
-    std::atexit([] { application.reset(); });
+    std::atexit(endApplication);
+}
+
+void endApplication() {
+    madeApplication().reset();
 }
 
 }  // namespace zoral::ui

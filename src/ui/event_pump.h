@@ -1,31 +1,39 @@
 #pragma once
 
-// The toolkit's events (input from a window system, posted layout and paint requests) are
-// delivered as work of the program's main queue, never by an event loop of the toolkit's own, so
-// the program's scheduler stays the one clock. Tests deliver what they need at once; the
-// interactive program runs a pump that delivers them at a steady pace on the main queue.
+// The toolkit's events (input from a window system, posted layout and paint requests, the
+// toolkit's timers) are delivered as work of the program's main queue, so the program's scheduler
+// stays the one clock. Tests deliver what they need at once. On the machine's clock, the main run
+// loop waits in the toolkit's event dispatcher, which wakes for the window system's events and
+// for the program's own work and deadlines alike: nothing polls.
 //
-// Main thread only.
+// Main thread only, but for `wake`.
 
+#include <chrono>
 #include <memory>
+#include <optional>
+
+#include "platform/run_loop.h"
 
 namespace zoral::ui {
 
 // Delivers the toolkit's pending events now, without waiting for more.
 void processToolkitEvents();
 
-// Delivers the toolkit's events every interval (seconds) of the scheduler's clock while it lives.
-class ToolkitEventPump {
+// While it lives, the current scheduler's main run loop waits with the toolkit on the machine's
+// clock. It goes before the scheduler.
+class ToolkitEventLoop final : public platform::RunLoopWaiter {
 public:
-    explicit ToolkitEventPump(double interval = 1.0 / 60);
-    ~ToolkitEventPump();
-    ToolkitEventPump(const ToolkitEventPump&) = delete;
-    ToolkitEventPump& operator=(const ToolkitEventPump&) = delete;
+    ToolkitEventLoop();
+    ~ToolkitEventLoop() override;
+    ToolkitEventLoop(const ToolkitEventLoop&) = delete;
+    ToolkitEventLoop& operator=(const ToolkitEventLoop&) = delete;
 
-    struct State;
+    void wait(std::optional<std::chrono::nanoseconds> timeout) override;
+    void wake() override;
 
 private:
-    std::shared_ptr<State> state_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace zoral::ui

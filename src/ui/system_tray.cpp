@@ -1,10 +1,11 @@
 #include "ui/system_tray.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <optional>
 #include <utility>
 
@@ -17,17 +18,9 @@
 
 namespace zoral::ui {
 
-namespace {
-
-// How often the tray looks at the item again.
-constexpr int refreshMilliseconds = 250;
-
-}  // namespace
-
 struct SystemTray::State {
     std::shared_ptr<platform::StatusItem> item;
     QSystemTrayIcon icon;
-    QTimer timer;
     std::unique_ptr<QMenu> menu;
     std::optional<std::string> shownImage;
     bool shownDisabled = false;
@@ -63,10 +56,11 @@ SystemTray::SystemTray(std::shared_ptr<platform::StatusItem> item)
                          else if (reason == QSystemTrayIcon::Trigger)
                              click(platform::CGMouseButton::left);
                      });
-    QObject::connect(&state_->timer, &QTimer::timeout, [this] { refresh(); });
+    // The item changes only in the program's work, so the icon follows it whenever that work is
+    // over and the program is about to wait: no timer wakes it.
+    QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock,
+                     &state_->icon, [this] { refresh(); });
     refresh();
-    if (isAvailable())
-        state_->timer.start(refreshMilliseconds);
 }
 
 SystemTray::~SystemTray() = default;

@@ -8,7 +8,8 @@
 // passes them opens the item's menu, made afresh from the menu after its delegate was told, as the
 // status bar opens it. Choosing an entry runs the item's action; closing tells the delegate.
 //
-// Main thread only; the tray follows the item as the toolkit's event loop turns.
+// Main thread only; the tray follows the item each time the toolkit's event loop is about to wait
+// (ui/event_pump.h).
 
 #include <memory>
 

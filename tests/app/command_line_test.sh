@@ -40,6 +40,8 @@ before=$(snapshot)
 # a display unplugged and plugged in again, the dark appearance, the display shortcut, the quit.
 run
 [[ $status -eq 0 ]] || fail "the tour ended with $status: $(cat "$work/err")"
+# Nothing on standard error: no warning of the toolkit as the program ends.
+[[ ! -s $work/err ]] || fail "the tour wrote to standard error: $(cat "$work/err")"
 # The pictures of the tour's gestures, and the last line saying where they are.
 pictures=$(ls "$work/pictures" 2>/dev/null | wc -l)
 [[ $pictures -gt 0 && $(tail -n 1 "$work/out") == "pictures: $pictures written into $work/pictures" ]] ||
@@ -136,6 +138,9 @@ expect_error "quit.json: step 2: quit: the program is not running" --script quit
 echo '[{"launch": {}}, {"launch": {}}]' >"$work/caller/launch.json"
 expect_error "launch.json: step 2: launch: the program was launched already" \
   --script launch.json --virtual-clock
+echo '[{"waitForFile": "ready"}]' >"$work/caller/wait.json"
+expect_error "wait.json: step 1: waitForFile: waits on the machine's clock only" \
+  --script wait.json --virtual-clock
 
 # SIGTERM and SIGINT on the machine's clock end the program through its own termination, and
 # then by the signal. The program is told once its start-up has run.

@@ -1,8 +1,14 @@
 #include "platform/run_loop.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,6 +132,102 @@ TEST_F(RunLoopTest, SignalledSourcesPerformOnceWhileAttached) {
     released.reset();
     scheduler().runUntilIdle();
     EXPECT_EQ(performed, 1);
+}
+
+// A waiter as a window system's event loop is one: it waits on a condition of its own, which its
+// wake ends, and records how the run loop asked it to wait.
+class RecordingWaiter final : public RunLoopWaiter {
+public:
+    struct Wait {
+        std::optional<std::chrono::nanoseconds> timeout;
+        bool onMainQueue;
+    };
+
+    void wait(std::optional<std::chrono::nanoseconds> timeout) override {
+        waits.push_back({timeout, isMainThread() && DispatchQueue::currentLabel() ==
+                                                        DispatchQueue::main().label()});
+        if (during)
+            std::exchange(during, {})();
+        std::unique_lock lock(mutex_);
+        const auto woken = [this] { return std::exchange(woken_, false); };
+        if (timeout) {
+            changed_.wait_for(lock, *timeout, woken);
+        } else {
+            changed_.wait(lock, woken);
+        }
+    }
+    void wake() override {
+        {
+            const std::lock_guard lock(mutex_);
+            woken_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    std::vector<Wait> waits;
+    // Runs once, in the next wait, as an event's handler would.
+    std::function<void()> during;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool woken_ = false;
+};
+
+// On the machine's clock the main run loop waits through its waiter, for as long as the next
+// deadline is away, and what the waiter does meanwhile is main-queue work: main-queue work waits
+// for the wait to end, and a wait never begins while main-queue work holds the queue.
+TEST(RunLoopWaiter, WaitsUntilTheNextDeadlineAsMainQueueWork) {
+    ScopedScheduler scheduler(Scheduler::ClockKind::wallTime);
+    RecordingWaiter waiter;
+    RunLoop::main().setWaiter(&waiter);
+    std::vector<std::string> order;
+    waiter.during = [&] {
+        DispatchQueue::main().async([&] { order.push_back("main-queue work"); });
+        order.push_back("in the wait");
+    };
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.05, [&] {
+        // Holds the main queue while it sleeps: the run loop waits without the waiter.
+        const std::size_t before = waiter.waits.size();
+        sleepFor(0.01);
+        EXPECT_EQ(waiter.waits.size(), before);
+        RunLoop::main().stop();
+    });
+    EXPECT_EQ(RunLoop::main().runFor(60), RunLoop::RunResult::stopped);
+    RunLoop::main().setWaiter(nullptr);
+
+    ASSERT_FALSE(waiter.waits.empty());
+    EXPECT_EQ(order, (std::vector<std::string>{"in the wait", "main-queue work"}));
+    for (const auto& wait : waiter.waits) {
+        ASSERT_TRUE(wait.timeout);
+        EXPECT_LE(*wait.timeout, std::chrono::milliseconds(50));
+        EXPECT_TRUE(wait.onMainQueue);
+    }
+}
+
+// While nothing is due the waiter waits to the end of the run, and work that another thread
+// submits ends the wait.
+TEST(RunLoopWaiter, AnotherThreadsWorkEndsTheWait) {
+    ScopedScheduler scheduler(Scheduler::ClockKind::wallTime);
+    RecordingWaiter waiter;
+    RunLoop::main().setWaiter(&waiter);
+    std::thread submitter;
+    bool ran = false;
+    waiter.during = [&] {
+        submitter = std::thread([&] {
+            DispatchQueue::main().async([&] {
+                ran = true;
+                RunLoop::main().stop();
+            });
+        });
+    };
+    EXPECT_EQ(RunLoop::main().runFor(60), RunLoop::RunResult::stopped);
+    submitter.join();
+    RunLoop::main().setWaiter(nullptr);
+    EXPECT_TRUE(ran);
+    ASSERT_FALSE(waiter.waits.empty());
+    ASSERT_TRUE(waiter.waits.front().timeout);
+    EXPECT_GT(*waiter.waits.front().timeout, std::chrono::seconds(59)) << "no polling";
 }
 
 class LogTime : public ::testing::Test {

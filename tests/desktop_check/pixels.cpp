@@ -1,0 +1,150 @@
+// Pixel checks of screenshots, for a driver that looks at the screen as a person would.
+//
+//   desktop-check-pixels changed A.png B.png [X Y W H]
+//       prints the number of pixels that differ between the two pictures (within the rectangle)
+//       and the rectangle that holds them: "N X Y W H" ("0 0 0 0 0" when none do)
+//   desktop-check-pixels contrast IMAGE X Y W H
+//       prints the contrast ratio of the rectangle's text against its background, as
+//       "RATIO BACKGROUND TEXT" (the two colours as #rrggbb): the background is the rectangle's
+//       most common colour, the text the colour whose luminance lies farthest from it
+//   desktop-check-pixels colour IMAGE X Y
+//       prints the pixel's colour as #rrggbb
+//
+// Exit status 0, or 2 for wrong arguments or a picture that cannot be read.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<QImage> load(const char* path) {
+    QImage image(QString::fromLocal8Bit(path));
+    if (image.isNull()) {
+        std::cerr << "desktop-check-pixels: cannot read " << path << "\n";
+        return std::nullopt;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<QRect> rectangle(char** argv, const QImage& image) {
+    const QRect wanted(std::stoi(argv[0]), std::stoi(argv[1]), std::stoi(argv[2]),
+                       std::stoi(argv[3]));
+    const QRect within = wanted.intersected(image.rect());
+    if (within.isEmpty()) {
+        std::cerr << "desktop-check-pixels: the rectangle lies outside the picture\n";
+        return std::nullopt;
+    }
+    return within;
+}
+
+// The relative luminance of an sRGB colour, as contrast ratios are defined on it.
+double luminance(QRgb colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+           0.0722 * linear(qBlue(colour));
+}
+
+std::string hex(QRgb colour) {
+    return QColor(colour).name().toStdString();
+}
+
+int changed(const QImage& a, const QImage& b, std::optional<QRect> within) {
+    if (a.size() != b.size()) {
+        std::cerr << "desktop-check-pixels: the pictures differ in size\n";
+        return 2;
+    }
+    const QRect area = within.value_or(a.rect());
+    long count = 0;
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++count;
+                bounds = bounds.united(QRect(x, y, 1, 1));
+            }
+        }
+    }
+    std::printf("%ld %d %d %d %d\n", count, bounds.x(), bounds.y(), bounds.width(),
+                bounds.height());
+    return 0;
+}
+
+int contrast(const QImage& image, const QRect& area) {
+    std::map<QRgb, long> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffffu];
+    }
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    const double backgroundLuminance = luminance(background);
+    QRgb text = background;
+    for (const auto& [colour, count] : counts) {
+        if (std::abs(luminance(colour) - backgroundLuminance) >
+            std::abs(luminance(text) - backgroundLuminance))
+            text = colour;
+    }
+    const double lighter = std::max(luminance(text), backgroundLuminance);
+    const double darker = std::min(luminance(text), backgroundLuminance);
+    std::printf("%.2f %s %s\n", (lighter + 0.05) / (darker + 0.05), hex(background).c_str(),
+                hex(text).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "changed" && (argc == 4 || argc == 8)) {
+            const auto a = load(argv[2]);
+            const auto b = load(argv[3]);
+            if (!a || !b)
+                return 2;
+            std::optional<QRect> within;
+            if (argc == 8) {
+                within = rectangle(argv + 4, *a);
+                if (!within)
+                    return 2;
+            }
+            return changed(*a, *b, within);
+        }
+        if (command == "contrast" && argc == 7) {
+            const auto image = load(argv[2]);
+            if (!image)
+                return 2;
+            const auto area = rectangle(argv + 3, *image);
+            return area ? contrast(*image, *area) : 2;
+        }
+        if (command == "colour" && argc == 5) {
+            const auto image = load(argv[2]);
+            if (!image)
+                return 2;
+            const QPoint at(std::stoi(argv[3]), std::stoi(argv[4]));
+            if (!image->rect().contains(at))
+                return 2;
+            std::printf("%s\n", hex(image->pixel(at)).c_str());
+            return 0;
+        }
+    } catch (const std::exception&) {
+        // A number that is no number.
+    }
+    std::cerr << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
+                 "H | colour IMAGE X Y\n";
+    return 2;
+}

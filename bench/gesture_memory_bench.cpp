@@ -72,8 +72,11 @@ struct GestureDesk {
         platform::UserDefaults::resetForTesting();
         for (const auto* key : settings::Defaults::Keys::all())
             key->registerDefault();
-        sim::Displays::of(*world).setDisplays(
-            {sim::Display{.number = 1, .frame = {0, 0, 1440, 900}, .menuBarHeight = 25}});
+        sim::Displays::of(*world).setDisplays({sim::Display{
+            .number = 1, .uuid = "LAPTOP", .frame = {0, 0, 1440, 900}, .menuBarHeight = 25}});
+        // Three spaces, the middle one shown: the window has a space on either side to go to.
+        sim::Spaces::of(*world).setDisplaySpaces(
+            *world, {{"LAPTOP", 2, {{1, false}, {2, false}, {3, false}}}});
         engine::reinitializeScreens();
         world->addProcess(12, "org.example.editor", "Editor");
         window = world->makeNode<sim::WindowNode>(12, 100);
@@ -85,6 +88,7 @@ struct GestureDesk {
         world->process(12)->application->appendChild(window);
         sim::WindowParts::addTitleBarButtons(*world, window);
         sim::WindowParts::addContent(*world, window, 28);
+        sim::Spaces::of(*world).placeWindow(100, 2);
         world->bringToFront(12);
         world->programProcess();
         desktop::AXAccess::shared().setIsTrusted(true);

@@ -21,10 +21,14 @@
 #include "platform/scheduler.h"
 #include "platform/thread_safety.h"
 #include "platform/user_defaults_coercion.h"
+#include "platform/user_defaults_save_thread.h"
 #include "platform/user_defaults_storage.h"
 
 namespace zoral::platform {
 namespace {
+
+struct Registry;
+bool saveDomains(Registry& all, std::optional<std::string_view> only, bool behind = false);
 
 struct Registry {
     // Held through a save, from taking the values to the file in place, so that saves follow one
@@ -49,6 +53,11 @@ struct Registry {
     std::optional<std::string> folderFailure ZORAL_GUARDED_BY(mutex);
     std::atomic<bool> savesAtOnce{false};
     const DispatchQueue saveQueue{"user-defaults.save", DispatchQoS::utility};
+    // Set by tests of the save thread: saves behind the writes go to the thread on the virtual
+    // clock too, and call this, with the values taken, before writing them.
+    std::function<void()> onSaveThreadForTesting ZORAL_GUARDED_BY(mutex);
+    // Last, so that it ends while the rest is still there.
+    detail::SaveThread saveThread{[this] { (void)saveDomains(*this, std::nullopt, true); }};
 };
 
 Registry& registry() {
@@ -94,15 +103,15 @@ void checkDomainName(std::string_view name) {
 
 // Saves the domain named, or every domain, that has changes not yet on disk; false when one could
 // not be saved. The files are made and written without the registry's lock, so readers and writers
-// go on meanwhile.
-bool saveDomains(std::optional<std::string_view> only) {
-    auto& all = registry();
+// go on meanwhile. `behind`: a save behind the writes, not one asked for.
+bool saveDomains(Registry& all, std::optional<std::string_view> only, bool behind) {
     std::vector<std::string> lines;
     bool saved = true;
     {
         const MutexLock saving(all.saving);
         std::vector<detail::DomainSave> saves;
         std::uint64_t generation = 0;
+        std::function<void()> onSaveThread;
         {
             const MutexLock lock(all.mutex);
             generation = all.generation;
@@ -110,7 +119,11 @@ bool saveDomains(std::optional<std::string_view> only) {
                 if (domain.hasUnsavedChanges() && (!only || name == *only))
                     saves.push_back(detail::takeSave(name, domain));
             }
+            if (behind)
+                onSaveThread = all.onSaveThreadForTesting;
         }
+        if (onSaveThread)
+            onSaveThread();
         std::vector<std::optional<detail::SaveFailure>> failures;
         failures.reserve(saves.size());
         for (const auto& save : saves)
@@ -160,7 +173,17 @@ public:
     void run() {
         // Changes from here on ask for a save of their own.
         forget();
-        (void)saveDomains(std::nullopt);
+        auto& all = registry();
+        bool onThread = !Scheduler::current().isVirtual();
+        if (!onThread) {
+            const MutexLock lock(all.mutex);
+            onThread = static_cast<bool>(all.onSaveThreadForTesting);
+        }
+        if (onThread) {
+            all.saveThread.request();
+        } else {
+            (void)saveDomains(all, std::nullopt, true);
+        }
     }
 
 private:
@@ -514,7 +537,7 @@ void UserDefaults::change(Mutation mutation) {
     printLines(lines);
     if (unsaved) {
         if (mutation.saveAtOnce || all.savesAtOnce.load()) {
-            (void)saveDomains(mutation.domain);
+            (void)saveDomains(all, mutation.domain);
         } else {
             scheduleSave();
         }
@@ -670,7 +693,7 @@ void UserDefaults::removePersistentDomainForName(std::string_view name) {
 void UserDefaults::reload() {
     for (const std::string_view name : {std::string_view(domainName_), globalDomainName}) {
         // What was written and waits for its save is kept, as a program that ends keeps it.
-        (void)saveDomains(name);
+        (void)saveDomains(registry(), name);
         std::vector<std::string> lines;
         auto fresh = detail::loadDomain(name, preferencesFile(name), lines);
         printLines(lines);
@@ -694,7 +717,8 @@ bool UserDefaults::synchronize() {
 }
 
 bool UserDefaults::synchronizeAll() {
-    return saveDomains(std::nullopt);
+    // Waits for a save running on the save thread: saves follow one another.
+    return saveDomains(registry(), std::nullopt);
 }
 
 void UserDefaults::setSavesAtOnceForTesting(bool atOnce) {
@@ -737,3 +761,13 @@ void UserDefaults::removeObserver(KeyValueObserverToken token) {
 }
 
 }  // namespace zoral::platform
+
+namespace zoral::platform::detail {
+
+void setSaveThreadForTesting(std::function<void()> onSaveThread) {
+    auto& all = registry();
+    const MutexLock lock(all.mutex);
+    all.onSaveThreadForTesting = std::move(onSaveThread);
+}
+
+}  // namespace zoral::platform::detail

@@ -98,39 +98,79 @@ void paintLayer(QPainter& painter, const Layer& layer, double containerHeight) {
     painter.restore();
 }
 
+namespace {
+
+// The material's fill shaped by the view's corner radius, then the layers.
+void paintContent(QPainter& painter, const VisualEffectView& view, const platform::RGBColor& fill,
+                  double width, double height) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(0, 0, width, height), view.cornerRadius, view.cornerRadius);
+    painter.fillPath(background, toQColor(fill));
+    if (view.wantsLayer) {
+        for (const Layer& layer : view.sublayers)
+            paintLayer(painter, layer, height);
+    }
+}
+
+}  // namespace
+
 void paintVisualEffectView(QPainter& painter, const VisualEffectView& view,
                            AppearanceName appearance, double width, double height) {
+    VisualEffectViewPainter().paint(painter, view, appearance, width, height);
+}
+
+void VisualEffectViewPainter::paint(QPainter& painter, const VisualEffectView& view,
+                                    AppearanceName appearance, double width, double height) {
     const QRectF bounds(0, 0, width, height);
     if (bounds.isEmpty())
         return;
-    const int pixelWidth = static_cast<int>(std::ceil(width));
-    const int pixelHeight = static_cast<int>(std::ceil(height));
-    QImage content(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
-    content.fill(Qt::transparent);
-    {
-        QPainter inner(&content);
-        inner.setRenderHint(QPainter::Antialiasing);
-        QPainterPath background;
-        background.addRoundedRect(bounds, view.cornerRadius, view.cornerRadius);
-        inner.fillPath(background, toQColor(materialFill(view.material, appearance)));
-        if (view.wantsLayer) {
-            for (const Layer& layer : view.sublayers)
-                paintLayer(inner, layer, height);
-        }
-        if (view.maskImage) {
-            // The mask image covers the view: drawn at its own size, its corners kept by the cap
-            // insets when the view is larger.
-            QImage mask(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
-            mask.fill(Qt::transparent);
-            QPainter maskPainter(&mask);
+    const platform::RGBColor fill = materialFill(view.material, appearance);
+    if (!view.maskImage) {
+        // Nothing to cut out afterwards: drawn straight onto the target, as the picture would be
+        // drawn over it.
+        painter.save();
+        paintContent(painter, view, fill, width, height);
+        painter.restore();
+        return;
+    }
+    Picture picture{view, fill, width, height};
+    if (picture != painted_) {
+        // Marked unknown first: an exception while painting leaves no half-made picture behind.
+        painted_.reset();
+        compose(picture);
+        painted_ = std::move(picture);
+    }
+    painter.drawImage(0, 0, content_);
+}
+
+void VisualEffectViewPainter::compose(const Picture& picture) {
+    const VisualEffectView& view = picture.view;
+    const QRectF bounds(0, 0, picture.width, picture.height);
+    const QSize size(static_cast<int>(std::ceil(picture.width)),
+                     static_cast<int>(std::ceil(picture.height)));
+    if (content_.size() != size)
+        content_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    content_.fill(Qt::transparent);
+    QPainter inner(&content_);
+    paintContent(inner, view, picture.fill, picture.width, picture.height);
+    if (view.maskImage) {
+        // The mask image covers the view: drawn at its own size, its corners kept by the cap
+        // insets when the view is larger.
+        if (mask_.size() != size || maskRadius_ != view.maskImage->cornerRadius) {
+            maskRadius_.reset();
+            if (mask_.size() != size)
+                mask_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            mask_.fill(Qt::transparent);
+            QPainter maskPainter(&mask_);
             maskPainter.setRenderHint(QPainter::Antialiasing);
             drawRoundedRectFill(maskPainter, bounds, view.maskImage->cornerRadius);
             maskPainter.end();
-            inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            inner.drawImage(0, 0, mask);
+            maskRadius_ = view.maskImage->cornerRadius;
         }
+        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        inner.drawImage(0, 0, mask_);
     }
-    painter.drawImage(0, 0, content);
 }
 
 }  // namespace zoral::ui

@@ -33,8 +33,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintVisualEffectView(painter, owner_.contentView(), owner_.effectiveAppearance(),
-                              owner_.frame().width(), owner_.frame().height());
+        content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(),
+                       owner_.frame().width(), owner_.frame().height());
     }
 
 private:
@@ -49,6 +49,7 @@ private:
     }
 
     const Window& owner_;
+    VisualEffectViewPainter content_;
 };
 
 platform::ProgramWindowStyle serverStyle(const WindowConfiguration& configuration) {

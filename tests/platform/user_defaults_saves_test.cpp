@@ -1,6 +1,7 @@
 // The saves behind the writes: when they come, what they carry, and what they say when they fail.
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "platform/plist_serialization.h"
 #include "platform/regular_file.h"
 #include "platform/user_defaults.h"
+#include "platform/user_defaults_save_thread.h"
 #include "platform/user_defaults_storage.h"
 #include "platform/user_defaults_termination.h"
 #include "plist_builders.h"
@@ -192,35 +194,82 @@ TEST_F(UserDefaultsSavesTest, ASaveDroppedWithItsSchedulerIsAskedForAgain) {
     EXPECT_EQ(standardOnDisk().size(), 3U);
 }
 
-// Written from many threads while the scheduler's thread saves: the file ends with the last
-// values, never with an older copy written late.
-TEST_F(UserDefaultsSavesTest, SavesKeepUpWithWritesFromManyThreads) {
-    constexpr int threads = 8;
-    constexpr int writes = 50;
-    std::atomic<int> finished{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([t, &finished, this] {
-            const std::string own = "key" + std::to_string(t);
-            for (int i = 0; i < writes; ++i) {
-                defaults().setObject(PlistObject::integer(i), own);
-                defaults().setObject(PlistObject::integer(t * writes + i), "shared");
-                if (i % 10 == 0)
-                    (void)defaults().synchronize();
-            }
-            ++finished;
-        });
-    }
-    while (finished.load() < threads)
-        scheduler().advance(UserDefaults::saveDelay / 4);
-    for (auto& worker : workers)
-        worker.join();
-    scheduler().advance(UserDefaults::saveDelay);
+// On the machine's clock a save behind the writes makes and writes the file on the save thread,
+// not on the scheduler's, which serves the main queue. synchronize() waits for a save under way
+// there, so that the older values it took never land after the newer ones.
+TEST_F(UserDefaultsSavesTest, SavesBehindTheWritesRunOnTheSaveThreadAndLandInOrder) {
+    const std::thread::id schedulers = std::this_thread::get_id();
+    std::promise<std::thread::id> took;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    detail::setSaveThreadForTesting([&] {
+        if (!first.exchange(false))
+            return;
+        const std::thread::id here = std::this_thread::get_id();
+        took.set_value(here);
+        if (here != schedulers)
+            released.wait();
+    });
 
-    const auto inMemory = defaults().dictionaryRepresentation();
-    for (int t = 0; t < threads; ++t)
-        EXPECT_EQ(defaults().integerForKey("key" + std::to_string(t)), writes - 1);
-    EXPECT_EQ(standardOnDisk(), inMemory);
+    defaults().setObject(str("older"), "key");
+    scheduler().advance(UserDefaults::saveDelay);
+    EXPECT_NE(took.get_future().get(), schedulers);
+    // The save holds the older value and has not written it.
+    EXPECT_FALSE(fs::exists(standardFile()));
+
+    defaults().setObject(str("newer"), "key");
+    auto synchronized = std::async(std::launch::async, [this] { return defaults().synchronize(); });
+    EXPECT_EQ(synchronized.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    release.set_value();
+    EXPECT_TRUE(synchronized.get());
+    EXPECT_EQ(standardOnDisk(), (PlistDictionary{{"key", str("newer")}}));
+    detail::setSaveThreadForTesting(nullptr);
+    EXPECT_TRUE(output_.lines().empty()) << output_.text();
+}
+
+// Written from many threads while saves run behind them, on the scheduler's thread or on the
+// save thread: the file ends with the last values, never with an older copy written late.
+TEST_F(UserDefaultsSavesTest, SavesKeepUpWithWritesFromManyThreads) {
+    for (const bool onSaveThread : {false, true}) {
+        SCOPED_TRACE(onSaveThread ? "on the save thread" : "on the scheduler's thread");
+        fs::remove_all(preferences());
+        UserDefaults::resetForTesting();
+        if (onSaveThread)
+            detail::setSaveThreadForTesting([] {});
+
+        constexpr int threads = 8;
+        constexpr int writes = 50;
+        std::atomic<int> finished{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([t, &finished, this] {
+                const std::string own = "key" + std::to_string(t);
+                for (int i = 0; i < writes; ++i) {
+                    defaults().setObject(PlistObject::integer(i), own);
+                    defaults().setObject(PlistObject::integer(t * writes + i), "shared");
+                    if (i % 10 == 0)
+                        (void)defaults().synchronize();
+                }
+                ++finished;
+            });
+        }
+        while (finished.load() < threads)
+            scheduler().advance(UserDefaults::saveDelay / 4);
+        for (auto& worker : workers)
+            worker.join();
+        scheduler().advance(UserDefaults::saveDelay);
+        // The save thread may still be saving: synchronize() waits for it.
+        if (onSaveThread) {
+            EXPECT_TRUE(defaults().synchronize());
+        }
+
+        const auto inMemory = defaults().dictionaryRepresentation();
+        for (int t = 0; t < threads; ++t)
+            EXPECT_EQ(defaults().integerForKey("key" + std::to_string(t)), writes - 1);
+        EXPECT_EQ(standardOnDisk(), inMemory);
+        detail::setSaveThreadForTesting(nullptr);
+    }
     EXPECT_TRUE(output_.lines().empty()) << output_.text();
 }
 

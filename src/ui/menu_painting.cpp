@@ -175,7 +175,7 @@ private:
     std::map<QString, std::vector<AttributedString::Run>> runs_;
 };
 
-QPalette paletteFor(AppearanceName appearance) {
+QPalette menuPaletteFor(AppearanceName appearance) {
     const bool dark = isDark(appearance);
     const QColor background = dark ? QColor(42, 42, 44) : QColor(246, 246, 246);
     const QColor text = dark ? QColor(240, 240, 240) : QColor(0, 0, 0);
@@ -219,7 +219,7 @@ void fill(QMenu& widget, MenuStyle& style, const platform::Menu& menu, Appearanc
         if (item->submenu) {
             auto* submenu = new QMenu(&widget);
             submenu->setStyle(&style);
-            submenu->setPalette(paletteFor(appearance));
+            submenu->setPalette(menuPaletteFor(appearance));
             fill(*submenu, style, *item->submenu, appearance);
             action = widget.addMenu(submenu);
             action->setText(text);
@@ -276,7 +276,7 @@ std::unique_ptr<QMenu> makeQMenu(const platform::Menu& menu, AppearanceName appe
     // Owned by the menu, and so by its submenus' parent.
     style->setParent(widget.get());
     widget->setStyle(style);
-    widget->setPalette(paletteFor(appearance));
+    widget->setPalette(menuPaletteFor(appearance));
     widget->setTitle(literal(menu.title));
     fill(*widget, *style, menu, appearance);
     return widget;

@@ -6,6 +6,7 @@
 
 #include "desktop/ax_access.h"
 #include "desktop/run_after_delay.h"
+#include "engine/actions/app_switcher.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/origin_classification.h"
 #include "engine/model/modifier.h"
@@ -344,6 +345,9 @@ void ZoralCore::returnToIdle() {
     keyEngine_.reset();
     gestureBlock_ = false;
     momentumBlock_ = false;
+    // A cancelled gesture's engine may outlive this turn, and with it the Command it holds for the
+    // app switcher: let it go now, so that the state read below is the user's hands alone.
+    releaseHeldAppSwitcherCommand();
     // The modifier changes made while the tap was off were not seen.
     heldModifiers_ = platform::eventSourceFlagsState();
     modifierKeyDownFlag() =

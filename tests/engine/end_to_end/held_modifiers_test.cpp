@@ -183,6 +183,30 @@ TEST_F(HeldModifiersTest, FnReleasedWhileTheSwitchersKeysArePostedEndsTheHotkeyG
     EXPECT_EQ(lastOutcome(), sim::TapOutcome::delivered);
 }
 
+// The system disables the tap (the user's input) while a rested scroll on the menu bar holds the
+// application switcher open: the gesture is cancelled, and the Command the program held for the
+// switcher goes with it, before the core reads what the keyboard holds. No modifier stays down.
+TEST_F(HeldModifiersTest, TheSwitchersCommandGoesWithAGestureTheTapsDisablingCancels) {
+    enableMenubarAppSwitcher();
+    startEngine();
+    input().movePointer({600, 10});
+    hardware().play(scroll({leftwards}, 1.0));
+    for (int i = 0; i < 3000 && !wasPosted("command down"); ++i)
+        scheduler().runFor(0.001);
+    ASSERT_TRUE(wasPosted("command down"));
+    ASSERT_TRUE(engine->core()->touchEngine());
+    sim::EventTaps::of(*world).disableByUserInput();
+    scheduler().runFor(2);
+
+    EXPECT_EQ(linesStarting({"CGEventTap: interrupted", "Gesture: cancelled"}).size(), 2U)
+        << ::testing::PrintToString(output.lines());
+    EXPECT_TRUE(wasPosted("command up"));
+    EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+              CGEventFlags{});
+    EXPECT_FALSE(ZoralCore::modifierKeyDown());
+    EXPECT_FALSE(engine->core()->touchEngine());
+}
+
 // A display goes while the user holds modifiers and presses keys: the system moves a snapped
 // window of an application that has stopped answering onto the display that stays, and the program
 // hears that the window was resized. Reading the window waits on its application once at most, so

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "ui/local_event_routing.h"
 
 namespace zoral::ui {
@@ -29,6 +33,18 @@ public:
     }
 };
 
+// A window's buffer is made anew at every size it takes, so a preview that glides allocates and
+// frees megabytes at every frame. The allocator maps blocks of that size on their own and returns
+// them at once: each frame then faults its pages in afresh. Kept in the heap, they are reused.
+void keepWindowBuffersInTheHeap() {
+#if defined(__GLIBC__)
+    // Above a buffer for a window as large as the largest display.
+    constexpr int largeBlock = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, largeBlock);
+    mallopt(M_TRIM_THRESHOLD, largeBlock);
+#endif
+}
+
 std::unique_ptr<QApplication>& madeApplication() {
     static std::unique_ptr<QApplication> application;
     return application;
@@ -43,6 +59,7 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "zoral";
     static char* argv[] = {name, nullptr};
+    keepWindowBuffersInTheHeap();
     auto& application = madeApplication();
     application = std::make_unique<GuardedApplication>(argc, argv);
     // One look on every platform the toolkit draws on; its colours follow the appearance

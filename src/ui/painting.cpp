@@ -100,13 +100,18 @@ void paintLayer(QPainter& painter, const Layer& layer, double containerHeight) {
 
 namespace {
 
-// The material's fill shaped by the view's corner radius, then the layers.
+// The material's fill shaped by the view's corner radius, then the layers. The target is
+// transparent where the view lies, so the fill is copied rather than blended: the same pixels, and
+// the toolkit fills whole runs of them at once instead of blending a translucent colour into each
+// (the blend, over a preview's half a million pixels at every frame, was most of a gesture's cost).
 void paintContent(QPainter& painter, const VisualEffectView& view, const platform::RGBColor& fill,
                   double width, double height) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(0, 0, width, height), view.cornerRadius, view.cornerRadius);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillPath(background, toQColor(fill));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (view.wantsLayer) {
         for (const Layer& layer : view.sublayers)
             paintLayer(painter, layer, height);

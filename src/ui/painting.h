@@ -27,7 +27,8 @@ QPainterPath roundedRectPath(const QRectF& rect, double radius, std::uint8_t mas
 void paintLayer(QPainter& painter, const Layer& layer, double containerHeight);
 
 // Paints the view filling a width x height area: the material's fill, then the layers, all shaped
-// by the view's corner radius and its mask image.
+// by the view's corner radius and its mask image. The target is transparent under the area, as a
+// translucent window's buffer is when the toolkit asks for a paint.
 void paintVisualEffectView(QPainter& painter, const VisualEffectView& view,
                            AppearanceName appearance, double width, double height);
 

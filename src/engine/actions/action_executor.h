@@ -17,8 +17,7 @@
 // Main thread only. Settings read when the action runs: "snappingMoveCursor",
 // "snappingActivateWindow", "screensMoveCursor" and "snappingCenterAction".
 
-#include <utility>
-
+#include "engine/actions/action_outcome.h"
 #include "engine/model/action.h"
 #include "engine/model/origin.h"
 #include "promises/guarantee.h"
@@ -33,9 +32,7 @@ inline constexpr double cmdNewActivationDelay = 0.1;
 
 class ActionExecutor {
 public:
-    using Outcome = std::pair<Origin, bool>;
-
-    promises::Guarantee<Outcome> perform(const Origin& origin, const Action& action);
+    promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action);
 };
 
 }  // namespace zoral::engine

@@ -226,7 +226,7 @@ Gesture::Done Gesture::execute() {
     const Action action = *action_;
     return services_.performer->perform(origin_, action)
         .runOnValue([self = shared_from_this(), action](const ActionOutcome& outcome) {
-            self->didExecute(outcome.first, outcome.second, action);
+            self->didExecute(outcome.origin, outcome.succeeded, action);
         });
 }
 

@@ -8,8 +8,8 @@
 // controller; tests hand recording stand-ins.
 
 #include <memory>
-#include <utility>
 
+#include "engine/actions/action_outcome.h"
 #include "engine/model/action.h"
 #include "engine/model/origin.h"
 #include "engine/tooltips/tooltips.h"
@@ -26,9 +26,6 @@ public:
     // Settles once the resolution has proposed (or cleared, or cancelled) for the gesture's state.
     virtual promises::Guarantee<promises::Unit> resolveAction(Gesture& gesture) = 0;
 };
-
-// The executor's result: the origin as the action left it, and whether it went as asked.
-using ActionOutcome = std::pair<Origin, bool>;
 
 class ActionPerformer {
 public:

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/run_after_delay.h"
+#include "base/run_after_delay.h"
 #include "platform/dispatch.h"
 #include "support/virtual_clock.h"
 
 namespace zoral::desktop {
 namespace {
+
+using base::runAfterDelay;
 
 using platform::DispatchQueue;
 

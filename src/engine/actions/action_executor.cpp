@@ -5,14 +5,14 @@
 #include <memory>
 #include <optional>
 
+#include "base/promise_error.h"
+#include "base/run_after_delay.h"
 #include "desktop/application.h"
 #include "desktop/ax_vocabulary.h"
 #include "desktop/dock_item.h"
 #include "desktop/key.h"
 #include "desktop/mission_control_space.h"
 #include "desktop/press_state.h"
-#include "desktop/promise_error.h"
-#include "desktop/run_after_delay.h"
 #include "desktop/screen.h"
 #include "desktop/synthetic_input.h"
 #include "desktop/tab.h"
@@ -184,8 +184,8 @@ OutcomeGuarantee closeWindow(const Origin& origin, const Action&) {
         unsnap(origin.window);
         delay = closeAfterUnsnapDelay;
     }
-    desktop::runAfterDelay(platform::DispatchQueue::main(), delay,
-                           [window = origin.window] { close(window); });
+    base::runAfterDelay(platform::DispatchQueue::main(), delay,
+                        [window = origin.window] { close(window); });
     return finished(origin);
 }
 
@@ -242,7 +242,7 @@ OutcomeGuarantee detachTab(const Origin& origin, const Action&) {
                                                              : !application && !origin.application);
             if (!sameApplication)
                 return promises::Promise<ActionOutcome>::initRejected(
-                    desktop::PromiseError::makeDefault());
+                    base::PromiseError::makeDefault());
             Origin changed = windowOrigin(origin, window);
             changed.location = platform::mouseLocation();
             return promises::Promise<ActionOutcome>::initFulfilled(

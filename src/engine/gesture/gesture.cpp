@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "desktop/log_time_formatter.h"
+#include "base/log_time_formatter.h"
 #include "engine/actions/app_switcher.h"
 #include "platform/dispatch.h"
 #include "platform/haptics.h"
@@ -73,7 +73,7 @@ bool Gesture::announce(const Origin& origin) {
     platform::output::printLine(separatorLine);
     platform::output::printLine("Gesture " +
                                 std::to_string(readValue(Keys::numberOfZodiriz()) + 1) +
-                                ": Initialized (" + desktop::currentLogTime() + ")");
+                                ": Initialized (" + base::currentLogTime() + ")");
     std::optional<std::string> bundleIdentifier;
     if (origin.application)
         bundleIdentifier = origin.application->bundleIdentifier();

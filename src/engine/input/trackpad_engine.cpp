@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-#include "desktop/saturating_cast.h"
+#include "base/saturating_cast.h"
 #include "platform/dispatch.h"
 
 namespace zoral::engine {
@@ -87,9 +87,9 @@ void MultitouchEngine::handleEvent(const platform::CGEvent& event, NSEventPhase 
                     const double factor = event.isDirectionInvertedFromDevice ? 1.0 : -1.0;
                     ++eventCounter_;
                     scrollDataX_.push_back(
-                        desktop::saturatingCast<std::int64_t>(event.scrollingDeltaX * factor));
+                        base::saturatingCast<std::int64_t>(event.scrollingDeltaX * factor));
                     scrollDataY_.push_back(
-                        desktop::saturatingCast<std::int64_t>(event.scrollingDeltaY * factor));
+                        base::saturatingCast<std::int64_t>(event.scrollingDeltaY * factor));
                     analyzeScroll();
                     arm(gestureDispatchItem_, parameters_.gestureTimeout,
                         &MultitouchEngine::onScrollPause);

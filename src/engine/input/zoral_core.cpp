@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
-#include "desktop/run_after_delay.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/origin_classification.h"
 #include "engine/model/modifier.h"
@@ -232,12 +232,12 @@ std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {
         // The decision below uses what the earlier events left; the gesture sees this one on the
         // next turn of the main queue, unless the core went idle meanwhile: then it belonged to
         // the gesture that ended so.
-        desktop::runAfterDelay(platform::DispatchQueue::main(), 0,
-                               [weak = weak_from_this(), event, idled = idled_] {
-                                   const auto core = weak.lock();
-                                   if (core && core->idled_ == idled)
-                                       core->handleTouchEvent(event, eventsOwnPhase);
-                               });
+        base::runAfterDelay(platform::DispatchQueue::main(), 0,
+                            [weak = weak_from_this(), event, idled = idled_] {
+                                const auto core = weak.lock();
+                                if (core && core->idled_ == idled)
+                                    core->handleTouchEvent(event, eventsOwnPhase);
+                            });
     }
     if (momentumBlock_ && event.momentumPhase != NSEventPhase::none)
         return std::nullopt;

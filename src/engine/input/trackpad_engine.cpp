@@ -64,8 +64,8 @@ MultitouchEngine::MultitouchEngine(Passkey, std::shared_ptr<Gesture> gesture,
       settings_(std::move(settings)),
       parameters_(settings_->sensitivity()),
       cancelTimeout_(settings_->cancelTimeout()),
-      gestureDispatchItem_{platform::DispatchQueue::main(), {}, {}},
-      cancelDispatchItem_{platform::DispatchQueue::main(), {}, {}} {}
+      gestureDispatchItem_{platform::DispatchQueue::main()},
+      cancelDispatchItem_{platform::DispatchQueue::main()} {}
 
 // The items cancel their work as they go: the bodies would find the engine gone.
 MultitouchEngine::~MultitouchEngine() = default;
@@ -134,7 +134,7 @@ void MultitouchEngine::updateModifiers(const platform::CGEvent& event) {
 }
 
 void MultitouchEngine::reset() {
-    gestureDispatchItem_.pendingItem.cancel();
+    gestureDispatchItem_.cancel();
     eventCounter_ = 0;
     scrollDataX_.clear();
     scrollDataY_.clear();

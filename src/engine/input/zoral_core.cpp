@@ -84,7 +84,7 @@ bool isTouching(NSTouchPhase phase) {
 
 ZoralCore::ZoralCore(Passkey, GestureServices services)
     : settings_(InputSettings::make()),
-      touchDispatchItem_{platform::DispatchQueue::main(), [] {}, {}},
+      touchDispatchItem_{platform::DispatchQueue::main(), [] {}},
       services_(std::move(services)),
       keyCodes_(readValue(Keys::hotkeys()) ? hotkeysKeyCodes() : std::set<platform::CGKeyCode>{}),
       heldModifiers_(platform::eventSourceFlagsState()) {}
@@ -157,7 +157,7 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
         case NSEventType::scrollWheel:
             return handleScroll(event);
         case NSEventType::magnify:
-            touchDispatchItem_.pendingItem.cancel();
+            touchDispatchItem_.cancel();
             handleTouchEvent(event, eventsOwnPhase);
             return closingRule(event);
         case NSEventType::smartMagnify:
@@ -339,7 +339,7 @@ void ZoralCore::returnToIdle() {
     ++idled_;
     touchStartFailed_ = false;
     keyStartFailed_ = false;
-    touchDispatchItem_.pendingItem.cancel();
+    touchDispatchItem_.cancel();
     touchEngine_.reset();
     keyEngine_.reset();
     gestureBlock_ = false;

@@ -6,7 +6,7 @@
 // input; the origin comes back as the action left it, so that a chained gesture goes on from the
 // window that the action raised or made.
 //
-// The flag in the result is false only for the four actions that wait for their operation
+// The outcome's succeeded flag is false only for the four actions that wait for their operation
 // (detachTab, activate, unminimizeLast, unminimizeFromPreview) when their operand is missing or
 // the operation fails; every other action gives true at once, even when it had nothing to act on.
 // Work that the operations start later (a close after an unsnap, the delayed accessibility writes,

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a folder that its layer may not use (DESIGN.md, "layers"):
 #
-#   platform -> settings, promises, signals, plist -> desktop -> ui -> engine
+#   platform -> settings, promises, signals, plist -> base -> desktop -> ui -> engine
 #            -> shortcuts, loginitems -> app -> preferences
 #
 # A folder includes only itself and the folders before it; the four foundations do not include
-# each other. sim/ implements platform/ and includes nothing else, and no folder of src/ includes
+# each other, and base/ (the small utilities under the desktop model) uses only platform/ and
+# promises/. sim/ implements platform/ and includes nothing else, and no folder of src/ includes
 # sim/ (the programs and the tests link it). Inside engine/ the folders follow the gesture's road,
 # each including only itself and the folders after it:
 #
@@ -26,13 +27,14 @@ settings: platform
 promises: platform
 signals: platform
 plist: platform
-desktop: platform settings promises signals plist
-ui: platform settings promises signals plist desktop
-engine: platform settings promises signals plist desktop ui
-shortcuts: platform settings promises signals plist desktop ui engine
-loginitems: platform settings promises signals plist desktop ui engine
-app: platform settings promises signals plist desktop ui engine shortcuts loginitems
-preferences: platform settings promises signals plist desktop ui engine shortcuts loginitems app
+base: platform promises
+desktop: platform settings promises signals plist base
+ui: platform settings promises signals plist base desktop
+engine: platform settings promises signals plist base desktop ui
+shortcuts: platform settings promises signals plist base desktop ui engine
+loginitems: platform settings promises signals plist base desktop ui engine
+app: platform settings promises signals plist base desktop ui engine shortcuts loginitems
+preferences: platform settings promises signals plist base desktop ui engine shortcuts loginitems app
 '
 engine_road='input gesture resolution actions tooltips windows model'
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "app/versioning.h"
+#include "base/log_time_formatter.h"
+#include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
-#include "desktop/log_time_formatter.h"
 #include "desktop/pid_timestamps.h"
-#include "desktop/run_after_delay.h"
 #include "desktop/screen.h"
 #include "desktop/shell_command.h"
 #include "desktop/snapped_window_registry.h"
@@ -114,7 +114,7 @@ void AppDelegate::onboardBuild() {
 void AppDelegate::accessibilityChanged(bool isTrusted) {
     printSeparator();
     printLine(std::string("AXAccess: ") + (isTrusted ? "true" : "false") + " (" +
-              desktop::currentLogTime() + ")");
+              base::currentLogTime() + ")");
     printSeparator();
     restartCore();
 }
@@ -130,7 +130,7 @@ void AppDelegate::restartCore() {
 void AppDelegate::appearanceChanged(desktop::SystemAppearance appearance) {
     printSeparator();
     printLine("System: Appearance changed to " + std::string(platform::caseName(appearance)) +
-              " (" + desktop::currentLogTime() + ")");
+              " (" + base::currentLogTime() + ")");
     printSeparator();
     engine::reinitializeScreens();
     engine::resnapAllWindows();
@@ -139,7 +139,7 @@ void AppDelegate::appearanceChanged(desktop::SystemAppearance appearance) {
 void AppDelegate::screenParametersChanged(bool countChanged, bool framesChanged) {
     engine::reinitializeScreens();
     printSeparator();
-    printLine("Screens: Config changed (" + desktop::currentLogTime() + ")");
+    printLine("Screens: Config changed (" + base::currentLogTime() + ")");
     printLine("Screens: " + std::to_string(platform::NSScreen::screens().size()) +
               ", Snapped: " + std::to_string(desktop::SnappedWindowRegistry::shared().count()) +
               ", Minimized: " + std::to_string(desktop::PidTimestamps::shared().windowCount()));
@@ -149,11 +149,11 @@ void AppDelegate::screenParametersChanged(bool countChanged, bool framesChanged)
         if (timeout > 0) {
             printLine("Resnapping after " + secondsText(timeout) + "s...");
             const std::weak_ptr<AppDelegate> weak = weak_from_this();
-            desktop::runAfterDelay(platform::DispatchQueue::main(), static_cast<double>(timeout),
-                                   [weak] {
-                                       if (const auto self = weak.lock())
-                                           self->delayedResnap();
-                                   });
+            base::runAfterDelay(platform::DispatchQueue::main(), static_cast<double>(timeout),
+                                [weak] {
+                                    if (const auto self = weak.lock())
+                                        self->delayedResnap();
+                                });
         } else {
             printLine("Ignoring screen change...");
             printSeparator();

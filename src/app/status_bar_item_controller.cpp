@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/app_delegate.h"
+#include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
-#include "desktop/run_after_delay.h"
 #include "platform/dispatch.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
@@ -73,7 +73,7 @@ std::optional<platform::NSEvent> StatusBarItemController::statusButtonEventMonit
             return std::nullopt;
         case NSEventType::leftMouseUp: {
             const std::weak_ptr<StatusBarItemController> weak = weak_from_this();
-            desktop::runAfterDelay(platform::DispatchQueue::main(), visibilitySaveDelay, [weak] {
+            base::runAfterDelay(platform::DispatchQueue::main(), visibilitySaveDelay, [weak] {
                 if (const auto self = weak.lock())
                     self->saveStatusItemVisibility();
             });

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "base/attempt.h"
+#include "base/promise_error.h"
+#include "base/run_after_delay.h"
 #include "desktop/app_cycle_state.h"
 #include "desktop/application.h"
-#include "desktop/attempt.h"
 #include "desktop/dock_item.h"
 #include "desktop/key.h"
 #include "desktop/pid_timestamps.h"
 #include "desktop/press_state.h"
-#include "desktop/promise_error.h"
-#include "desktop/run_after_delay.h"
 #include "desktop/snapped_window_registry.h"
 #include "desktop/synthetic_input.h"
 #include "desktop/window.h"
@@ -90,7 +90,7 @@ std::size_t stepped(std::size_t index, std::size_t count) {
 
 WindowPromise Application::activationCheck(int n, bool raiseWindow) const {
     if (!isActive(nsApp_))
-        return WindowPromise::initRejected(PromiseError::makeDefault());
+        return WindowPromise::initRejected(base::PromiseError::makeDefault());
     const auto visible = windowsMinimized(false);
     std::shared_ptr<Window> window = visible.empty() ? nullptr : visible.front();
     if (raiseWindow && window)
@@ -102,8 +102,8 @@ WindowPromise Application::activationCheck(int n, bool raiseWindow) const {
 WindowPromise Application::activate() {
     requestActivation(nsApp_);
     auto self = std::static_pointer_cast<Application>(shared_from_this());
-    return attempt(activationRetries, pollInterval,
-                   [self](int n) { return self->activationCheck(n, true); })
+    return base::attempt(activationRetries, pollInterval,
+                         [self](int n) { return self->activationCheck(n, true); })
         .chain([self](const std::shared_ptr<Window>& window) -> WindowPromise {
             if (window)
                 return WindowPromise::initFulfilled(window);
@@ -116,13 +116,13 @@ WindowPromise Application::activate() {
 WindowPromise Application::activateByClick() {
     const auto tile = dockItem();
     if (!tile)
-        return WindowPromise::initRejected(PromiseError::makeDefault());
+        return WindowPromise::initRejected(base::PromiseError::makeDefault());
     tile->performActionAfter(AXAction::press);
     auto self = std::static_pointer_cast<Application>(shared_from_this());
-    return attempt(clickRetries, pollInterval, [self](int n) {
+    return base::attempt(clickRetries, pollInterval, [self](int n) {
         const auto visible = self->windowsMinimized(false);
         if (visible.empty())
-            return WindowPromise::initRejected(PromiseError::makeDefault());
+            return WindowPromise::initRejected(base::PromiseError::makeDefault());
         platform::output::printLine("Application: Activated by click in " + pollTime(n));
         return WindowPromise::initFulfilled(visible.front());
     });
@@ -196,14 +196,14 @@ WindowPromise Application::unminimizeLast() {
     }
     requestActivation(nsApp_);
     auto self = std::static_pointer_cast<Application>(shared_from_this());
-    return attempt(activationRetries, pollInterval,
-                   [self](int n) { return self->activationCheck(n, false); })
+    return base::attempt(activationRetries, pollInterval,
+                         [self](int n) { return self->activationCheck(n, false); })
         .chain([chosen](const std::shared_ptr<Window>& active) {
             if (chosen)
                 return WindowPromise::initFulfilled(chosen);
             if (active)
                 return WindowPromise::initFulfilled(active);
-            return WindowPromise::initRejected(PromiseError::makeDefault());
+            return WindowPromise::initRejected(base::PromiseError::makeDefault());
         });
 }
 
@@ -218,8 +218,8 @@ void Application::quit() {
         registry.unsnap(window);
     // The unsnapped frames are written on the accessibility queue: give them time to land.
     const double delay = snapped.empty() ? 0 : terminateDelayAfterUnsnap;
-    runAfterDelay(platform::DispatchQueue::main(), delay,
-                  [nsApp = nsApp_] { (void)platform::terminate(nsApp); });
+    base::runAfterDelay(platform::DispatchQueue::main(), delay,
+                        [nsApp = nsApp_] { (void)platform::terminate(nsApp); });
 }
 
 void Application::hideByShortcut() {

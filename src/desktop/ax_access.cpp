@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "desktop/run_after_delay.h"
+#include "base/run_after_delay.h"
 #include "platform/accessibility.h"
 #include "platform/dispatch.h"
 #include "platform/iohid.h"
@@ -46,7 +46,7 @@ std::shared_ptr<AXAccess> AXAccess::make() {
     access->changeToken_ = platform::DistributedNotificationCenter::defaultCenter().addObserver(
         changeNotification, std::nullopt,
         [weak = std::weak_ptr<AXAccess>(access)](const platform::DistributedNotification&) {
-            runAfterDelay(platform::DispatchQueue::main(), recheckDelay, [weak] {
+            base::runAfterDelay(platform::DispatchQueue::main(), recheckDelay, [weak] {
                 if (auto self = weak.lock())
                     self->recheck();
             });

@@ -11,16 +11,25 @@
 
 namespace zoral::desktop {
 
-struct DispatchControlItem {
-    platform::DispatchQueue queue;
-    // What runs when schedule is given no closure.
-    std::function<void()> handler;
-    // The work last submitted; it stays here after it has run, until the next schedule.
-    platform::PendingWorkItem pendingItem;
+class DispatchControlItem {
+public:
+    // The handler is what runs when schedule is given no closure.
+    explicit DispatchControlItem(platform::DispatchQueue queue, std::function<void()> handler = {});
 
     // Cancels the pending work and submits the closure (or, when it is empty, the handler) to
     // run on the queue after the delay in seconds. A closure given becomes the handler.
     void schedule(double delay, std::function<void()> closure = {});
+
+    // Cancels the pending work, which stays readable as cancelled until the next schedule.
+    void cancel() const { pendingItem_.cancel(); }
+
+    // The work last submitted; it stays here after it has run, until the next schedule.
+    const platform::PendingWorkItem& pendingItem() const { return pendingItem_; }
+
+private:
+    platform::DispatchQueue queue_;
+    std::function<void()> handler_;
+    platform::PendingWorkItem pendingItem_;
 };
 
 }  // namespace zoral::desktop

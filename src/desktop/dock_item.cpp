@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "desktop/attempt.h"
+#include "base/attempt.h"
+#include "base/promise_error.h"
 #include "desktop/conversation.h"
-#include "desktop/promise_error.h"
 #include "desktop/system_wide.h"
 #include "desktop/window.h"
 #include "platform/output.h"
@@ -41,11 +41,11 @@ promises::Promise<std::shared_ptr<Window>> MinDockItem::unminimize() {
     // The restored window is known only by taking the focus from the one that has it now.
     std::shared_ptr<Window> before = SystemWide::shared()->focusedWindow();
     performActionAfter(AXAction::press);
-    return attempt(40, 0.02, [before, record = conversation.record()](int index) -> Result {
+    return base::attempt(40, 0.02, [before, record = conversation.record()](int index) -> Result {
         const Conversation resumed(record);
         auto focused = SystemWide::shared()->focusedWindow();
         if (!focused || (before && *focused == *before))
-            return Result::initRejected(PromiseError::makeDefault());
+            return Result::initRejected(base::PromiseError::makeDefault());
         platform::output::printLine("Window: Unminimized from Preview in " +
                                     std::to_string(index * 20) + "ms");
         return Result::initFulfilled(std::move(focused));

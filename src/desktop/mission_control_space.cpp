@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/attempt.h"
+#include "base/promise_error.h"
 #include "desktop/application.h"
-#include "desktop/attempt.h"
-#include "desktop/promise_error.h"
 #include "desktop/synthetic_input.h"
 #include "desktop/system_wide.h"
 #include "desktop/window.h"
@@ -280,7 +280,7 @@ void MissionControlSpace::dragSpaceToScreen(const UIElementRef& target, const Sc
     if (const auto application = element->application()) {
         platform::activate(application->nsApp(), platform::activateIgnoringOtherApps);
         // Nobody waits for the activation; its failure is dropped.
-        attempt(spaceActivationRetries, spaceActivationRetryDelay, [application](int n) {
+        base::attempt(spaceActivationRetries, spaceActivationRetryDelay, [application](int n) {
             return application->activationCheck(n, true);
         }).handleError([](const platform::ErrorRef&) {});
         application->setAttribute(Attribute::frontmost, platform::ax::Value(true));

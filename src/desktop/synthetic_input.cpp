@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "desktop/saturating_cast.h"
+#include "base/saturating_cast.h"
 #include "platform/scheduler.h"
 
 namespace zoral::desktop {
@@ -83,9 +83,10 @@ void postMouseDrag(CGPoint start, CGPoint delta, double stepDelay) {
         return;
     if (!std::isfinite(stepDelay) || stepDelay < 0)
         stepDelay = 0;
-    const std::int64_t steps = std::min(std::max(saturatingCast<std::int64_t>(std::fabs(delta.x)),
-                                                 saturatingCast<std::int64_t>(std::fabs(delta.y))),
-                                        maxDragSteps);
+    const std::int64_t steps =
+        std::min(std::max(base::saturatingCast<std::int64_t>(std::fabs(delta.x)),
+                          base::saturatingCast<std::int64_t>(std::fabs(delta.y))),
+                 maxDragSteps);
     const CGPoint end{start.x + delta.x, start.y + delta.y};
 
     postLeftMouse(CGEventType::leftMouseDown, start, syntheticEventDelay);

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "base/attempt.h"
+#include "base/promise_error.h"
 #include "desktop/application.h"
-#include "desktop/attempt.h"
-#include "desktop/promise_error.h"
 #include "desktop/snapped_window_registry.h"
 #include "desktop/synthetic_input.h"
 #include "desktop/window.h"
@@ -189,7 +189,7 @@ promises::Promise<std::shared_ptr<Window>> Tab::detach() {
     using Result = promises::Promise<std::shared_ptr<Window>>;
     const auto tabWindow = window();
     if (!tabWindow)
-        return Result::initRejected(PromiseError::makeDefault());
+        return Result::initRejected(base::PromiseError::makeDefault());
 
     auto state = std::make_shared<DetachState>();
     state->windowCount = visibleWindowCount(application());
@@ -198,8 +198,8 @@ promises::Promise<std::shared_ptr<Window>> Tab::detach() {
     axQueue().async(postDetachDrag);
 
     auto self = std::static_pointer_cast<Tab>(shared_from_this());
-    return attempt(detachRetries, detachRetryDelay,
-                   [self, state](int retry) { return self->checkDetach(retry, state); });
+    return base::attempt(detachRetries, detachRetryDelay,
+                         [self, state](int retry) { return self->checkDetach(retry, state); });
 }
 
 promises::Promise<std::shared_ptr<Window>> Tab::checkDetach(
@@ -208,7 +208,7 @@ promises::Promise<std::shared_ptr<Window>> Tab::checkDetach(
     if (shouldCancelDetach_) {
         platform::output::printLine("Window: Detach Tab cancelled");
         shouldCancelDetach_ = false;
-        return Result::initRejected(PromiseError::makeCancel());
+        return Result::initRejected(base::PromiseError::makeCancel());
     }
 
     const auto owner = application();
@@ -217,7 +217,7 @@ promises::Promise<std::shared_ptr<Window>> Tab::checkDetach(
     const std::size_t previous = state->windowCount;
     state->windowCount = visible.size();
     if (!owner || visible.size() <= previous || visible.empty())
-        return Result::initRejected(PromiseError::makeDefault());
+        return Result::initRejected(base::PromiseError::makeDefault());
 
     const std::shared_ptr<Window> detached = visible.front();
     platform::output::printLine("Window: Detached Tab in " + std::to_string(retry * 50) + "ms");

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/attempt.h"
+#include "base/promise_error.h"
 #include "desktop/application.h"
-#include "desktop/attempt.h"
 #include "desktop/conversation.h"
-#include "desktop/promise_error.h"
 #include "platform/output.h"
 #include "platform/window_list.h"
 
@@ -121,7 +121,7 @@ promises::Promise<promises::Unit> Window::exitFullscreen() {
     // The write's result is of no use: the poll below tells whether the window came back.
     (void)trySetAttribute(platform::rawValue(Attribute::fullscreen), false);
     auto self = std::static_pointer_cast<Window>(shared_from_this());
-    return attempt(40, 0.05, [self, record = conversation.record()](int index) {
+    return base::attempt(40, 0.05, [self, record = conversation.record()](int index) {
         const Conversation resumed(record);
         const auto owner = self->application();
         if (owner) {
@@ -134,7 +134,7 @@ promises::Promise<promises::Unit> Window::exitFullscreen() {
                 return promises::Promise<promises::Unit>::initFulfilled(promises::Unit{});
             }
         }
-        return promises::Promise<promises::Unit>::initRejected(PromiseError::makeDefault());
+        return promises::Promise<promises::Unit>::initRejected(base::PromiseError::makeDefault());
     });
 }
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/promise_error.h"
 #include "desktop/app_cycle_state.h"
 #include "desktop/application.h"
 #include "desktop/pid_timestamps.h"
-#include "desktop/promise_error.h"
 #include "desktop/window.h"
 #include "element_world.h"
 #include "fake_snapped_window_registry.h"
@@ -25,6 +25,9 @@
 
 namespace zoral::desktop {
 namespace {
+
+using base::PromiseError;
+using base::promiseErrorOf;
 
 using promises::Promise;
 using WindowRef = std::shared_ptr<Window>;

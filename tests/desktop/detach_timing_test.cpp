@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/promise_error.h"
 #include "desktop/direction.h"
 #include "desktop/mission_control_space.h"
-#include "desktop/promise_error.h"
 #include "desktop/screen.h"
 #include "desktop/tab.h"
 #include "desktop/window.h"
@@ -32,6 +32,9 @@
 
 namespace zoral::desktop {
 namespace {
+
+using base::PromiseError;
+using base::promiseErrorOf;
 
 using platform::CGPoint;
 using platform::DispatchQueue;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/promise_error.h"
+#include "base/promise_error.h"
 #include "desktop/window.h"
 #include "element_world.h"
 #include "platform/accessibility.h"
@@ -22,6 +22,9 @@
 
 namespace zoral::desktop {
 namespace {
+
+using base::PromiseError;
+using base::promiseErrorOf;
 
 namespace ax = platform::ax;
 

@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "base/saturating_cast.h"
 #include "desktop/direction.h"
 #include "desktop/rect_edges.h"
 #include "desktop/rect_grid.h"
-#include "desktop/saturating_cast.h"
 #include "platform/geometry.h"
 
 namespace zoral::desktop {
 namespace {
+
+using base::saturatingCast;
 
 using platform::CGRect;
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/promise_error.h"
+#include "base/promise_error.h"
 #include "desktop/window.h"
 #include "fake_snapped_window_registry.h"
 #include "platform/events.h"
@@ -24,6 +24,9 @@
 
 namespace zoral::desktop {
 namespace {
+
+using base::PromiseError;
+using base::promiseErrorOf;
 
 using platform::CGPoint;
 using platform::CGRect;

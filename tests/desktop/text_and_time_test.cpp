@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/joined_with_last_separator.h"
-#include "desktop/log_time_formatter.h"
+#include "base/joined_with_last_separator.h"
+#include "base/log_time_formatter.h"
 #include "desktop/shell_command.h"
 #include "platform/date.h"
 #include "platform/shell.h"
@@ -14,6 +14,11 @@
 
 namespace zoral::desktop {
 namespace {
+
+using base::currentLogTime;
+using base::joinedWithLastSeparator;
+using base::LogTimeFormatter;
+using base::logTimeFormatter;
 
 TEST(JoinedWithLastSeparator, ListsInASentence) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/attempt.h"
+#include "base/promise_error.h"
 #include "desktop/application.h"
-#include "desktop/attempt.h"
-#include "desktop/promise_error.h"
 #include "desktop/screen.h"
 #include "element_world.h"
 #include "platform/accessibility.h"
@@ -21,6 +21,10 @@
 
 namespace zoral::desktop {
 namespace {
+
+using base::attempt;
+using base::PromiseError;
+using base::promiseErrorOf;
 
 namespace ax = platform::ax;
 using platform::CGRect;

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "desktop/joined_with_last_separator.h"
+#include "base/joined_with_last_separator.h"
 #include "desktop/symbolic_hot_key.h"
 #include "loginitems/login_items.h"
 #include "platform/bundle.h"
@@ -80,8 +80,7 @@ public:
             found(Status::red, "Smart Zoom is not enabled.");
         } else {
             found(Status::green, "Smart Zoom is enabled for " +
-                                     desktop::joinedWithLastSeparator(enabled, ", ", " and ") +
-                                     ".");
+                                     base::joinedWithLastSeparator(enabled, ", ", " and ") + ".");
         }
     }
 };

@@ -5,14 +5,14 @@
 #include <memory>
 #include <optional>
 
+#include "base/promise_error.h"
+#include "base/run_after_delay.h"
 #include "desktop/application.h"
 #include "desktop/ax_vocabulary.h"
 #include "desktop/dock_item.h"
 #include "desktop/key.h"
 #include "desktop/mission_control_space.h"
 #include "desktop/press_state.h"
-#include "desktop/promise_error.h"
-#include "desktop/run_after_delay.h"
 #include "desktop/screen.h"
 #include "desktop/synthetic_input.h"
 #include "desktop/tab.h"
@@ -41,8 +41,7 @@ using desktop::PressState;
 using desktop::Window;
 using platform::CGEventFlags;
 using Kind = Action::Kind;
-using ExecutionOutcome = ActionExecutor::Outcome;
-using OutcomeGuarantee = promises::Guarantee<ExecutionOutcome>;
+using OutcomeGuarantee = promises::Guarantee<ActionOutcome>;
 using WindowPromise = promises::Promise<std::shared_ptr<Window>>;
 using Keys = settings::Defaults::Keys;
 
@@ -73,7 +72,7 @@ Value setting(const settings::Defaults::Key<Value>& key) {
 }
 
 OutcomeGuarantee finished(Origin origin, bool flag = true) {
-    return OutcomeGuarantee::initWithValue(ExecutionOutcome{std::move(origin), flag});
+    return OutcomeGuarantee::initWithValue(ActionOutcome{std::move(origin), flag});
 }
 
 // --- Posting
@@ -120,7 +119,7 @@ Origin windowOrigin(Origin origin, std::shared_ptr<Window> window) {
 OutcomeGuarantee onWindow(const WindowPromise& promise, const Origin& origin) {
     return promise
         .transformValue([origin](const std::shared_ptr<Window>& window) {
-            return ExecutionOutcome{windowOrigin(origin, window), true};
+            return ActionOutcome{windowOrigin(origin, window), true};
         })
         .recoverGuarantee([origin](const platform::ErrorRef&) { return finished(origin, false); });
 }
@@ -185,8 +184,8 @@ OutcomeGuarantee closeWindow(const Origin& origin, const Action&) {
         unsnap(origin.window);
         delay = closeAfterUnsnapDelay;
     }
-    desktop::runAfterDelay(platform::DispatchQueue::main(), delay,
-                           [window = origin.window] { close(window); });
+    base::runAfterDelay(platform::DispatchQueue::main(), delay,
+                        [window = origin.window] { close(window); });
     return finished(origin);
 }
 
@@ -242,12 +241,12 @@ OutcomeGuarantee detachTab(const Origin& origin, const Action&) {
                 window && (application && origin.application ? *application == *origin.application
                                                              : !application && !origin.application);
             if (!sameApplication)
-                return promises::Promise<ExecutionOutcome>::initRejected(
-                    desktop::PromiseError::makeDefault());
+                return promises::Promise<ActionOutcome>::initRejected(
+                    base::PromiseError::makeDefault());
             Origin changed = windowOrigin(origin, window);
             changed.location = platform::mouseLocation();
-            return promises::Promise<ExecutionOutcome>::initFulfilled(
-                ExecutionOutcome{std::move(changed), true});
+            return promises::Promise<ActionOutcome>::initFulfilled(
+                ActionOutcome{std::move(changed), true});
         })
         .recoverGuarantee([origin](const platform::ErrorRef&) { return finished(origin, false); });
 }
@@ -443,8 +442,8 @@ Origin onListedScreen(const Origin& origin) {
 
 }  // namespace
 
-promises::Guarantee<ExecutionOutcome> ActionExecutor::perform(const Origin& given,
-                                                              const Action& action) {
+promises::Guarantee<ActionOutcome> ActionExecutor::perform(const Origin& given,
+                                                           const Action& action) {
     const ExecutorRow& row = table[static_cast<std::size_t>(action.kind())];
     if (!hasOperand(given, row.operand))
         return finished(given, !row.waits);

@@ -6,7 +6,7 @@
 // input; the origin comes back as the action left it, so that a chained gesture goes on from the
 // window that the action raised or made.
 //
-// The flag in the result is false only for the four actions that wait for their operation
+// The outcome's succeeded flag is false only for the four actions that wait for their operation
 // (detachTab, activate, unminimizeLast, unminimizeFromPreview) when their operand is missing or
 // the operation fails; every other action gives true at once, even when it had nothing to act on.
 // Work that the operations start later (a close after an unsnap, the delayed accessibility writes,
@@ -17,8 +17,7 @@
 // Main thread only. Settings read when the action runs: "snappingMoveCursor",
 // "snappingActivateWindow", "screensMoveCursor" and "snappingCenterAction".
 
-#include <utility>
-
+#include "engine/actions/action_outcome.h"
 #include "engine/model/action.h"
 #include "engine/model/origin.h"
 #include "promises/guarantee.h"
@@ -33,9 +32,7 @@ inline constexpr double cmdNewActivationDelay = 0.1;
 
 class ActionExecutor {
 public:
-    using Outcome = std::pair<Origin, bool>;
-
-    promises::Guarantee<Outcome> perform(const Origin& origin, const Action& action);
+    promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action);
 };
 
 }  // namespace zoral::engine

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/run_after_delay.h"
 #include "desktop/ax_vocabulary.h"
-#include "desktop/run_after_delay.h"
 #include "desktop/window.h"
 #include "engine/windows/snap_engine.h"
 #include "engine/windows/snapped_windows.h"
@@ -42,8 +42,8 @@ bool belongsTo(const Window& window, const Screen& screen, const ScreenSnapshot&
 // The loops make elements of their own, so no element cache is shared with the main thread; the
 // time stamps they write are locked, and the screens come with the work.
 void runOnGlobalQueue(std::function<void()> work) {
-    desktop::runAfterDelay(platform::DispatchQueue::global(platform::DispatchQoS::default_), 0,
-                           std::move(work));
+    base::runAfterDelay(platform::DispatchQueue::global(platform::DispatchQoS::default_), 0,
+                        std::move(work));
 }
 
 }  // namespace

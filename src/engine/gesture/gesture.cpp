@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "desktop/log_time_formatter.h"
+#include "base/log_time_formatter.h"
 #include "engine/actions/app_switcher.h"
 #include "platform/dispatch.h"
 #include "platform/haptics.h"
@@ -73,7 +73,7 @@ bool Gesture::announce(const Origin& origin) {
     platform::output::printLine(separatorLine);
     platform::output::printLine("Gesture " +
                                 std::to_string(readValue(Keys::numberOfZodiriz()) + 1) +
-                                ": Initialized (" + desktop::currentLogTime() + ")");
+                                ": Initialized (" + base::currentLogTime() + ")");
     std::optional<std::string> bundleIdentifier;
     if (origin.application)
         bundleIdentifier = origin.application->bundleIdentifier();
@@ -226,7 +226,7 @@ Gesture::Done Gesture::execute() {
     const Action action = *action_;
     return services_.performer->perform(origin_, action)
         .runOnValue([self = shared_from_this(), action](const ActionOutcome& outcome) {
-            self->didExecute(outcome.first, outcome.second, action);
+            self->didExecute(outcome.origin, outcome.succeeded, action);
         });
 }
 

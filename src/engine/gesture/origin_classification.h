@@ -4,12 +4,15 @@
 // trackpad gesture) or of the focused window (for a hotkey) into one of the origin types. Runs on
 // the main thread inside the event tap's callback, synchronously, so the cheap tests come before
 // the walks over a window's descendants that measure its title bar. Every failed read is absorbed:
-// no error leaves; no origin means no gesture.
+// no error leaves; no origin means no gesture. The decision itself is classifyOrigin, over the
+// answers of an OriginQuery; the desktop's answers, with the title-bar heights they measure and
+// cache, are DesktopOriginQuery's.
 
 #include <map>
 #include <optional>
 #include <string>
 
+#include "engine/gesture/origin_query.h"
 #include "engine/model/origin.h"
 #include "platform/events.h"
 
@@ -19,6 +22,9 @@ namespace zoral::engine {
 inline constexpr double defaultTitlebarHeight = 23.0;
 // How far below a window's top edge the pointer may be for any window-part origin.
 inline constexpr double originTopZone = 120.0;
+
+// The kind of origin that the answers make; none where no gesture may start.
+std::optional<OriginType> classifyOrigin(OriginQuery& query);
 
 // The origin of a trackpad gesture beginning with the event; none where no gesture may start.
 std::optional<Origin> originAtPointer(const platform::CGEvent& event);

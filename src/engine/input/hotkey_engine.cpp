@@ -36,8 +36,8 @@ HotkeysEngine::HotkeysEngine(Passkey, std::shared_ptr<Gesture> gesture,
       settings_(std::move(settings)),
       gestureTimeout_(settings_->sensitivity().gestureTimeout),
       cancelTimeout_(settings_->cancelTimeout()),
-      gestureDispatchItem_{platform::DispatchQueue::main(), {}, {}},
-      cancelDispatchItem_{platform::DispatchQueue::main(), {}, {}},
+      gestureDispatchItem_{platform::DispatchQueue::main()},
+      cancelDispatchItem_{platform::DispatchQueue::main()},
       arrowKeys_(arrowKeys(settings_->hotkeyArrow())),
       undoKey_(undoKey(settings_->hotkeyUndo())) {}
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "base/log_time_formatter.h"
 #include "desktop/event_descriptions.h"
-#include "desktop/log_time_formatter.h"
 #include "platform/output.h"
 
 namespace zoral::engine {
@@ -76,7 +76,7 @@ std::optional<platform::CGEvent> Tap::internalHandler(CGEventType type,
          type == CGEventType::tapDisabledByUserInput) &&
         tap_) {
         platform::output::printLine("CGEventTap: interrupted by " + desktop::description(type) +
-                                    " " + desktop::currentLogTime());
+                                    " " + base::currentLogTime());
         platform::eventTapEnable(tap_, true);
         if (reenabled_ && !released_)
             reenabled_();

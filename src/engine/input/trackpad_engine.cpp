@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-#include "desktop/saturating_cast.h"
+#include "base/saturating_cast.h"
 #include "platform/dispatch.h"
 
 namespace zoral::engine {
@@ -64,8 +64,8 @@ MultitouchEngine::MultitouchEngine(Passkey, std::shared_ptr<Gesture> gesture,
       settings_(std::move(settings)),
       parameters_(settings_->sensitivity()),
       cancelTimeout_(settings_->cancelTimeout()),
-      gestureDispatchItem_{platform::DispatchQueue::main(), {}, {}},
-      cancelDispatchItem_{platform::DispatchQueue::main(), {}, {}} {}
+      gestureDispatchItem_{platform::DispatchQueue::main()},
+      cancelDispatchItem_{platform::DispatchQueue::main()} {}
 
 // The items cancel their work as they go: the bodies would find the engine gone.
 MultitouchEngine::~MultitouchEngine() = default;
@@ -87,9 +87,9 @@ void MultitouchEngine::handleEvent(const platform::CGEvent& event, NSEventPhase 
                     const double factor = event.isDirectionInvertedFromDevice ? 1.0 : -1.0;
                     ++eventCounter_;
                     scrollDataX_.push_back(
-                        desktop::saturatingCast<std::int64_t>(event.scrollingDeltaX * factor));
+                        base::saturatingCast<std::int64_t>(event.scrollingDeltaX * factor));
                     scrollDataY_.push_back(
-                        desktop::saturatingCast<std::int64_t>(event.scrollingDeltaY * factor));
+                        base::saturatingCast<std::int64_t>(event.scrollingDeltaY * factor));
                     analyzeScroll();
                     arm(gestureDispatchItem_, parameters_.gestureTimeout,
                         &MultitouchEngine::onScrollPause);
@@ -134,7 +134,7 @@ void MultitouchEngine::updateModifiers(const platform::CGEvent& event) {
 }
 
 void MultitouchEngine::reset() {
-    gestureDispatchItem_.pendingItem.cancel();
+    gestureDispatchItem_.cancel();
     eventCounter_ = 0;
     scrollDataX_.clear();
     scrollDataY_.clear();

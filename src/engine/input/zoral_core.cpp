@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
-#include "desktop/run_after_delay.h"
 #include "engine/actions/app_switcher.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/origin_classification.h"
@@ -85,7 +85,7 @@ bool isTouching(NSTouchPhase phase) {
 
 ZoralCore::ZoralCore(Passkey, GestureServices services)
     : settings_(InputSettings::make()),
-      touchDispatchItem_{platform::DispatchQueue::main(), [] {}, {}},
+      touchDispatchItem_{platform::DispatchQueue::main(), [] {}},
       services_(std::move(services)),
       keyCodes_(readValue(Keys::hotkeys()) ? hotkeysKeyCodes() : std::set<platform::CGKeyCode>{}),
       heldModifiers_(platform::eventSourceFlagsState()) {}
@@ -158,7 +158,7 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
         case NSEventType::scrollWheel:
             return handleScroll(event);
         case NSEventType::magnify:
-            touchDispatchItem_.pendingItem.cancel();
+            touchDispatchItem_.cancel();
             handleTouchEvent(event, eventsOwnPhase);
             return closingRule(event);
         case NSEventType::smartMagnify:
@@ -233,12 +233,12 @@ std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {
         // The decision below uses what the earlier events left; the gesture sees this one on the
         // next turn of the main queue, unless the core went idle meanwhile: then it belonged to
         // the gesture that ended so.
-        desktop::runAfterDelay(platform::DispatchQueue::main(), 0,
-                               [weak = weak_from_this(), event, idled = idled_] {
-                                   const auto core = weak.lock();
-                                   if (core && core->idled_ == idled)
-                                       core->handleTouchEvent(event, eventsOwnPhase);
-                               });
+        base::runAfterDelay(platform::DispatchQueue::main(), 0,
+                            [weak = weak_from_this(), event, idled = idled_] {
+                                const auto core = weak.lock();
+                                if (core && core->idled_ == idled)
+                                    core->handleTouchEvent(event, eventsOwnPhase);
+                            });
     }
     if (momentumBlock_ && event.momentumPhase != NSEventPhase::none)
         return std::nullopt;
@@ -340,7 +340,7 @@ void ZoralCore::returnToIdle() {
     ++idled_;
     touchStartFailed_ = false;
     keyStartFailed_ = false;
-    touchDispatchItem_.pendingItem.cancel();
+    touchDispatchItem_.cancel();
     touchEngine_.reset();
     keyEngine_.reset();
     gestureBlock_ = false;

@@ -73,11 +73,10 @@ std::shared_ptr<TooltipController> TooltipController::make(
 }
 
 TooltipController::TooltipController(Passkey, std::shared_ptr<LiveTooltipWindow> live)
-    : unhideCursorDispatchItem_{platform::DispatchQueue::main(), [] {}, {}},
-      live_(std::move(live)) {}
+    : unhideCursorDispatchItem_{platform::DispatchQueue::main(), [] {}}, live_(std::move(live)) {}
 
 TooltipController::~TooltipController() {
-    unhideCursorDispatchItem_.pendingItem.cancel();
+    unhideCursorDispatchItem_.cancel();
     unhideCursor();
 }
 
@@ -119,7 +118,7 @@ void TooltipController::hide() {
     if (!readValue(Keys::tooltipHideCursor()))
         return;
     // A return of the cursor scheduled by an earlier fade must not show it under this tooltip.
-    unhideCursorDispatchItem_.pendingItem.cancel();
+    unhideCursorDispatchItem_.cancel();
     if (!isHidingCursor_) {
         platform::cursorHide();
         isHidingCursor_ = true;

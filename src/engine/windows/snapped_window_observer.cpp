@@ -40,7 +40,7 @@ using settings::Defaults::Keys;
 // The one drag-resize state of the process, cleared a while after the last resize.
 struct ResizeState {
     std::optional<Resizer> resizer;
-    desktop::DispatchControlItem clearing{platform::DispatchQueue::main(), {}, {}};
+    desktop::DispatchControlItem clearing{platform::DispatchQueue::main()};
 };
 
 ResizeState& resizeState() {

@@ -4,15 +4,15 @@
 #include <array>
 #include <string>
 
+#include "base/attempt.h"
+#include "base/promise_error.h"
+#include "base/run_after_delay.h"
 #include "desktop/application.h"
-#include "desktop/attempt.h"
 #include "desktop/ax_vocabulary.h"
 #include "desktop/conversation.h"
 #include "desktop/key.h"
 #include "desktop/pid_timestamps.h"
 #include "desktop/press_state.h"
-#include "desktop/promise_error.h"
-#include "desktop/run_after_delay.h"
 #include "desktop/symbolic_hot_key.h"
 #include "desktop/synthetic_input.h"
 #include "engine/windows/snap_engine.h"
@@ -78,8 +78,8 @@ desktop::UIElementRef readElement(const Window& window, Attribute attribute) {
 
 void finishSpaceMove(CGPoint point, CGPoint pointer) {
     postLeftMouse(CGEventType::leftMouseUp, point);
-    desktop::runAfterDelay(platform::DispatchQueue::main(), spaceMoveStageDelay,
-                           [pointer] { (void)platform::warpMouseCursorPosition(pointer); });
+    base::runAfterDelay(platform::DispatchQueue::main(), spaceMoveStageDelay,
+                        [pointer] { (void)platform::warpMouseCursorPosition(pointer); });
 }
 
 void moveWindowToAdjacentSpace(Direction direction, CGPoint point, CGPoint pointer) {
@@ -94,8 +94,8 @@ void moveWindowToAdjacentSpace(Direction direction, CGPoint point, CGPoint point
     const std::array codes{code};
     constexpr std::array states{desktop::PressState::down, desktop::PressState::up};
     desktop::postKeys(codes, states, flags);
-    desktop::runAfterDelay(platform::DispatchQueue::main(), spaceMoveStageDelay,
-                           [point, pointer] { finishSpaceMove(point, pointer); });
+    base::runAfterDelay(platform::DispatchQueue::main(), spaceMoveStageDelay,
+                        [point, pointer] { finishSpaceMove(point, pointer); });
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ promises::Promise<Unit> focus(const std::shared_ptr<Window>& window, int attempt
     const bool main = application && isActive(*application) &&
                       window->attribute<bool>(Attribute::main).value_or(false);
     if (!main)
-        return promises::Promise<Unit>::initRejected(desktop::PromiseError::makeDefault());
+        return promises::Promise<Unit>::initRejected(base::PromiseError::makeDefault());
     platform::output::printLine("Window: Focused in " + std::to_string(attempt * 50) + "ms");
     return promises::Promise<Unit>::initVoid();
 }
@@ -191,7 +191,7 @@ promises::Promise<Unit> focusWithRetries(const std::shared_ptr<Window>& window) 
     const desktop::Conversation conversation(*window);
     return focus(window, 0).recoverError(
         [window, record = conversation.record()](const platform::ErrorRef&) {
-            return desktop::attempt(focusRetries, focusRetryDelay, [window, record](int attempt) {
+            return base::attempt(focusRetries, focusRetryDelay, [window, record](int attempt) {
                 const desktop::Conversation resumed(record);
                 return focus(window, attempt);
             });
@@ -234,7 +234,7 @@ void grabTitleBar(const std::shared_ptr<Window>& window, Direction direction) {
                : std::nullopt;
     const CGPoint point = titleBarPressPoint(frame, buttonFrame, screenFrame);
     postLeftMouse(CGEventType::leftMouseDown, point);
-    desktop::runAfterDelay(
+    base::runAfterDelay(
         platform::DispatchQueue::main(), spaceMoveStageDelay,
         [direction, point, pointer] { moveWindowToAdjacentSpace(direction, point, pointer); });
 }

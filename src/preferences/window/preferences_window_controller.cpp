@@ -1,7 +1,7 @@
 #include "preferences/window/preferences_window_controller.h"
 
+#include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
-#include "desktop/run_after_delay.h"
 #include "platform/dispatch.h"
 #include "platform/screens.h"
 #include "preferences/onboarding/accessibility_window_controller.h"
@@ -53,23 +53,23 @@ void PreferencesWindowController::presentPopover(
     std::erase_if(popovers_, [](const auto& weak) { return weak.expired(); });
     popovers_.push_back(popover);
 
-    desktop::runAfterDelay(platform::DispatchQueue::main(), 0,
-                           [weak = weak_from_this(), popover, completion = std::move(completion)] {
-                               const auto self = weak.lock();
-                               if (!self)
-                                   return;
-                               const auto anchor = self->popoverAnchor();
-                               // An anchor in no window on screen can show nothing: onboarding goes
-                               // on, and the toolbar gets its items back, since no closing popover
-                               // will restore them.
-                               if (!anchor->isInVisibleWindow()) {
-                                   self->hidePopoverAnchor();
-                                   if (completion)
-                                       completion();
-                                   return;
-                               }
-                               popover->show({}, *anchor, ui::RectEdge::maxY);
-                           });
+    base::runAfterDelay(platform::DispatchQueue::main(), 0,
+                        [weak = weak_from_this(), popover, completion = std::move(completion)] {
+                            const auto self = weak.lock();
+                            if (!self)
+                                return;
+                            const auto anchor = self->popoverAnchor();
+                            // An anchor in no window on screen can show nothing: onboarding goes
+                            // on, and the toolbar gets its items back, since no closing popover
+                            // will restore them.
+                            if (!anchor->isInVisibleWindow()) {
+                                self->hidePopoverAnchor();
+                                if (completion)
+                                    completion();
+                                return;
+                            }
+                            popover->show({}, *anchor, ui::RectEdge::maxY);
+                        });
 }
 
 std::shared_ptr<ui::Popover> PreferencesWindowController::presentedPopover() const {

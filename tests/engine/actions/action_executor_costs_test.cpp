@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/run_after_delay.h"
+#include "base/run_after_delay.h"
 #include "engine/actions/app_switcher.h"
 #include "engine/windows/snap_engine.h"
 #include "engine/windows/window_operations.h"
@@ -54,7 +54,7 @@ private:
     void schedule() { scheduleFrom(state_); }
     static void scheduleFrom(const std::shared_ptr<State>& state) {
         const double due = platform::uptimeSeconds() + step;
-        desktop::runAfterDelay(platform::DispatchQueue::main(), step, [state, due] {
+        base::runAfterDelay(platform::DispatchQueue::main(), step, [state, due] {
             if (state->stopped)
                 return;
             const double late = platform::uptimeSeconds() - due;

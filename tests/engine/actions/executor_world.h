@@ -63,7 +63,6 @@ public:
     using VirtualClockTest::scheduler;
 
     using NodeRef = std::shared_ptr<sim::WindowNode>;
-    using Outcome = ActionExecutor::Outcome;
 
     static constexpr platform::ProcessId browserPid = 14;
 
@@ -130,11 +129,12 @@ public:
     // --- Running
 
     // Performs the action and runs the clock until its result is there (at most 10 s).
-    Outcome perform(const Origin& origin, const Action& action) {
+    ActionOutcome perform(const Origin& origin, const Action& action) {
         const auto result = executor.perform(origin, action);
         scheduler().runUntil([&] { return result.currentResult().has_value(); }, 10);
         EXPECT_TRUE(result.currentResult().has_value()) << action << " never finished";
-        return result.currentResult() ? result.currentResult()->value() : Outcome{origin, true};
+        return result.currentResult() ? result.currentResult()->value()
+                                      : ActionOutcome{origin, true};
     }
 
     // --- Reading the world

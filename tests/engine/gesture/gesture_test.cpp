@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "desktop/log_time_formatter.h"
+#include "base/log_time_formatter.h"
 #include "gesture_world.h"
 
 namespace zoral::engine::testing {
@@ -49,7 +49,7 @@ TEST_F(GestureTest, StartLinesAndBlockedOrigins) {
         output.clear();
         const auto gesture = start(row.type);
         std::vector<std::string> expected{
-            separator, "Gesture 42: Initialized (" + desktop::currentLogTime() + ")",
+            separator, "Gesture 42: Initialized (" + base::currentLogTime() + ")",
             "Origin: org.example.editor " + std::string(platform::caseName(row.type))};
         if (row.blocked)
             expected.emplace_back("Gesture: Origin blocked");

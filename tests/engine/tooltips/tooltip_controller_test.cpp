@@ -164,7 +164,7 @@ TEST_F(TooltipControllerTest, TheCursorStaysWhenTheUserKeepsIt) {
     set(Keys::tooltipHideCursor(), false);
     propose(Action(Kind::close));
     controller->fadeTooltips(0.3);
-    EXPECT_FALSE(controller->unhideCursorDispatchItem().pendingItem) << "nothing scheduled";
+    EXPECT_FALSE(controller->unhideCursorDispatchItem().pendingItem()) << "nothing scheduled";
     scheduler().advance(1);
     EXPECT_EQ(cursor().hideCalls(), 0);
     EXPECT_EQ(cursor().unhideCalls(), 0);
@@ -176,7 +176,7 @@ TEST_F(TooltipControllerTest, TheCursorStaysWhenTheUserKeepsIt) {
     controller->update(Action(Kind::close), {.show = true, .state = true, .clear = false}, pointer);
     set(Keys::tooltipShow(), false);
     controller->fadeTooltips(0.3);
-    EXPECT_FALSE(controller->unhideCursorDispatchItem().pendingItem);
+    EXPECT_FALSE(controller->unhideCursorDispatchItem().pendingItem());
     scheduler().advance(1);
     EXPECT_FALSE(seen(*circle()));
     EXPECT_EQ(cursor().unhideCalls(), 0);

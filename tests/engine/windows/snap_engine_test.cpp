@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_after_delay.h"
 #include "desktop/application.h"
-#include "desktop/run_after_delay.h"
 #include "desktop/snapped_window_registry.h"
 #include "engine/windows/snapping_geometry.h"
 #include "sim/workspace.h"
@@ -216,7 +216,7 @@ TEST_F(SnapEngineTest, ASnapWhoseWindowCannotBeReadBackRecordsNothing) {
     const auto window = windowOf(node);
     world->addLatencyRule(
         {.pid = editorPid, .kind = sim::RoundTrip::setAttributeValue, .seconds = 0.01});
-    desktop::runAfterDelay(platform::DispatchQueue::global(), 0.005, [&] { node->close(*world); });
+    base::runAfterDelay(platform::DispatchQueue::global(), 0.005, [&] { node->close(*world); });
     output.clear();
     snap(window, leftHalf, screen(0));
     EXPECT_EQ(SnappedWindows::shared().count(), 0U);

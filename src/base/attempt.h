@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "desktop/promise_error.h"
+#include "base/promise_error.h"
 #include "promises/promises.h"
 
-namespace zoral::desktop {
+namespace zoral::base {
 
 namespace detail {
 
@@ -55,4 +55,4 @@ auto attempt(int maximumRetries, double delay, F body) {
     return detail::attemptFrom<T>(0, maximumRetries, delay, std::move(shared));
 }
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

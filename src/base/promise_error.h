@@ -14,7 +14,7 @@
 
 #include "platform/error.h"
 
-namespace zoral::desktop {
+namespace zoral::base {
 
 class PromiseError : public platform::Error {
 public:
@@ -51,4 +51,4 @@ private:
 // The error as a PromiseError, or null when it is none (or null).
 const PromiseError* promiseErrorOf(const platform::ErrorRef& error);
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

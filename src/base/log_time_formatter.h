@@ -8,7 +8,7 @@
 
 #include "platform/date.h"
 
-namespace zoral::desktop {
+namespace zoral::base {
 
 class LogTimeFormatter {
 public:
@@ -23,4 +23,4 @@ const LogTimeFormatter& logTimeFormatter();
 // The current date (the scheduler's clock) as a log stamp.
 std::string currentLogTime();
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

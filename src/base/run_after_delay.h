@@ -6,9 +6,9 @@
 
 #include "platform/dispatch.h"
 
-namespace zoral::desktop {
+namespace zoral::base {
 
 void runAfterDelay(const platform::DispatchQueue& queue, double delay,
                    std::function<void()> closure);
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

@@ -1,4 +1,4 @@
-#include "desktop/promise_error.h"
+#include "base/promise_error.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "platform/error.h"
 #include "promises/promises_error.h"
 
-namespace zoral::desktop {
+namespace zoral::base {
 namespace {
 
 TEST(PromiseError, EqualWhenSameCaseAndForGenericSameMessage) {
@@ -64,4 +64,4 @@ TEST(PromiseError, CancelIsNoCancellationToThePromiseLibrary) {
 }
 
 }  // namespace
-}  // namespace zoral::desktop
+}  // namespace zoral::base

@@ -1,6 +1,6 @@
-#include "desktop/log_time_formatter.h"
+#include "base/log_time_formatter.h"
 
-namespace zoral::desktop {
+namespace zoral::base {
 
 const LogTimeFormatter& logTimeFormatter() {
     static const LogTimeFormatter formatter;
@@ -11,4 +11,4 @@ std::string currentLogTime() {
     return logTimeFormatter().string(platform::Date::now());
 }
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

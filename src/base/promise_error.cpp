@@ -1,9 +1,9 @@
-#include "desktop/promise_error.h"
+#include "base/promise_error.h"
 
 #include <memory>
 #include <utility>
 
-namespace zoral::desktop {
+namespace zoral::base {
 namespace {
 
 std::string describe(PromiseError::Kind kind, const std::string& message) {
@@ -54,4 +54,4 @@ const PromiseError* promiseErrorOf(const platform::ErrorRef& error) {
     return dynamic_cast<const PromiseError*>(error.get());
 }
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

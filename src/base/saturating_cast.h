@@ -6,7 +6,7 @@
 #include <concepts>
 #include <limits>
 
-namespace zoral::desktop {
+namespace zoral::base {
 
 template <std::integral Int>
 constexpr Int saturatingCast(double value) {
@@ -22,4 +22,4 @@ constexpr Int saturatingCast(double value) {
     return static_cast<Int>(value);
 }
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

@@ -1,8 +1,8 @@
-#include "desktop/joined_with_last_separator.h"
+#include "base/joined_with_last_separator.h"
 
 #include <cstddef>
 
-namespace zoral::desktop {
+namespace zoral::base {
 
 std::string joinedWithLastSeparator(std::span<const std::string> items, std::string_view separator,
                                     std::string_view lastSeparator) {
@@ -16,4 +16,4 @@ std::string joinedWithLastSeparator(std::span<const std::string> items, std::str
     return text;
 }
 
-}  // namespace zoral::desktop
+}  // namespace zoral::base

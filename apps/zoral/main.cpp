@@ -30,7 +30,7 @@
 #include "platform/scheduler.h"
 #include "platform/user_defaults.h"
 #include "platform/user_defaults_termination.h"
-#include "preferences/window/preferences_window_adapter.h"
+#include "preferences/window/preferences_window.h"
 #include "script.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
@@ -205,14 +205,14 @@ int main(int argc, char** argv) {
         // clock (the tray answers the user at the machine's pace).
         std::unique_ptr<ui::SystemTray> tray;
         // The program's windows go with it when it ends.
-        std::weak_ptr<preferences::PreferencesWindowAdapter> preferencesWindow;
+        std::weak_ptr<preferences::PreferencesWindowController> preferencesWindow;
         delegate = app::AppDelegate::make({
             .statusItem = statusItem,
             // The window's Quit ends the program as its menu's does, once the click is over.
             .makePreferencesController =
                 [&delegate, &preferencesWindow] {
-                    auto made = std::make_shared<preferences::PreferencesWindowAdapter>(
-                        preferences::PreferencesEnvironment{
+                    auto made =
+                        preferences::makePreferencesWindow(preferences::PreferencesEnvironment{
                             .access = &desktop::AXAccess::shared(), .terminate = [&delegate] {
                                 platform::DispatchQueue::main().async([&delegate] {
                                     if (delegate && !delegate->isTerminated())
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
             .endApplication =
                 [&preferencesWindow] {
                     if (const auto window = preferencesWindow.lock())
-                        window->windowController().close();
+                        window->close();
                     platform::RunLoop::main().stop();
                 },
             .relaunchCommand = platform::ProcessLaunch{.executable = platform::executablePath(),

@@ -68,7 +68,7 @@ void AppDelegate::printSeparator() const {
     printLine(separator);
 }
 
-PreferencesWindowController& AppDelegate::preferencesController() {
+PreferencesPresenter& AppDelegate::preferencesController() {
     if (!preferencesController_)
         preferencesController_ = parts_.makePreferencesController();
     return *preferencesController_;
@@ -107,7 +107,7 @@ void AppDelegate::startUp() {
 }
 
 void AppDelegate::onboardBuild() {
-    app::onboardBuild([this]() -> PreferencesWindowController& { return preferencesController(); },
+    app::onboardBuild([this]() -> PreferencesPresenter& { return preferencesController(); },
                       build());
 }
 

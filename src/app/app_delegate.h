@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/preferences_window_controller.h"
+#include "app/preferences_presenter.h"
 #include "app/status_item_controller.h"
 #include "desktop/system_appearance.h"
 #include "engine/input/engine.h"
@@ -38,7 +38,7 @@ public:
     struct Parts {
         std::shared_ptr<StatusItemController> statusItem;
         // Made on first use.
-        std::function<std::shared_ptr<PreferencesWindowController>()> makePreferencesController;
+        std::function<std::shared_ptr<PreferencesPresenter>()> makePreferencesController;
         // The engine, or none without the permission; engine::Engine::start() unless given.
         std::function<std::unique_ptr<engine::Engine>()> makeCore;
         // Ends the application once it has terminated (stops its run loop); nothing unless given.
@@ -90,7 +90,7 @@ public:
     // start changed).
     void restartCore();
     StatusItemController& statusItem() const { return *parts_.statusItem; }
-    PreferencesWindowController& preferencesController();
+    PreferencesPresenter& preferencesController();
     bool hasPreferencesController() const { return preferencesController_ != nullptr; }
     std::int64_t build() const;
     bool isTerminated() const { return terminated_; }
@@ -100,7 +100,7 @@ private:
 
     Parts parts_;
     std::unique_ptr<engine::Engine> zoralCore_;
-    std::shared_ptr<PreferencesWindowController> preferencesController_;
+    std::shared_ptr<PreferencesPresenter> preferencesController_;
     platform::ObserverToken themeObservation_;
     platform::ObserverToken screenObservation_;
     bool terminating_ = false;

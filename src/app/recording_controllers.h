@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences_window_controller.h"
+#include "app/preferences_presenter.h"
 #include "app/status_item_controller.h"
 
 namespace zoral::app {
@@ -33,7 +33,7 @@ private:
 
 // The calls are named "show", "showTab(<tab>)", "requireAccessibility", "showWelcome" and
 // "showWhatsNew"; a sheet shown for the permission records "accessibilitySheet".
-class RecordingPreferencesController final : public PreferencesWindowController {
+class RecordingPreferencesController final : public PreferencesPresenter {
 public:
     explicit RecordingPreferencesController(CallNote note = {}) : note_(std::move(note)) {}
 

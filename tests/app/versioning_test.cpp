@@ -305,7 +305,7 @@ TEST_F(VersioningTest, OnboardingShowsTheTourOnAFirstLaunchAndTheNewsUpToBuild47
         output.clear();
 
         onboardBuild(
-            [&]() -> PreferencesWindowController& {
+            [&]() -> PreferencesPresenter& {
                 controller = std::make_shared<RecordingPreferencesController>();
                 return *controller;
             },

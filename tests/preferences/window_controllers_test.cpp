@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "preferences/window/nib_preferences_controller.h"
-#include "preferences/window/preferences_window_adapter.h"
+#include "preferences/window/preferences_window.h"
 #include "preferences_world.h"
 #include "screenshots.h"
 #include "sim/program_windows.h"
@@ -201,8 +201,11 @@ TEST_F(ProgramPreferencesWindowTest, TheProgramBuildsTheWindowTheSystemVersionCa
     for (const Case& test : cases) {
         sim::SystemVersion::of(*world).setVersion(test.version);
         int quits = 0;
-        PreferencesWindowAdapter program(PreferencesEnvironment{access.get(), [&] { ++quits; }});
-        auto& made = program.windowController();
+        const auto window =
+            makePreferencesWindow(PreferencesEnvironment{access.get(), [&] { ++quits; }});
+        // The program reaches the window through its interface.
+        app::PreferencesPresenter& program = *window;
+        auto& made = *window;
         EXPECT_EQ(dynamic_cast<SwiftPreferencesController*>(&made) != nullptr, test.codeBuilt);
         EXPECT_EQ(dynamic_cast<NibPreferencesController*>(&made) != nullptr, !test.codeBuilt);
         EXPECT_TRUE(made.window()->isVisible()) << "made with the window open";

@@ -1,4 +1,4 @@
-#include "preferences/window/preferences_window_adapter.h"
+#include "preferences/window/preferences_window.h"
 
 #include "platform/screens.h"
 #include "preferences/window/nib_preferences_controller.h"
@@ -10,31 +10,11 @@ bool usesCodeBuiltPreferencesWindow() {
     return platform::isOperatingSystemAtLeast({11, 0, 0});
 }
 
-PreferencesWindowAdapter::PreferencesWindowAdapter(PreferencesEnvironment environment) {
+std::shared_ptr<PreferencesWindowController> makePreferencesWindow(
+    PreferencesEnvironment environment) {
     if (usesCodeBuiltPreferencesWindow())
-        controller_ = std::make_shared<SwiftPreferencesController>(std::move(environment));
-    else
-        controller_ = std::make_shared<NibPreferencesController>(std::move(environment));
-}
-
-void PreferencesWindowAdapter::show() {
-    controller_->show();
-}
-
-void PreferencesWindowAdapter::showTab(settings::PreferencesTab tab) {
-    controller_->showTab(tab);
-}
-
-void PreferencesWindowAdapter::requireAccessibility(Completion completion) {
-    controller_->requireAccessibility(std::move(completion));
-}
-
-void PreferencesWindowAdapter::showWelcome(Completion completion) {
-    controller_->showWelcome(std::move(completion));
-}
-
-void PreferencesWindowAdapter::showWhatsNew(Completion completion) {
-    controller_->showWhatsNew(std::move(completion));
+        return std::make_shared<SwiftPreferencesController>(std::move(environment));
+    return std::make_shared<NibPreferencesController>(std::move(environment));
 }
 
 }  // namespace zoral::preferences

@@ -213,12 +213,15 @@ int main(int argc, char** argv) {
                 [&delegate, &preferencesWindow] {
                     auto made =
                         preferences::makePreferencesWindow(preferences::PreferencesEnvironment{
-                            .access = &desktop::AXAccess::shared(), .terminate = [&delegate] {
-                                platform::DispatchQueue::main().async([&delegate] {
-                                    if (delegate && !delegate->isTerminated())
-                                        delegate->terminate();
-                                });
-                            }});
+                            .access = &desktop::AXAccess::shared(),
+                            .terminate =
+                                [&delegate] {
+                                    platform::DispatchQueue::main().async([&delegate] {
+                                        if (delegate && !delegate->isTerminated())
+                                            delegate->terminate();
+                                    });
+                                },
+                            .program = delegate});
                     preferencesWindow = made;
                     return made;
                 },
@@ -232,7 +235,8 @@ int main(int argc, char** argv) {
             .relaunchCommand = platform::ProcessLaunch{.executable = platform::executablePath(),
                                                        .arguments = ownArguments},
         });
-        app::setAppDelegate(delegate);
+        nib.connect(delegate);
+        statusItem->setProgram(delegate);
         bool launched = false;
         const auto launch = [&] {
             launched = true;
@@ -305,7 +309,6 @@ int main(int argc, char** argv) {
         // The engine goes before the world it watches, after the program's last word.
         platform::output::setSink([](std::string_view) {});
         delegate.reset();
-        app::resetAppState();
     } catch (const TerminationRequest& request) {
         (void)platform::UserDefaults::synchronizeAll();
         platform::UserDefaultsTermination::endBySignal(request.signal);

@@ -33,7 +33,7 @@ private:
 
 // The calls are named "show", "showTab(<tab>)", "requireAccessibility", "showWelcome" and
 // "showWhatsNew"; a sheet shown for the permission records "accessibilitySheet".
-class RecordingPreferencesController final : public PreferencesPresenter {
+class RecordingPreferencesController : public PreferencesPresenter {
 public:
     explicit RecordingPreferencesController(CallNote note = {}) : note_(std::move(note)) {}
 

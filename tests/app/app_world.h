@@ -109,7 +109,6 @@ protected:
             .build = build,
             .relaunchCommand = platform::ProcessLaunch{.executable = "/opt/Zoral/zoral"},
         });
-        setAppDelegate(delegate);
         delegate->applicationWillFinishLaunching();
         delegate->applicationDidFinishLaunching();
     }
@@ -159,7 +158,6 @@ public:
 
 private:
     static void resetProcessState() {
-        resetAppState();
         forgetShortcuts();
         engine::SnappedWindows::shared().removeAll();
         desktop::PidTimestamps::shared().removeAll();

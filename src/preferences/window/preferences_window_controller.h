@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/preferences_presenter.h"
+#include "app/program_controls.h"
 #include "settings/preferences_tab.h"
 #include "ui/button.h"
 #include "ui/popover.h"
@@ -39,6 +40,8 @@ struct PreferencesEnvironment {
     desktop::AXAccess* access = nullptr;
     // Ends the application (the toolbar's Quit).
     std::function<void()> terminate;
+    // What the tabs act on; weak, the program owns the window.
+    std::weak_ptr<app::ProgramControls> program = {};
 };
 
 class PreferencesWindowController

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/recording_controllers.h"
 #include "modifier_keys.h"
 #include "settings/defaults.h"
+#include "support/app/recording_controllers.h"
 #include "ui/event_pump.h"
 #include "ui/qt_view.h"
 #include "ui/titled_window.h"

@@ -2,7 +2,7 @@
 
 // Stand-ins for the status item and the preferences window that record what they are asked, in
 // order, and keep the completions they are given until the user's part is played through them.
-// The program uses them where the real controllers are not there yet; tests read the calls.
+// Tests give them to the program in place of the real controllers and read the calls.
 
 #include <functional>
 #include <memory>

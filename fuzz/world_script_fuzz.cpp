@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "platform/scheduler.h"
-#include "script.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
 #include "world_fuzz_check.h"
+#include "worlds/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zoral;

@@ -7,7 +7,9 @@
 # A folder includes only itself and the folders before it; the four foundations do not include
 # each other, and base/ (the small utilities under the desktop model) uses only platform/ and
 # promises/. sim/ implements platform/ and includes nothing else, and no folder of src/ includes
-# sim/ (the programs and the tests link it). Inside engine/ the folders follow the gesture's road,
+# sim/ (the programs and the tests link it) but worlds/, which sits above all the others: the
+# program's composition on a world, the scripts and the pictures of the desktop. Inside engine/
+# the folders follow the gesture's road,
 # each including only itself and the folders after it:
 #
 #   input -> gesture -> resolution -> actions -> tooltips -> windows -> model
@@ -35,6 +37,7 @@ shortcuts: platform settings promises signals plist base desktop ui engine
 loginitems: platform settings promises signals plist base desktop ui engine
 app: platform settings promises signals plist base desktop ui engine shortcuts loginitems
 preferences: platform settings promises signals plist base desktop ui engine shortcuts loginitems app
+worlds: platform sim settings promises signals plist base desktop ui engine shortcuts loginitems app preferences
 '
 engine_road='input gesture resolution actions tooltips windows model'
 

@@ -25,7 +25,6 @@
 #include "platform/output.h"
 #include "platform/scheduler.h"
 #include "platform/user_defaults.h"
-#include "script.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/hardware_input.h"
@@ -34,6 +33,7 @@
 #include "sim/world.h"
 #include "sim/world_file.h"
 #include "soak.h"
+#include "worlds/script.h"
 
 namespace {
 

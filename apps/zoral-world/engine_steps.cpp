@@ -5,13 +5,13 @@
 #include <string>
 
 #include "desktop/screen.h"
-#include "desktop_pictures.h"
 #include "engine/input/engine.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "engine/windows/screen_rebuild.h"
 #include "platform/output.h"
 #include "sim/world.h"
+#include "worlds/desktop_pictures.h"
 
 namespace zoral::world_runner {
 

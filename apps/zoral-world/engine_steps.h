@@ -9,7 +9,7 @@
 
 #include "platform/json.h"
 #include "platform/notification_center.h"
-#include "script.h"
+#include "worlds/script.h"
 
 namespace zoral::engine {
 class Engine;

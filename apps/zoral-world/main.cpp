@@ -13,11 +13,11 @@
 #include "platform/process_state.h"
 #include "platform/scheduler.h"
 #include "platform/user_defaults_termination.h"
-#include "script.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
+#include "worlds/script.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bar, the Dock, the windows in their order, the pointer and the program's tooltip
 PNG files, when a gesture of the attached engine proposes an action and when it has ended:
 gesture-001-proposed.png, gesture-001-ended.png, ...
 
-World files and scripts are described in src/sim/world_file.h and apps/zoral-world/script.h;
+World files and scripts are described in src/sim/world_file.h and src/worlds/script.h;
 tests/fixtures/worlds/ and tests/fixtures/scripts/ hold examples.
 
 Exit status: 0 when the world and the script ran, 1 when a file cannot be read or is refused

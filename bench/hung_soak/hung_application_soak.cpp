@@ -21,12 +21,10 @@
 #include "engine/input/engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine_steps.h"
-#include "main_queue_blocked_time.h"
 #include "platform/home.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
 #include "platform/user_defaults.h"
-#include "script.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/event_taps.h"
@@ -34,6 +32,8 @@
 #include "sim/world.h"
 #include "sim/world_file.h"
 #include "soak.h"
+#include "support/main_queue_blocked_time.h"
+#include "worlds/script.h"
 
 namespace zoral::hung_soak {
 

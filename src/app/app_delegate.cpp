@@ -21,7 +21,6 @@
 #include "platform/dispatch.h"
 #include "platform/enum_table.h"
 #include "platform/output.h"
-#include "platform/process_state.h"
 #include "platform/screens.h"
 #include "settings/defaults.h"
 #include "shortcuts/global_shortcuts.h"
@@ -68,7 +67,7 @@ void AppDelegate::printSeparator() const {
     printLine(separator);
 }
 
-PreferencesWindowController& AppDelegate::preferencesController() {
+PreferencesPresenter& AppDelegate::preferencesController() {
     if (!preferencesController_)
         preferencesController_ = parts_.makePreferencesController();
     return *preferencesController_;
@@ -107,7 +106,7 @@ void AppDelegate::startUp() {
 }
 
 void AppDelegate::onboardBuild() {
-    app::onboardBuild([this]() -> PreferencesWindowController& { return preferencesController(); },
+    app::onboardBuild([this]() -> PreferencesPresenter& { return preferencesController(); },
                       build());
 }
 
@@ -216,22 +215,6 @@ void AppDelegate::relaunch(double delay) {
 const shortcuts::GlobalShortcuts::Name& fixPinchAndSwipe() {
     static const shortcuts::GlobalShortcuts::Name name("fixPinchAndSwipe");
     return name;
-}
-
-AppState& appState() {
-    return platform::processPart<AppState>();
-}
-
-void resetAppState() {
-    appState() = AppState{};
-}
-
-std::shared_ptr<AppDelegate> appDelegate() {
-    return appState().delegate.lock();
-}
-
-void setAppDelegate(const std::shared_ptr<AppDelegate>& delegate) {
-    appState().delegate = delegate;
 }
 
 }  // namespace zoral::app

@@ -17,7 +17,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/preferences_window_controller.h"
+#include "app/preferences_presenter.h"
+#include "app/program_controls.h"
 #include "app/status_item_controller.h"
 #include "desktop/system_appearance.h"
 #include "engine/input/engine.h"
@@ -27,7 +28,7 @@
 
 namespace zoral::app {
 
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate final : public ProgramControls, public std::enable_shared_from_this<AppDelegate> {
     struct Passkey {
         explicit Passkey() = default;
     };
@@ -38,7 +39,7 @@ public:
     struct Parts {
         std::shared_ptr<StatusItemController> statusItem;
         // Made on first use.
-        std::function<std::shared_ptr<PreferencesWindowController>()> makePreferencesController;
+        std::function<std::shared_ptr<PreferencesPresenter>()> makePreferencesController;
         // The engine, or none without the permission; engine::Engine::start() unless given.
         std::function<std::unique_ptr<engine::Engine>()> makeCore;
         // Ends the application once it has terminated (stops its run loop); nothing unless given.
@@ -54,7 +55,7 @@ public:
 
     static std::shared_ptr<AppDelegate> make(Parts parts);
     AppDelegate(Passkey, Parts parts);
-    ~AppDelegate();
+    ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -69,9 +70,9 @@ public:
     // The application's terminate: the two calls above, then the application ends. Quitting from
     // a menu and the system's request to end (a signal) both come here; a second request while
     // terminating does nothing.
-    void terminate();
+    void terminate() override;
     // Starts the program again after the delay, without a shell, and terminates this one.
-    void relaunch(double delay);
+    void relaunch(double delay) override;
 
     // --- Start-up and the reactions it subscribes
     void startUp();
@@ -88,9 +89,9 @@ public:
     engine::Engine* zoralCore() const { return zoralCore_.get(); }
     // Replaces the engine as a permission report does (the settings that the engine reads at
     // start changed).
-    void restartCore();
-    StatusItemController& statusItem() const { return *parts_.statusItem; }
-    PreferencesWindowController& preferencesController();
+    void restartCore() override;
+    StatusItemController& statusItem() const override { return *parts_.statusItem; }
+    PreferencesPresenter& preferencesController() override;
     bool hasPreferencesController() const { return preferencesController_ != nullptr; }
     std::int64_t build() const;
     bool isTerminated() const { return terminated_; }
@@ -100,7 +101,7 @@ private:
 
     Parts parts_;
     std::unique_ptr<engine::Engine> zoralCore_;
-    std::shared_ptr<PreferencesWindowController> preferencesController_;
+    std::shared_ptr<PreferencesPresenter> preferencesController_;
     platform::ObserverToken themeObservation_;
     platform::ObserverToken screenObservation_;
     bool terminating_ = false;
@@ -113,18 +114,5 @@ const shortcuts::GlobalShortcuts::Name& fixPinchAndSwipe();
 // The command the shortcut runs.
 inline constexpr std::string_view displaySleepCommand =
     "pmset displaysleepnow; sleep 0.2; caffeinate -u -t 1";
-
-// The application's delegate, for the user-interface callbacks of the preferences and menus;
-// none before one is set or after it went.
-std::shared_ptr<AppDelegate> appDelegate();
-void setAppDelegate(const std::shared_ptr<AppDelegate>& delegate);
-
-// The delegate's part of the process state: the delegate the application holds. Tests reset it
-// as a whole.
-struct AppState {
-    std::weak_ptr<AppDelegate> delegate;
-};
-AppState& appState();
-void resetAppState();
 
 }  // namespace zoral::app

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/app_delegate.h"
 #include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
 #include "platform/dispatch.h"
@@ -68,8 +67,8 @@ std::optional<platform::NSEvent> StatusBarItemController::statusButtonEventMonit
     switch (event.type) {
         case NSEventType::rightMouseDown:
             // The preferences instead of the menu.
-            if (const auto delegate = appDelegate())
-                delegate->preferencesController().show();
+            if (const auto running = program_.lock())
+                running->preferencesController().show();
             return std::nullopt;
         case NSEventType::leftMouseUp: {
             const std::weak_ptr<StatusBarItemController> weak = weak_from_this();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/program_controls.h"
 #include "app/status_item_controller.h"
 #include "platform/local_events.h"
 #include "platform/menus.h"
@@ -29,6 +30,8 @@ public:
     void setUpStatusItem() override;
     std::shared_ptr<platform::StatusItem> statusItem() const override { return statusItem_; }
     const std::shared_ptr<platform::Menu>& statusMenu() const { return statusMenu_; }
+    // What a right press opens the preferences of; weak, the program owns the item.
+    void setProgram(std::weak_ptr<ProgramControls> program) { program_ = std::move(program); }
 
     // The handlers that the set-up installs.
     void updateStatusIcon(bool isTrusted);
@@ -43,6 +46,7 @@ public:
 private:
     std::shared_ptr<platform::Menu> statusMenu_;
     std::shared_ptr<platform::StatusItem> statusItem_;
+    std::weak_ptr<ProgramControls> program_;
 };
 
 }  // namespace zoral::app

@@ -125,18 +125,18 @@ void StatusMenuController::stageManagerItemClicked(MenuItem& /*sender*/) {
 }
 
 void StatusMenuController::prefsItemClicked(MenuItem& /*sender*/) {
-    if (const auto delegate = appDelegate())
-        delegate->preferencesController().show();
+    if (const auto running = program.lock())
+        running->preferencesController().show();
 }
 
 void StatusMenuController::quitItemClicked(MenuItem& /*sender*/) {
-    if (const auto delegate = appDelegate())
-        delegate->terminate();
+    if (const auto running = program.lock())
+        running->terminate();
 }
 
 void StatusMenuController::restartItemClicked(MenuItem& /*sender*/) {
-    if (const auto delegate = appDelegate())
-        delegate->relaunch(0.5);
+    if (const auto running = program.lock())
+        running->relaunch(0.5);
 }
 
 void StatusMenuController::requestAccessibility() {
@@ -174,12 +174,17 @@ void MainMenuController::helpItemClicked(MenuItem& /*sender*/) {
     showPreferencesTab(settings::PreferencesTab::about);
 }
 
-void showPreferencesTab(settings::PreferencesTab tab) {
-    const auto delegate = appDelegate();
-    if (!delegate)
+void MainMenuController::showPreferencesTab(settings::PreferencesTab tab) {
+    const auto running = program.lock();
+    if (!running)
         return;
-    delegate->preferencesController().show();
-    delegate->preferencesController().showTab(tab);
+    running->preferencesController().show();
+    running->preferencesController().showTab(tab);
+}
+
+void MainNib::connect(const std::weak_ptr<ProgramControls>& program) const {
+    statusMenuController->program = program;
+    mainMenuController->program = program;
 }
 
 MainNib loadMainNib() {

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "app/program_controls.h"
 #include "platform/menus.h"
 #include "settings/preferences_tab.h"
 
@@ -23,6 +24,8 @@ namespace zoral::app {
 class StatusMenuController : public platform::MenuDelegate,
                              public std::enable_shared_from_this<StatusMenuController> {
 public:
+    // What the items act on; weak, the program owns the menus.
+    std::weak_ptr<ProgramControls> program;
     // The outlets, connected before awakeFromNib; held weakly, the menu owns its items.
     std::weak_ptr<platform::Menu> statusMenu;
     std::weak_ptr<platform::MenuItem> counterItem;
@@ -66,14 +69,17 @@ public:
 
 class MainMenuController {
 public:
+    // What the items act on; weak, the program owns the menus.
+    std::weak_ptr<ProgramControls> program;
+
     void prefsItemClicked(platform::MenuItem& sender);
     // Help has no page of its own: it opens the About tab too.
     void aboutItemClicked(platform::MenuItem& sender);
     void helpItemClicked(platform::MenuItem& sender);
-};
 
-// Shows the preferences window on the tab; nothing without an application delegate.
-void showPreferencesTab(settings::PreferencesTab tab);
+    // Shows the preferences window on the tab; nothing without the program.
+    void showPreferencesTab(settings::PreferencesTab tab);
+};
 
 // The interface file's objects. The menus' items keep their controllers weakly: whoever loads the
 // file keeps this for the program's life.
@@ -82,6 +88,9 @@ struct MainNib {
     std::shared_ptr<platform::Menu> statusMenu;
     std::shared_ptr<StatusMenuController> statusMenuController;
     std::shared_ptr<MainMenuController> mainMenuController;
+
+    // Connects both controllers to the program, which is made after its menus.
+    void connect(const std::weak_ptr<ProgramControls>& program) const;
 };
 
 // Makes the menus and their controllers and sets the main menu as the application's.

@@ -218,13 +218,13 @@ void setOnboardBuild(std::int64_t build) {
     Defaults::writeValue(Keys::buildNumberOnboard(), build);
 }
 
-void onboardBuild(const std::function<PreferencesWindowController&()>& preferencesController,
+void onboardBuild(const std::function<PreferencesPresenter&()>& preferencesController,
                   std::int64_t build) {
     const std::int64_t stored = Defaults::readValue(Keys::buildNumberOnboard());
     platform::output::printLine("Zoral: Onboard Build " + std::to_string(stored) + " -> " +
                                 std::to_string(build));
     if (stored == 0) {
-        PreferencesWindowController& controller = preferencesController();
+        PreferencesPresenter& controller = preferencesController();
         controller.requireAccessibility(
             [&controller, build] { controller.showWelcome([build] { setOnboardBuild(build); }); });
     } else if (stored <= lastBuildWithNews) {

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/preferences_window_controller.h"
+#include "app/preferences_presenter.h"
 
 namespace zoral::app {
 
@@ -36,7 +36,7 @@ std::span<const std::int64_t> migrationStageBounds();
 // missing) and "What's New" after an update from a build up to 47; each records the running build
 // in "buildNumberOnboard" when the user has gone through it. The controller is asked for only
 // when something is shown.
-void onboardBuild(const std::function<PreferencesWindowController&()>& preferencesController,
+void onboardBuild(const std::function<PreferencesPresenter&()>& preferencesController,
                   std::int64_t build);
 void setOnboardBuild(std::int64_t build);
 

@@ -434,7 +434,6 @@ TEST_F(AppDelegateTest, OpeningTheProgramAgainShowsThePreferences) {
     EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
     EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
     EXPECT_EQ(preferences->calls(), (Lines{"show", "show"}));
-    EXPECT_EQ(appDelegate(), delegate);
 }
 
 }  // namespace

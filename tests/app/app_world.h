@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "app/app_delegate.h"
-#include "app/recording_controllers.h"
 #include "desktop/ax_access.h"
 #include "desktop/pid_timestamps.h"
 #include "desktop/screen.h"
@@ -33,6 +32,7 @@
 #include "sim/system_commands.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
+#include "support/app/recording_controllers.h"
 #include "support/captured_output.h"
 #include "support/environment.h"
 #include "support/temporary_home.h"
@@ -109,7 +109,6 @@ protected:
             .build = build,
             .relaunchCommand = platform::ProcessLaunch{.executable = "/opt/Zoral/zoral"},
         });
-        setAppDelegate(delegate);
         delegate->applicationWillFinishLaunching();
         delegate->applicationDidFinishLaunching();
     }
@@ -159,7 +158,6 @@ public:
 
 private:
     static void resetProcessState() {
-        resetAppState();
         forgetShortcuts();
         engine::SnappedWindows::shared().removeAll();
         desktop::PidTimestamps::shared().removeAll();

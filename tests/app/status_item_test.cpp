@@ -61,6 +61,8 @@ protected:
         controller = std::make_shared<StatusBarItemController>(nib.statusMenu);
         statusItemController = controller;
         launch(100, trusted);
+        nib.connect(delegate);
+        controller->setProgram(delegate);
         scheduler().advance(0.5);
         // A first launch asks the preferences for its onboarding: that is not the user's doing.
         callsAtLaunch = preferences ? preferences->calls().size() : 0;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/recording_controllers.h"
 #include "desktop/ax_access.h"
 #include "platform/enum_table.h"
 #include "platform/user_defaults.h"
@@ -17,6 +16,7 @@
 #include "sim/iohid.h"
 #include "sim/system_commands.h"
 #include "sim/world.h"
+#include "support/app/recording_controllers.h"
 #include "support/captured_output.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
@@ -305,7 +305,7 @@ TEST_F(VersioningTest, OnboardingShowsTheTourOnAFirstLaunchAndTheNewsUpToBuild47
         output.clear();
 
         onboardBuild(
-            [&]() -> PreferencesWindowController& {
+            [&]() -> PreferencesPresenter& {
                 controller = std::make_shared<RecordingPreferencesController>();
                 return *controller;
             },

@@ -2,7 +2,7 @@
 // proposal's preview, every picture has its own name and a caption, and the bar, the tab bars and
 // the program's windows look as they do on the screen.
 
-#include "desktop_pictures.h"
+#include "worlds/desktop_pictures.h"
 
 #include <QColor>
 #include <QImage>
@@ -23,7 +23,6 @@
 #include "platform/json.h"
 #include "platform/menus.h"
 #include "platform/status_bar.h"
-#include "script.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/displays.h"
@@ -36,6 +35,7 @@
 #include "support/captured_output.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
+#include "worlds/script.h"
 
 namespace zoral::pictures {
 namespace {

@@ -118,7 +118,13 @@ protected:
     std::size_t tapsMade() const { return taps().allTaps().size(); }
     std::vector<platform::CFMachPortRef> liveTaps() const { return taps().liveTaps(); }
 
-    std::shared_ptr<AdvancedTabController> tab = std::make_shared<AdvancedTabController>();
+    // The tab, made as the preferences window makes it, for the program just launched.
+    void launch(std::int64_t build = 100, bool trusted = true) {
+        AppWorldTest::launch(build, trusted);
+        tab = std::make_shared<AdvancedTabController>(delegate);
+    }
+
+    std::shared_ptr<AdvancedTabController> tab;
     std::shared_ptr<ui::TitledWindow> window;
 };
 

@@ -258,7 +258,7 @@ TEST_F(GeneralTabTest, TheMenuBarBoxShowsAndHidesTheStatusItem) {
     const app::MainNib nib = app::loadMainNib();
     const auto statusItem = std::make_shared<app::StatusBarItemController>(nib.statusMenu);
     auto delegate = app::AppDelegate::make({.statusItem = statusItem});
-    app::setAppDelegate(delegate);
+    tab = std::make_shared<GeneralTabController>([this] { return tooltips; }, delegate);
     statusItem->setUpStatusItem();
     const auto item = statusItem->statusItem();
     ASSERT_TRUE(item);
@@ -295,7 +295,7 @@ TEST_F(GeneralTabTest, TheMenuBarBoxShowsAndHidesTheStatusItem) {
     EXPECT_EQ(tab->menubarCheckbox()->state(), ControlState::off);
 
     // Without a delegate the box stores the setting and leaves the item alone.
-    app::resetAppState();
+    delegate.reset();
     click(*tab->menubarCheckbox());
     EXPECT_TRUE(readValue(Keys::showInMenubar()));
     EXPECT_FALSE(item->isVisible());

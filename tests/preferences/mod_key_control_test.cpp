@@ -10,10 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_delegate.h"
-#include "app/recording_controllers.h"
 #include "modifier_keys.h"
 #include "settings/defaults.h"
+#include "support/app/recording_controllers.h"
 #include "ui/event_pump.h"
 #include "ui/qt_view.h"
 #include "ui/titled_window.h"
@@ -420,27 +419,19 @@ TEST_F(ModKeyControlTest, TheMonitorCountsEveryHeldBitAndPassesEveryEventOn) {
     EXPECT_EQ(picker->flags, shift);
 }
 
+// The hints' window stands for the preferences window: it is its own window's delegate.
+class RecordingPreferencesWindow final : public app::RecordingPreferencesController,
+                                         public ui::WindowDelegate {};
+
 class ModKeyHintsTest : public ModKeyControlTest {
 protected:
-    ModKeyHintsTest() {
-        delegate = app::AppDelegate::make({
-            .statusItem = std::make_shared<app::RecordingStatusItem>(),
-            .makePreferencesController =
-                [this] {
-                    preferences = std::make_shared<app::RecordingPreferencesController>();
-                    return preferences;
-                },
-        });
-        app::setAppDelegate(delegate);
-    }
-    ~ModKeyHintsTest() override { app::setAppDelegate(nullptr); }
+    ModKeyHintsTest() { window->setDelegate(preferences.get()); }
+    ~ModKeyHintsTest() override { window->setDelegate(nullptr); }
 
-    std::vector<std::string> calls() {
-        return preferences ? preferences->calls() : std::vector<std::string>{};
-    }
+    std::vector<std::string> calls() { return preferences->calls(); }
 
-    std::shared_ptr<app::AppDelegate> delegate;
-    std::shared_ptr<app::RecordingPreferencesController> preferences;
+    std::shared_ptr<RecordingPreferencesWindow> preferences =
+        std::make_shared<RecordingPreferencesWindow>();
 };
 
 TEST_F(ModKeyHintsTest, TheLabelUnderlinesWhileHoveredAndItsClickOpensTheAdvancedTab) {
@@ -471,7 +462,7 @@ TEST_F(ModKeyHintsTest, AModifierImageOpensTheAdvancedTabAndWithoutTheApplicatio
     ui::testing::click(*image, QPoint(5, 5));
     EXPECT_EQ(calls(), (std::vector<std::string>{"showTab(advanced)"}));
 
-    app::setAppDelegate(nullptr);
+    window->setDelegate(nullptr);
     ui::testing::click(*image, QPoint(5, 5));
     EXPECT_EQ(calls(), (std::vector<std::string>{"showTab(advanced)"}));
 }

@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "preferences/widgets/mod_key_control.h"
 #include "preferences/window/nib_preferences_controller.h"
-#include "preferences/window/preferences_window_adapter.h"
+#include "preferences/window/preferences_window.h"
 #include "preferences_world.h"
 #include "screenshots.h"
 #include "sim/program_windows.h"
@@ -201,8 +202,11 @@ TEST_F(ProgramPreferencesWindowTest, TheProgramBuildsTheWindowTheSystemVersionCa
     for (const Case& test : cases) {
         sim::SystemVersion::of(*world).setVersion(test.version);
         int quits = 0;
-        PreferencesWindowAdapter program(PreferencesEnvironment{access.get(), [&] { ++quits; }});
-        auto& made = program.windowController();
+        const auto window =
+            makePreferencesWindow(PreferencesEnvironment{access.get(), [&] { ++quits; }});
+        // The program reaches the window through its interface.
+        app::PreferencesPresenter& program = *window;
+        auto& made = *window;
         EXPECT_EQ(dynamic_cast<SwiftPreferencesController*>(&made) != nullptr, test.codeBuilt);
         EXPECT_EQ(dynamic_cast<NibPreferencesController*>(&made) != nullptr, !test.codeBuilt);
         EXPECT_TRUE(made.window()->isVisible()) << "made with the window open";
@@ -215,6 +219,36 @@ TEST_F(ProgramPreferencesWindowTest, TheProgramBuildsTheWindowTheSystemVersionCa
         int done = 0;
         program.requireAccessibility([&] { ++done; });
         EXPECT_EQ(done, 1) << "the permission is there";
+    }
+}
+
+// The first view of the type in the tree, depth first.
+template <class Type>
+const Type* firstViewOf(const ui::View& root) {
+    if (const auto* found = dynamic_cast<const Type*>(&root))
+        return found;
+    for (const auto& subview : root.subviews()) {
+        if (const auto* found = firstViewOf<Type>(*subview))
+            return found;
+    }
+    return nullptr;
+}
+
+// A modifier key's image in a gesture row asks the window that shows it for the Advanced tab, in
+// both windows the program may make.
+TEST_F(ProgramPreferencesWindowTest, AModifierImageInARowOpensTheWindowOnTheAdvancedTab) {
+    for (const platform::OperatingSystemVersion version :
+         {platform::OperatingSystemVersion{14, 0, 0},
+          platform::OperatingSystemVersion{10, 15, 7}}) {
+        sim::SystemVersion::of(*world).setVersion(version);
+        const auto window = makePreferencesWindow(PreferencesEnvironment{access.get(), [] {}});
+        window->showTab(PreferencesTab::windows);
+        window->window()->contentView()->layoutSubtreeIfNeeded();
+        const auto* image = firstViewOf<ModKeyImageView>(*window->window()->contentView());
+        ASSERT_NE(image, nullptr);
+        ui::testing::click(*image, QPoint(5, 5));
+        EXPECT_EQ(storedTab(), 5) << "the Advanced tab, on system " << version.majorVersion;
+        window->close();
     }
 }
 

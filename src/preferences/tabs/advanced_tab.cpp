@@ -146,7 +146,8 @@ std::optional<RoleModifiers> rolesFreeOf(ModifierFlags superModifier) {
                          .tertiary = free[2] | tertiaryPartner};
 }
 
-AdvancedTabController::AdvancedTabController() = default;
+AdvancedTabController::AdvancedTabController(std::weak_ptr<app::ProgramControls> program)
+    : program_(std::move(program)) {}
 
 AdvancedTabController::~AdvancedTabController() {
     if (hotkeysObservation_)
@@ -248,7 +249,7 @@ void AdvancedTabController::viewDidLoad() {
                 if (!self)
                     return;
                 self->refreshHotkeyControls();
-                restartEngine();
+                self->restartEngine();
             })
             ->bindLifetime(lifetime_);
     recorder_ = shortcuts::GlobalShortcuts::RecorderCocoa::make(app::fixPinchAndSwipe());
@@ -337,11 +338,11 @@ void AdvancedTabController::refreshTimeoutControls() {
     timeoutLabel_->setStringValue(screenChangeTimeoutText(seconds));
 }
 
-void AdvancedTabController::restartEngine() {
+void AdvancedTabController::restartEngine() const {
     // The delegate invalidates the old tap before it builds the new engine; without the
     // permission no engine follows until the next report.
-    if (const auto delegate = app::appDelegate())
-        delegate->restartCore();
+    if (const auto program = program_.lock())
+        program->restartCore();
 }
 
 void AdvancedTabController::onSuperModKey(ui::Control& sender) {
@@ -431,19 +432,20 @@ void AdvancedTabController::restoreAllClicked(ui::Control&) {
     const ui::TitledWindow* window = view() ? view()->window() : nullptr;
     if (window == nullptr)
         return;
-    alert.beginSheetModalForWindow(window->windowNumber(), [](platform::ModalResponse response) {
-        if (response != platform::alertFirstButtonReturn)
-            return;
-        // The stored shortcut lives among them, and goes too.
-        settings::Defaults::removeAllKeys(*settings::Defaults::standardSuite());
-        if (const auto delegate = app::appDelegate())
-            delegate->relaunch(0.5);
-    });
+    alert.beginSheetModalForWindow(
+        window->windowNumber(), [weak = program_](platform::ModalResponse response) {
+            if (response != platform::alertFirstButtonReturn)
+                return;
+            // The stored shortcut lives among them, and goes too.
+            settings::Defaults::removeAllKeys(*settings::Defaults::standardSuite());
+            if (const auto program = weak.lock())
+                program->relaunch(0.5);
+        });
 }
 
 void AdvancedTabController::tutorialClicked(ui::Control&) {
-    if (const auto delegate = app::appDelegate())
-        delegate->preferencesController().showWelcome([] {});
+    if (const auto program = program_.lock())
+        program->preferencesController().showWelcome([] {});
 }
 
 }  // namespace zoral::preferences

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program_controls.h"
 #include "preferences/tabs/tab.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/defaults_key.h"
@@ -63,7 +64,8 @@ std::optional<RoleModifiers> rolesFreeOf(settings::ModifierFlags superModifier);
 
 class AdvancedTabController : public PreferencesTabController {
 public:
-    AdvancedTabController();
+    // The program whose engine the tab rebuilds and which a reset relaunches.
+    explicit AdvancedTabController(std::weak_ptr<app::ProgramControls> program = {});
     ~AdvancedTabController() override;
 
     std::string tabTitle() const override { return "Advanced"; }
@@ -144,11 +146,12 @@ private:
     void configureModKeyControls();
     // Shows the stored keys in the role controls; with the super control too.
     void refreshModKeyControls(bool includingSuper);
-    // Rebuilds the engine as a permission report does; nothing without the application delegate.
-    static void restartEngine();
+    // Rebuilds the engine as a permission report does; nothing without the program.
+    void restartEngine() const;
     // The action calls the member on this tab while the tab lives.
     ui::Control::Action action(void (AdvancedTabController::*member)(ui::Control&));
 
+    std::weak_ptr<app::ProgramControls> program_;
     settings::LifetimeOwner lifetime_;
     std::shared_ptr<settings::Defaults::DefaultsObservation> hotkeysObservation_;
     std::shared_ptr<shortcuts::GlobalShortcuts::RecorderCocoa> recorder_;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "app/app_delegate.h"
 #include "desktop/ax_access.h"
 #include "loginitems/login_items.h"
 #include "preferences/tabs/tab_layout.h"
@@ -105,8 +104,9 @@ std::string timeoutText(std::int64_t milliseconds) {
     return text.data();
 }
 
-GeneralTabController::GeneralTabController(TooltipControllerSource tooltips)
-    : tooltips_(std::move(tooltips)) {}
+GeneralTabController::GeneralTabController(TooltipControllerSource tooltips,
+                                           std::weak_ptr<app::ProgramControls> program)
+    : tooltips_(std::move(tooltips)), program_(std::move(program)) {}
 
 GeneralTabController::~GeneralTabController() {
     if (observer_)
@@ -244,9 +244,9 @@ void GeneralTabController::viewDidDisappear() {
 void GeneralTabController::menubarCheckboxClick(ui::Control& sender) {
     const bool shown = isOn(sender);
     writeValue(Keys::showInMenubar(), shown);
-    // Without a delegate the setting is stored all the same.
-    if (const auto delegate = app::appDelegate()) {
-        if (const auto item = delegate->statusItem().statusItem())
+    // Without the program the setting is stored all the same.
+    if (const auto program = program_.lock()) {
+        if (const auto item = program->statusItem().statusItem())
             item->setVisible(shown);
     }
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/diagnostics/diagnostics_popover.h"
+#include "app/program_controls.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "preferences/tabs/tab.h"
 #include "settings/defaults_observation.h"
@@ -42,9 +43,10 @@ public:
     // The tooltip controller whose windows a new tooltip size rebuilds.
     using TooltipControllerSource = std::function<std::shared_ptr<engine::TooltipController>()>;
 
-    explicit GeneralTabController(TooltipControllerSource tooltips = [] {
-        return engine::TooltipController::shared();
-    });
+    // The program whose status item the menu bar box shows and hides.
+    explicit GeneralTabController(
+        TooltipControllerSource tooltips = [] { return engine::TooltipController::shared(); },
+        std::weak_ptr<app::ProgramControls> program = {});
     ~GeneralTabController() override;
 
     std::string tabTitle() const override { return "General"; }
@@ -112,6 +114,7 @@ private:
     ui::Control::Action action(void (GeneralTabController::*member)(ui::Control&));
 
     TooltipControllerSource tooltips_;
+    std::weak_ptr<app::ProgramControls> program_;
     std::shared_ptr<settings::Defaults::DefaultsObservation> observer_;
     std::shared_ptr<app::DiagnosticsPopoverViewController> diagnosticsPopoverController_;
     std::shared_ptr<ui::Popover> popover_;

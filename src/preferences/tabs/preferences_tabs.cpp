@@ -16,10 +16,12 @@ namespace zoral::preferences {
 
 namespace {
 
-std::shared_ptr<SidebarTab> makeTab(settings::PreferencesTab tab) {
+std::shared_ptr<SidebarTab> makeTab(settings::PreferencesTab tab,
+                                    const std::weak_ptr<app::ProgramControls>& program) {
     switch (tab) {
         case settings::PreferencesTab::general:
-            return std::make_shared<GeneralTabController>();
+            return std::make_shared<GeneralTabController>(
+                [] { return engine::TooltipController::shared(); }, program);
         case settings::PreferencesTab::windows:
             return std::make_shared<WindowsTabController>();
         case settings::PreferencesTab::snapping:
@@ -29,7 +31,7 @@ std::shared_ptr<SidebarTab> makeTab(settings::PreferencesTab tab) {
         case settings::PreferencesTab::menubar:
             return std::make_shared<MenubarTabController>();
         case settings::PreferencesTab::advanced:
-            return std::make_shared<AdvancedTabController>();
+            return std::make_shared<AdvancedTabController>(program);
         case settings::PreferencesTab::about:
             return std::make_shared<AboutTabController>();
     }
@@ -38,10 +40,10 @@ std::shared_ptr<SidebarTab> makeTab(settings::PreferencesTab tab) {
 
 }  // namespace
 
-SidebarTabs makePreferencesTabs() {
+SidebarTabs makePreferencesTabs(const std::weak_ptr<app::ProgramControls>& program) {
     SidebarTabs tabs;
     for (const settings::PreferencesTab tab : platform::allCases<settings::PreferencesTab>())
-        tabs.push_back(makeTab(tab));
+        tabs.push_back(makeTab(tab, program));
     return tabs;
 }
 

@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "app/app_delegate.h"
+#include "app/preferences_presenter.h"
 #include "platform/local_events.h"
 #include "settings/preferences_tab.h"
+#include "ui/titled_window.h"
 
 namespace zoral::preferences {
 
@@ -267,9 +268,12 @@ platform::NSEvent ModKeyPopoverViewController::handleFlagsChanged(const platform
 
 // --- The hints
 
-void openAdvancedPreferences() {
-    if (const auto delegate = app::appDelegate())
-        delegate->preferencesController().showTab(settings::PreferencesTab::advanced);
+void openAdvancedPreferences(const ui::View& hint) {
+    const ui::TitledWindow* window = hint.window();
+    auto* const preferences =
+        window != nullptr ? dynamic_cast<app::PreferencesPresenter*>(window->delegate()) : nullptr;
+    if (preferences != nullptr)
+        preferences->showTab(settings::PreferencesTab::advanced);
 }
 
 ModKeyTextField::ModKeyTextField(std::string text) : ui::TextField(std::move(text)) {
@@ -285,7 +289,7 @@ void ModKeyTextField::mouseExited(const ui::Event&) {
 }
 
 void ModKeyTextField::mouseUp(const ui::Event& event) {
-    openAdvancedPreferences();
+    openAdvancedPreferences(*this);
     mouseExited(event);
 }
 
@@ -294,7 +298,7 @@ ModKeyImageView::ModKeyImageView() {
 }
 
 void ModKeyImageView::mouseUp(const ui::Event&) {
-    openAdvancedPreferences();
+    openAdvancedPreferences(*this);
 }
 
 }  // namespace zoral::preferences

@@ -7,8 +7,10 @@
 // sends its action only for an accepted combination; the owner's action then writes the setting.
 // While the popover is open, holding modifier keys selects their segments.
 //
-// ModKeyTextField and ModKeyImageView are clickable hints: a click opens the preferences window on
-// its Advanced tab, where the controls of every modifier are gathered.
+// ModKeyTextField and ModKeyImageView are clickable hints: a click opens the preferences window
+// they are shown in on its Advanced tab, where the controls of every modifier are gathered. The
+// click goes up to the window's delegate, as an action without a target does; the preferences
+// window is its own window's delegate.
 //
 // Main thread only.
 
@@ -174,7 +176,7 @@ public:
     void mouseUp(const ui::Event& event) override;
 };
 
-// Opens the preferences window on its Advanced tab, when the application is there.
-void openAdvancedPreferences();
+// Opens the preferences window that shows the hint on its Advanced tab; nothing in another window.
+void openAdvancedPreferences(const ui::View& hint);
 
 }  // namespace zoral::preferences

@@ -21,7 +21,8 @@ bool TableCellView::connectOutlet(const std::string& name, const std::shared_ptr
 }
 
 NibPreferencesController::NibPreferencesController(PreferencesEnvironment environment)
-    : PreferencesWindowController(std::move(environment)), tabs_(makePreferencesTabs()) {
+    : PreferencesWindowController(std::move(environment)),
+      tabs_(makePreferencesTabs(this->environment().program)) {
     show();
 }
 

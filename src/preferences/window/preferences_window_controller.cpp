@@ -76,11 +76,11 @@ std::shared_ptr<ui::Popover> PreferencesWindowController::presentedPopover() con
     return popovers_.empty() ? nullptr : popovers_.back().lock();
 }
 
-void PreferencesWindowController::showWelcome(std::function<void()> completion) {
+void PreferencesWindowController::showWelcome(Completion completion) {
     showPopover<WelcomePopoverController>("Welcome", std::move(completion));
 }
 
-void PreferencesWindowController::showWhatsNew(std::function<void()> completion) {
+void PreferencesWindowController::showWhatsNew(Completion completion) {
     showPopover<UpdatePopoverController>("What's New", std::move(completion));
 }
 
@@ -92,7 +92,7 @@ AccessibilityWindowController& PreferencesWindowController::accessibilityWindowC
     return *accessibility_;
 }
 
-void PreferencesWindowController::requireAccessibility(std::function<void()> completion) {
+void PreferencesWindowController::requireAccessibility(Completion completion) {
     if (environment_.access->isTrusted()) {
         if (completion)
             completion();

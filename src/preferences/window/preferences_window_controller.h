@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/preferences_presenter.h"
+#include "app/program_controls.h"
 #include "settings/preferences_tab.h"
 #include "ui/button.h"
 #include "ui/popover.h"
@@ -38,10 +40,13 @@ struct PreferencesEnvironment {
     desktop::AXAccess* access = nullptr;
     // Ends the application (the toolbar's Quit).
     std::function<void()> terminate;
+    // What the tabs act on; weak, the program owns the window.
+    std::weak_ptr<app::ProgramControls> program = {};
 };
 
 class PreferencesWindowController
-    : public ui::WindowController,
+    : public app::PreferencesPresenter,
+      public ui::WindowController,
       public ui::WindowDelegate,
       public ui::PopoverDelegate,
       public std::enable_shared_from_this<PreferencesWindowController> {
@@ -49,9 +54,9 @@ public:
     ~PreferencesWindowController() override;
 
     // Activates the application and brings the window to the front.
-    void show();
+    void show() override;
     // Selects and shows the tab and remembers it in "prefsLastTab"; the window stays where it is.
-    virtual void showTab(settings::PreferencesTab tab) = 0;
+    void showTab(settings::PreferencesTab tab) override = 0;
     // The view from which the onboarding popovers hang.
     virtual std::shared_ptr<ui::Button> popoverAnchor() = 0;
     // Makes the anchor visible.
@@ -68,16 +73,16 @@ public:
         presentPopover(std::move(title), std::make_shared<Controller>(), std::move(completion));
     }
     // The tour of eight steps, titled "Welcome".
-    void showWelcome(std::function<void()> completion);
+    void showWelcome(Completion completion) override;
     // The one page of news, titled "What's New".
-    void showWhatsNew(std::function<void()> completion);
+    void showWhatsNew(Completion completion) override;
 
     // The Accessibility sheet's controller, made on first use.
     AccessibilityWindowController& accessibilityWindowController();
     // Runs the completion at once when the program holds the Accessibility permission. Otherwise
     // shows the Accessibility sheet and runs it when the sheet ends; when the sheet is up already,
     // does nothing (and never runs this completion).
-    void requireAccessibility(std::function<void()> completion);
+    void requireAccessibility(Completion completion) override;
 
     // The popover presented last, while it lives (it may not be shown yet, or any longer).
     std::shared_ptr<ui::Popover> presentedPopover() const;

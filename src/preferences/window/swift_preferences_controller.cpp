@@ -106,9 +106,9 @@ void SidebarViewController::selectionDidChange(ui::TableView& table) {
 
 // --- SplitViewController
 
-SplitViewController::SplitViewController()
+SplitViewController::SplitViewController(SidebarTabs tabs)
     : main_(std::make_shared<MainViewController>()),
-      tabs_(makePreferencesTabs()),
+      tabs_(std::move(tabs)),
       sidebar_(std::make_shared<SidebarViewController>(tabs_)) {
     sidebar_->onSelectionChange = [this](std::int64_t row) { selectTab(row); };
     setDividerStyle(ui::DividerStyle::thin);
@@ -146,7 +146,8 @@ void SplitViewController::selectTab(std::int64_t index) {
 SwiftPreferencesController::SwiftPreferencesController(PreferencesEnvironment environment)
     : PreferencesWindowController(std::move(environment)),
       toolbar_(std::make_shared<ui::Toolbar>("Preferences")),
-      split_(std::make_shared<SplitViewController>()) {
+      split_(
+          std::make_shared<SplitViewController>(makePreferencesTabs(this->environment().program))) {
     auto window = ui::TitledWindow::withContentViewController(split_);
     setWindow(window);
     window->setDelegate(this);

@@ -69,7 +69,7 @@ private:
 
 class SplitViewController final : public ui::SplitViewController {
 public:
-    SplitViewController();
+    explicit SplitViewController(SidebarTabs tabs);
     ~SplitViewController() override;
 
     // Selects the tab's row (an index out of range counts as the nearest tab), shows the tab's

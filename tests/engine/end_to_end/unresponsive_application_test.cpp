@@ -12,7 +12,6 @@
 
 #include "desktop/conversation.h"
 #include "end_to_end_world.h"
-#include "main_queue_blocked_time.h"
 #include "platform/key_codes.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
@@ -20,6 +19,7 @@
 #include "sim/dock.h"
 #include "sim/event_taps.h"
 #include "sim/program_windows.h"
+#include "support/main_queue_blocked_time.h"
 
 namespace zoral::engine::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop_pictures.h"
+#include "worlds/desktop_pictures.h"
 
 #include <QColor>
 #include <QFont>

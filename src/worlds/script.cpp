@@ -1,4 +1,4 @@
-#include "script.h"
+#include "worlds/script.h"
 
 #include <algorithm>
 #include <array>

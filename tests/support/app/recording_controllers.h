@@ -2,14 +2,14 @@
 
 // Stand-ins for the status item and the preferences window that record what they are asked, in
 // order, and keep the completions they are given until the user's part is played through them.
-// The program uses them where the real controllers are not there yet; tests read the calls.
+// Tests give them to the program in place of the real controllers and read the calls.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/preferences_window_controller.h"
+#include "app/preferences_presenter.h"
 #include "app/status_item_controller.h"
 
 namespace zoral::app {
@@ -33,7 +33,7 @@ private:
 
 // The calls are named "show", "showTab(<tab>)", "requireAccessibility", "showWelcome" and
 // "showWhatsNew"; a sheet shown for the permission records "accessibilitySheet".
-class RecordingPreferencesController final : public PreferencesWindowController {
+class RecordingPreferencesController : public PreferencesPresenter {
 public:
     explicit RecordingPreferencesController(CallNote note = {}) : note_(std::move(note)) {}
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// The preferences window, as the rest of the program talks to it. The application delegate makes
-// it on first use and keeps it for the life of the process. Main thread only.
+// What the rest of the program asks of the preferences window: bring it forward, select a tab,
+// ask for the Accessibility permission and run the onboarding. The window implements it; the
+// application delegate makes the window on first use and keeps it for the life of the process.
+// Main thread only.
 
 #include <functional>
 
@@ -9,11 +11,11 @@
 
 namespace zoral::app {
 
-class PreferencesWindowController {
+class PreferencesPresenter {
 public:
     using Completion = std::function<void()>;
 
-    virtual ~PreferencesWindowController() = default;
+    virtual ~PreferencesPresenter() = default;
 
     // Brings the window forward.
     virtual void show() = 0;
@@ -28,9 +30,9 @@ public:
     virtual void showWhatsNew(Completion completion) = 0;
 
 protected:
-    PreferencesWindowController() = default;
-    PreferencesWindowController(const PreferencesWindowController&) = default;
-    PreferencesWindowController& operator=(const PreferencesWindowController&) = default;
+    PreferencesPresenter() = default;
+    PreferencesPresenter(const PreferencesPresenter&) = default;
+    PreferencesPresenter& operator=(const PreferencesPresenter&) = default;
 };
 
 }  // namespace zoral::app

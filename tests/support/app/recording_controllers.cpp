@@ -1,4 +1,4 @@
-#include "app/recording_controllers.h"
+#include "support/app/recording_controllers.h"
 
 #include <utility>
 

@@ -1,0 +1,204 @@
+#include "worlds/program.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "app/versioning.h"
+#include "desktop/ax_access.h"
+#include "engine/input/engine.h"
+#include "engine/tooltips/live_tooltip_window.h"
+#include "platform/bundle.h"
+#include "platform/dispatch.h"
+#include "platform/output.h"
+#include "platform/process_launcher.h"
+#include "platform/run_loop.h"
+#include "preferences/window/preferences_window.h"
+#include "settings/defaults.h"
+#include "settings/defaults_keys.h"
+#include "sim/world_file.h"
+#include "worlds/script.h"
+
+namespace zoral::worlds {
+
+namespace {
+
+// Whether the session is graphical; without one the toolkit is told to draw offscreen.
+bool prepareToolkitEnvironment() {
+    const bool graphical =
+        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!graphical)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The offscreen platform warns of every window feature it lacks; those are no news here.
+    setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*.warning=false", 0);
+    return graphical;
+}
+
+// Whether one of the script's steps is {"launch": ...}.
+bool launchesTheProgram(const platform::Json& script) {
+    if (!script.is_array())
+        return false;
+    for (const auto& step : script) {
+        if (step.is_object() && step.contains("launch"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Program::Program(Options options)
+    : options_(std::move(options)),
+      graphical_(prepareToolkitEnvironment()),
+      scheduler_(options_.virtualClock ? platform::Scheduler::ClockKind::virtualTime
+                                       : platform::Scheduler::ClockKind::wallTime),
+      termination_([this](int signal) {
+          platform::DispatchQueue::main().async([this, signal] {
+              if (const auto delegate = running_.lock())
+                  delegate->terminate();
+              throw TerminationRequest{signal};
+          });
+      }),
+      script_(loadWorld()) {
+    // The update framework comes with the program, checking daily by itself as it starts out;
+    // the About tab's update options change it.
+    sim::Updater::of(*world_).setState(
+        sim::Updater::State{.feedURL = std::string(app::UpdaterSettings::feedAddress),
+                            .automaticallyChecksForUpdates = true,
+                            .updateCheckInterval = 86400});
+
+    tooltips_ = engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
+    if (options_.pictures) {
+        picturing_ = std::make_shared<pictures::PicturingTooltips>(*options_.pictures);
+        picturing_->drawOver(tooltips_);
+        tooltips_ = picturing_;
+    }
+    nib_ = app::loadMainNib();
+    statusItem_ = std::make_shared<app::StatusBarItemController>(nib_.statusMenu);
+    if (!options_.virtualClock)
+        toolkitLoop_.emplace();
+    delegate_ = app::AppDelegate::make({
+        .statusItem = statusItem_,
+        .makePreferencesController =
+            [this] {
+                auto made = preferences::makePreferencesWindow(preferences::PreferencesEnvironment{
+                    .access = &desktop::AXAccess::shared(),
+                    // The window's Quit ends the program as its menu's does, once the click is
+                    // over.
+                    .terminate =
+                        [this] {
+                            platform::DispatchQueue::main().async([this] {
+                                const auto delegate = running_.lock();
+                                if (delegate && !delegate->isTerminated())
+                                    delegate->terminate();
+                            });
+                        },
+                    .program = running_});
+                preferencesWindow_ = made;
+                return made;
+            },
+        .makeCore = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
+        .endApplication =
+            [this] {
+                if (const auto window = preferencesWindow_.lock())
+                    window->close();
+                platform::RunLoop::main().stop();
+            },
+        .relaunchCommand = platform::ProcessLaunch{.executable = platform::executablePath(),
+                                                   .arguments = options_.arguments},
+    });
+    running_ = delegate_;
+    nib_.connect(delegate_);
+    statusItem_->setProgram(delegate_);
+}
+
+Program::~Program() = default;
+
+std::optional<platform::Json> Program::loadWorld() {
+    sim::loadWorldFile(*world_, options_.world);
+    std::optional<platform::Json> script;
+    if (options_.script)
+        script = sim::readJsonFile(*options_.script);
+    for (const auto* key : settings::Defaults::Keys::all())
+        key->registerDefault();
+    world_->programProcess();
+    return script;
+}
+
+void Program::launch() {
+    launched_ = true;
+    delegate_->applicationWillFinishLaunching();
+    delegate_->applicationDidFinishLaunching();
+    if (graphical_ && !options_.virtualClock && ui::SystemTray::isAvailable() &&
+        statusItem_->statusItem()) {
+        tray_ = std::make_unique<ui::SystemTray>(statusItem_->statusItem());
+    }
+}
+
+void Program::run() {
+    // A script may set the world up before the user starts the program.
+    if (!script_ || !launchesTheProgram(*script_))
+        launch();
+    if (script_)
+        playScript();
+    if (!launched_)
+        launch();
+    if (!delegate_->isTerminated()) {
+        if (options_.virtualClock) {
+            // Nobody is left to quit it.
+            scheduler_->runUntilIdle();
+            delegate_->terminate();
+        } else {
+            platform::RunLoop::main().run();
+        }
+    }
+    tray_.reset();
+    toolkitLoop_.reset();
+    scheduler_->runUntilIdle();
+    if (picturing_)
+        platform::output::printLine("pictures: " + std::to_string(picturing_->written()) +
+                                    " written into " + options_.pictures->string());
+    // The engine goes before the world it watches, after the program's last word.
+    platform::output::setSink([](std::string_view) {});
+}
+
+void Program::playScript() {
+    const auto noArguments = [](const platform::Json& step) {
+        if (!step.is_object() || !step.empty())
+            throw world_runner::ScriptError("takes {}");
+    };
+    const world_runner::ExtraSteps programSteps{
+        {"launch",
+         [&](const platform::Json& step) {
+             noArguments(step);
+             if (launched_)
+                 throw world_runner::ScriptError("the program was launched already");
+             launch();
+         }},
+        {"waitForFile",
+         [&](const platform::Json& step) {
+             if (!step.is_string())
+                 throw world_runner::ScriptError("takes a path");
+             if (options_.virtualClock)
+                 throw world_runner::ScriptError("waits on the machine's clock only");
+             // A look every tenth of a second, only while a driver's script waits.
+             const std::filesystem::path path = step.get<std::string>();
+             while (!std::filesystem::exists(path))
+                 scheduler_->runFor(0.1);
+         }},
+        {"quit",
+         [&](const platform::Json& step) {
+             noArguments(step);
+             if (!launched_ || delegate_->isTerminated())
+                 throw world_runner::ScriptError("the program is not running");
+             delegate_->terminate();
+         }},
+    };
+    try {
+        world_runner::runScript(*script_, programSteps);
+    } catch (const world_runner::ScriptError& error) {
+        throw world_runner::ScriptError(*options_.script + ": " + error.what());
+    }
+}
+
+}  // namespace zoral::worlds

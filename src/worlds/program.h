@@ -1,0 +1,99 @@
+#pragma once
+
+// The program on a world of the simulated desktop, as the `zoral` executable runs it: the
+// application delegate with its menus, status item, preferences window and engine, the toolkit
+// that draws them, and the world they live on.
+//
+// Made, it has loaded the world (and the script, when there is one) and built the delegate. `run`
+// launches it, at once or at the script's launch step, plays the script, keeps it running until it
+// quits, and says its last word. Its parts end in the reverse order of their making, which the
+// order of the members below holds: the system tray and the toolkit's loop, then the delegate with
+// its engine, then what the delegate uses (its menus and tooltips), the world they watch, the
+// signal watch and last the scheduler. Main thread only.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/status_bar_item_controller.h"
+#include "app/status_menus.h"
+#include "engine/tooltips/tooltip_controller.h"
+#include "platform/json.h"
+#include "platform/scheduler.h"
+#include "platform/user_defaults_termination.h"
+#include "preferences/window/preferences_window_controller.h"
+#include "sim/system_commands.h"
+#include "sim/world.h"
+#include "ui/event_pump.h"
+#include "ui/system_tray.h"
+#include "worlds/desktop_pictures.h"
+
+namespace zoral::worlds {
+
+class Program {
+public:
+    struct Options {
+        std::string world;
+        std::optional<std::string> script;
+        // Where the pictures of the desktop go; none unless given.
+        std::optional<std::filesystem::path> pictures;
+        bool virtualClock = false;
+        // The program's own arguments, which a relaunch gives again.
+        std::vector<std::string> arguments;
+    };
+
+    // Unwinds the run from the main queue once the program has terminated on a signal's request:
+    // no std::exception, so that nothing on the way takes it for an error of a step.
+    struct TerminationRequest {
+        int signal;
+    };
+
+    // Throws for a world or a script that cannot be read or is refused.
+    explicit Program(Options options);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Throws for a step of the script that fails, with the script's name; TerminationRequest
+    // when a signal ended the program.
+    void run();
+
+private:
+    // Loads the world, reads the script and readies the program's process; answers the script.
+    std::optional<platform::Json> loadWorld();
+    void launch();
+    void playScript();
+
+    Options options_;
+    // Without a graphical session the program's windows are drawn offscreen.
+    bool graphical_;
+    platform::ScopedScheduler scheduler_;
+    // For the signal watch and the window, which may outlive the delegate.
+    std::weak_ptr<app::AppDelegate> running_;
+    // Before the toolkit starts threads of its own; gone before the scheduler it hands to.
+    const platform::UserDefaultsTermination termination_;
+    sim::ScopedWorld world_;
+    std::optional<platform::Json> script_;
+    const sim::ScopedSystemCommands systemCommands_;
+    // The tooltips' windows go with the program, before the toolkit that draws them.
+    std::shared_ptr<engine::Tooltips> tooltips_;
+    std::shared_ptr<pictures::PicturingTooltips> picturing_;
+    // The menus and their controllers live as long as the program.
+    app::MainNib nib_;
+    std::shared_ptr<app::StatusBarItemController> statusItem_;
+    // The program's windows go with it when it ends.
+    std::weak_ptr<preferences::PreferencesWindowController> preferencesWindow_;
+    std::shared_ptr<app::AppDelegate> delegate_;
+    // On the machine's clock the main run loop waits with the toolkit, for the window system's
+    // events and the program's deadlines together; the virtual clock never waits.
+    std::optional<ui::ToolkitEventLoop> toolkitLoop_;
+    // Where the session has a system tray, the status item shows there too, on the machine's
+    // clock (the tray answers the user at the machine's pace).
+    std::unique_ptr<ui::SystemTray> tray_;
+    bool launched_ = false;
+};
+
+}  // namespace zoral::worlds

@@ -99,7 +99,7 @@ public:
         const auto tile = tile_.lock();
         if (!tile || tile->isDestroyed())
             return;
-        const auto under = WindowServer::of(world).hitTest(world, event.location, tile->pid());
+        const auto under = WindowServer::of(world).hitTest(event.location, tile->pid());
         if (under == tile)
             tile->perform(world, ax::action::press);
     }

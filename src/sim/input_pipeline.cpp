@@ -240,7 +240,7 @@ void InputPipeline::routePress(const platform::CGEvent& event,
         return;
     }
     WindowServer& server = WindowServer::of(world_);
-    const auto element = server.hitTest(world_, event.location, target);
+    const auto element = server.hitTest(event.location, target);
     if (!element)
         return;
     Press press{event, element, server.windowHolding(*element), element->pid()};

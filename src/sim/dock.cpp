@@ -69,26 +69,6 @@ ax::Error DockTileNode::perform(World& world, std::string_view action) {
     return ax::success;
 }
 
-Dock& Dock::install(World& world, platform::ProcessId pid) {
-    DockSlot& slot = world.component<DockSlot>();
-    if (!slot.dock) {
-        slot.dock = std::make_unique<Dock>();
-        slot.dock->pid_ = pid;
-        Process& process = world.addProcess(pid, std::string(dockBundleIdentifier), "Dock");
-        process.windowOptions = {
-            .level = windowLevel::dock, .clickThrough = false, .allSpaces = true};
-        workspace(world).info(pid).activationPolicy = platform::ActivationPolicy::prohibited;
-        world.bringToBack(pid);
-        slot.dock->list_ = world.makeNode(pid, ax::role::list);
-        process.application->appendChild(slot.dock->list_);
-    }
-    return *slot.dock;
-}
-
-Dock* Dock::of(World& world) {
-    return world.component<DockSlot>().dock.get();
-}
-
 namespace {
 
 class TileGrab : public PointerGrab {
@@ -110,14 +90,33 @@ private:
 
 }  // namespace
 
-void Dock::registerInput(InputPipeline& pipeline) {
-    pipeline.addPressHandler(
-        Receiver::dock, [](World&, const Press& press) -> std::shared_ptr<PointerGrab> {
-            auto tile = std::dynamic_pointer_cast<DockTileNode>(press.element);
-            if (press.event.type != platform::CGEventType::leftMouseDown || !tile)
-                return nullptr;
-            return std::make_shared<TileGrab>(std::move(tile));
-        });
+Dock& Dock::install(World& world, platform::ProcessId pid) {
+    DockSlot& slot = world.component<DockSlot>();
+    if (!slot.dock) {
+        slot.dock = std::make_unique<Dock>();
+        slot.dock->pid_ = pid;
+        Process& process = world.addProcess(pid, std::string(dockBundleIdentifier), "Dock");
+        process.windowOptions = {
+            .level = windowLevel::dock, .clickThrough = false, .allSpaces = true};
+        workspace(world).info(pid).activationPolicy = platform::ActivationPolicy::prohibited;
+        world.bringToBack(pid);
+        slot.dock->list_ = world.makeNode(pid, ax::role::list);
+        process.application->appendChild(slot.dock->list_);
+        InputPipeline& input = InputPipeline::of(world);
+        input.routePressesOf(pid, Receiver::dock);
+        input.addPressHandler(
+            Receiver::dock, [](World&, const Press& press) -> std::shared_ptr<PointerGrab> {
+                auto tile = std::dynamic_pointer_cast<DockTileNode>(press.element);
+                if (press.event.type != platform::CGEventType::leftMouseDown || !tile)
+                    return nullptr;
+                return std::make_shared<TileGrab>(std::move(tile));
+            });
+    }
+    return *slot.dock;
+}
+
+Dock* Dock::of(World& world) {
+    return world.component<DockSlot>().dock.get();
 }
 
 std::shared_ptr<DockTileNode> Dock::addTile(World& world, std::string_view subrole,

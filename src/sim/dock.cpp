@@ -102,6 +102,7 @@ Dock& Dock::install(World& world, platform::ProcessId pid) {
         world.bringToBack(pid);
         slot.dock->list_ = world.makeNode(pid, ax::role::list);
         process.application->appendChild(slot.dock->list_);
+        world.component<MinimizedWindows>().watcher = slot.dock.get();
         InputPipeline& input = InputPipeline::of(world);
         input.routePressesOf(pid, Receiver::dock);
         input.addPressHandler(

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/minimized_windows.h"
 #include "sim/node.h"
 
 namespace zoral::sim {
@@ -35,7 +36,7 @@ public:
     ax::Error perform(World& world, std::string_view action) override;
 };
 
-class Dock {
+class Dock : public MinimizedWindowsWatcher {
 public:
     static constexpr platform::ProcessId defaultPid = 90;
 
@@ -56,8 +57,8 @@ public:
     std::shared_ptr<DockTileNode> addTrash(World& world);
 
     // Kept up to date by the windows themselves.
-    void windowMinimized(World& world, const std::shared_ptr<WindowNode>& window);
-    void windowRestored(const WindowNode& window);
+    void windowMinimized(World& world, const std::shared_ptr<WindowNode>& window) override;
+    void windowRestored(const WindowNode& window) override;
     std::shared_ptr<DockTileNode> tileOf(const WindowNode& window) const;
 
 private:

@@ -35,7 +35,7 @@
 #include "settings/defaults_keys.h"
 #include "sim/displays.h"
 #include "sim/event_taps.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/input_devices.h"
 #include "sim/window_node.h"
 #include "sim/window_parts.h"
@@ -161,7 +161,7 @@ std::vector<CGEvent> record(CallbackDesk& desk, std::size_t count) {
         });
     const auto source = platform::machPortCreateRunLoopSource(tap, 0);
     platform::RunLoop::main().addSource(source, platform::RunLoopMode::commonModes);
-    auto& hardware = sim::HardwareInput::of(*desk.world);
+    auto& hardware = sim::Hands::of(*desk.world);
     sim::InputDevices::of(*desk.world).movePointer({600, 110});
     namespace vk = platform::virtualKey;
     int round = 0;

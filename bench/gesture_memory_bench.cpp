@@ -33,7 +33,7 @@
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/displays.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/input_devices.h"
 #include "sim/spaces.h"
 #include "sim/window_node.h"
@@ -111,7 +111,7 @@ struct GestureDesk {
         const std::vector<sim::HardwareStep> steps{sim::ScrollStroke{
             .moves = {{.travel = {leftwards ? -200.0 : 200.0, 0}, .events = 8, .holdAfter = 0.05}},
             .restBefore = rests ? 0.3 : 0.0}};
-        scheduler->runFor(sim::HardwareInput::of(*world).play(steps) + 1);
+        scheduler->runFor(sim::Hands::of(*world).play(steps) + 1);
     }
 
     // Where the window is: its frame and its space.

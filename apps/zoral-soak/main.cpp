@@ -27,7 +27,7 @@
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/input_devices.h"
 #include "sim/journal.h"
 #include "sim/world.h"
@@ -220,7 +220,7 @@ private:
         // applications may take a while, but not for ever.
         std::vector<soak::Violation> found;
         int waits = 0;
-        while (!soak::engineIsIdle(engine) || sim::HardwareInput::of(world).isBusy() ||
+        while (!soak::engineIsIdle(engine) || sim::Hands::of(world).isBusy() ||
                sim::InputDevices::of(world).pressedMouseButtons() != 0) {
             if (++waits > 240) {
                 found.push_back({"gesture never ends", "still running after 2 minutes"});

@@ -28,7 +28,7 @@
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/event_taps.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
 #include "soak.h"
@@ -104,8 +104,8 @@ private:
             const engine::testing::MainQueueBlockedTime blocked;
             for (const Json& step : gesture.steps)
                 run(step);
-            for (int waits = 0; waits < 240 && (!soak::engineIsIdle(engine) ||
-                                                sim::HardwareInput::of(world).isBusy());
+            for (int waits = 0;
+                 waits < 240 && (!soak::engineIsIdle(engine) || sim::Hands::of(world).isBusy());
                  ++waits) {
                 run(Json{{"advance", 0.5}});
             }

@@ -109,7 +109,7 @@ Result<Element> copyElementAtPosition(Element element, float x, float y) {
     if (receiver != world.systemWide())
         only = receiver->pid();
     const auto hit = sim::WindowServer::of(world).hitTest(
-        world, {static_cast<double>(x), static_cast<double>(y)}, only);
+        {static_cast<double>(x), static_cast<double>(y)}, only);
     if (!hit)
         return noValue;
     // The window server finds the window; its application names the element, and one that has

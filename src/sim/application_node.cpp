@@ -25,7 +25,7 @@ std::vector<std::shared_ptr<WindowNode>> ApplicationNode::windows() const {
     for (const auto& node : server.windowsOf(pid())) {
         auto window = std::dynamic_pointer_cast<WindowNode>(node);
         // Windows of spaces the displays do not show are not reported.
-        if (window && !window->isLeavingFullScreen() && server.isOnShownSpace(*owner, *window))
+        if (window && !window->isLeavingFullScreen() && server.isOnShownSpace(*window))
             result.push_back(std::move(window));
     }
     return result;

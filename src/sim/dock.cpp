@@ -69,6 +69,27 @@ ax::Error DockTileNode::perform(World& world, std::string_view action) {
     return ax::success;
 }
 
+namespace {
+
+class TileGrab : public PointerGrab {
+public:
+    explicit TileGrab(std::shared_ptr<DockTileNode> tile) : tile_(std::move(tile)) {}
+
+    void released(World& world, const platform::CGEvent& event) override {
+        const auto tile = tile_.lock();
+        if (!tile || tile->isDestroyed())
+            return;
+        const auto under = WindowServer::of(world).hitTest(event.location, tile->pid());
+        if (under == tile)
+            tile->perform(world, ax::action::press);
+    }
+
+private:
+    std::weak_ptr<DockTileNode> tile_;
+};
+
+}  // namespace
+
 Dock& Dock::install(World& world, platform::ProcessId pid) {
     DockSlot& slot = world.component<DockSlot>();
     if (!slot.dock) {
@@ -81,43 +102,22 @@ Dock& Dock::install(World& world, platform::ProcessId pid) {
         world.bringToBack(pid);
         slot.dock->list_ = world.makeNode(pid, ax::role::list);
         process.application->appendChild(slot.dock->list_);
+        world.component<MinimizedWindows>().watcher = slot.dock.get();
+        InputPipeline& input = InputPipeline::of(world);
+        input.routePressesOf(pid, Receiver::dock);
+        input.addPressHandler(
+            Receiver::dock, [](World&, const Press& press) -> std::shared_ptr<PointerGrab> {
+                auto tile = std::dynamic_pointer_cast<DockTileNode>(press.element);
+                if (press.event.type != platform::CGEventType::leftMouseDown || !tile)
+                    return nullptr;
+                return std::make_shared<TileGrab>(std::move(tile));
+            });
     }
     return *slot.dock;
 }
 
 Dock* Dock::of(World& world) {
     return world.component<DockSlot>().dock.get();
-}
-
-namespace {
-
-class TileGrab : public PointerGrab {
-public:
-    explicit TileGrab(std::shared_ptr<DockTileNode> tile) : tile_(std::move(tile)) {}
-
-    void released(World& world, const platform::CGEvent& event) override {
-        const auto tile = tile_.lock();
-        if (!tile || tile->isDestroyed())
-            return;
-        const auto under = WindowServer::of(world).hitTest(world, event.location, tile->pid());
-        if (under == tile)
-            tile->perform(world, ax::action::press);
-    }
-
-private:
-    std::weak_ptr<DockTileNode> tile_;
-};
-
-}  // namespace
-
-void Dock::registerInput(InputPipeline& pipeline) {
-    pipeline.addPressHandler(
-        Receiver::dock, [](World&, const Press& press) -> std::shared_ptr<PointerGrab> {
-            auto tile = std::dynamic_pointer_cast<DockTileNode>(press.element);
-            if (press.event.type != platform::CGEventType::leftMouseDown || !tile)
-                return nullptr;
-            return std::make_shared<TileGrab>(std::move(tile));
-        });
 }
 
 std::shared_ptr<DockTileNode> Dock::addTile(World& world, std::string_view subrole,

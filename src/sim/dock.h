@@ -14,13 +14,13 @@
 #include <optional>
 #include <string>
 
+#include "sim/minimized_windows.h"
 #include "sim/node.h"
 
 namespace zoral::sim {
 
 class World;
 class WindowNode;
-class InputPipeline;
 
 inline constexpr std::string_view dockBundleIdentifier = "com.apple.dock";
 
@@ -36,16 +36,15 @@ public:
     ax::Error perform(World& world, std::string_view action) override;
 };
 
-class Dock {
+class Dock : public MinimizedWindowsWatcher {
 public:
     static constexpr platform::ProcessId defaultPid = 90;
 
-    // Adds the Dock process to the world (once); the Dock of a world without one is none.
+    // Adds the Dock process to the world (once); the Dock of a world without one is none. From
+    // then on, a tile pressed and released under the pointer acts as when it is pressed through
+    // the accessibility interface.
     static Dock& install(World& world, platform::ProcessId pid = defaultPid);
     static Dock* of(World& world);
-    // A tile pressed and released under the pointer acts as when it is pressed through the
-    // accessibility interface.
-    static void registerInput(InputPipeline& pipeline);
 
     platform::ProcessId pid() const { return pid_; }
     std::shared_ptr<Node> list() const { return list_; }
@@ -58,8 +57,8 @@ public:
     std::shared_ptr<DockTileNode> addTrash(World& world);
 
     // Kept up to date by the windows themselves.
-    void windowMinimized(World& world, const std::shared_ptr<WindowNode>& window);
-    void windowRestored(const WindowNode& window);
+    void windowMinimized(World& world, const std::shared_ptr<WindowNode>& window) override;
+    void windowRestored(const WindowNode& window) override;
     std::shared_ptr<DockTileNode> tileOf(const WindowNode& window) const;
 
 private:

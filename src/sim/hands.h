@@ -124,7 +124,7 @@ private:
     void drag(platform::CGPoint grip, platform::CGPoint delta, int moves,
               platform::CGEventFlags flags, double interval);
 
-    // Playing descriptions (hardware_input.cpp).
+    // Playing descriptions (hands_play.cpp).
     void touches(platform::NSTouchPhase phase, bool mouse, int fingers = 2);
     // A scroll event of the fingers' travel, turned round unless scrolling is natural.
     void fingersScroll(platform::CGPoint travel, platform::NSEventPhase phase,

@@ -4,14 +4,8 @@
 
 #include "platform/scheduler.h"
 #include "sim/displays.h"
-#include "sim/dock.h"
 #include "sim/hot_keys.h"
 #include "sim/input_devices.h"
-#include "sim/keyboard_effects.h"
-#include "sim/spaces.h"
-#include "sim/status_bar.h"
-#include "sim/tabs.h"
-#include "sim/window_drags.h"
 #include "sim/window_server.h"
 #include "sim/workspace.h"
 #include "sim/world.h"
@@ -69,17 +63,6 @@ InputPipeline& InputPipeline::of(World& world) {
         pipeline.registerReceivers();
     }
     return pipeline;
-}
-
-void InputPipeline::registerReceivers() {
-    // The window server's own: dragging windows, the space hot keys and the spaces bar of Mission
-    // Control, the Dock's tiles; then what the applications do.
-    registerWindowDrags(*this);
-    Spaces::registerInput(*this);
-    Dock::registerInput(*this);
-    registerKeyboardEffects(*this);
-    Tabs::registerInput(*this);
-    SystemStatusBar::registerInput(*this);
 }
 
 platform::CGEvent InputPipeline::hardwareEvent(platform::CGEventType type) const {
@@ -170,6 +153,10 @@ void InputPipeline::addTrackingHandler(TrackingHandler handler) {
     trackingHandlers_.push_back(std::move(handler));
 }
 
+void InputPipeline::routePressesOf(platform::ProcessId pid, Receiver receiver) {
+    processReceivers_[pid] = receiver;
+}
+
 bool InputPipeline::offerToTracking(const platform::CGEvent& event) {
     const auto handlers = trackingHandlers_;
     for (const auto& handler : handlers) {
@@ -240,11 +227,11 @@ void InputPipeline::routePress(const platform::CGEvent& event,
         return;
     }
     WindowServer& server = WindowServer::of(world_);
-    const auto element = server.hitTest(world_, event.location, target);
+    const auto element = server.hitTest(event.location, target);
     if (!element)
         return;
     Press press{event, element, server.windowHolding(*element), element->pid()};
-    const Dock* dock = Dock::of(world_);
+    const auto routed = processReceivers_.find(press.pid);
     const Process* owner = world_.process(press.pid);
     std::vector<Receiver> receivers;
     if ((owner != nullptr && owner->application == element) ||
@@ -253,8 +240,8 @@ void InputPipeline::routePress(const platform::CGEvent& event,
     } else if (press.window && isStatusItem(*press.window)) {
         // A status item is the status bar's: pressing it activates nobody.
         receivers = {Receiver::statusBar};
-    } else if (dock != nullptr && press.pid == dock->pid()) {
-        receivers = {Receiver::dock};
+    } else if (routed != processReceivers_.end()) {
+        receivers = {routed->second};
     } else {
         receivers = {Receiver::application, Receiver::windowServer};
         // A left press brings the window in front and its application with it; with Command

@@ -119,6 +119,9 @@ public:
     void addApplicationKeyHandler(KeyHandler handler);
     void addPressHandler(Receiver receiver, PressHandler handler);
     void addTrackingHandler(TrackingHandler handler);
+    // Presses on the process's elements go to the receiver alone (the Dock's to the Dock), but
+    // for those on a menu bar or a status item.
+    void routePressesOf(platform::ProcessId pid, Receiver receiver);
 
 private:
     struct GrabKey {
@@ -132,6 +135,9 @@ private:
     void routeKey(const platform::CGEvent& event, std::optional<platform::ProcessId> target);
     void routePress(const platform::CGEvent& event, std::optional<platform::ProcessId> target);
     bool offerToTracking(const platform::CGEvent& event);
+    // The simulated desktop's own receivers, in the order they see input: defined apart
+    // (sim/input_receivers.cpp), above the components it names, as those include this header to
+    // register.
     void registerReceivers();
 
     World& world_;
@@ -143,6 +149,7 @@ private:
     std::vector<KeyHandler> applicationKeyHandlers_;
     std::map<Receiver, std::vector<PressHandler>> pressHandlers_;
     std::vector<TrackingHandler> trackingHandlers_;
+    std::map<platform::ProcessId, Receiver> processReceivers_;
     std::map<GrabKey, std::shared_ptr<PointerGrab>> grabs_;
 };
 

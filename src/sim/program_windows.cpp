@@ -130,7 +130,7 @@ std::vector<ProgramWindow> ProgramWindows::visible(World& world) const {
         if (found == windows_.end() || window.node != found->second.node)
             continue;
         const ProgramWindow& state = found->second.state;
-        if (state.orderedIn && state.alpha > 0 && server.isVisible(world, *window.node))
+        if (state.orderedIn && state.alpha > 0 && server.isVisible(*window.node))
             result.push_back(state);
     }
     return result;

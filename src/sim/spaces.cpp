@@ -181,7 +181,7 @@ void Spaces::focusFrontWindow(World& world, const std::string& identifier) {
     const auto active = workspace(world).frontmost(world);
     std::optional<platform::ProcessId> front;
     for (const ServerWindow& window : server.windows()) {
-        if (window.options.level != windowLevel::normal || !server.isVisible(world, *window.node))
+        if (window.options.level != windowLevel::normal || !server.isVisible(*window.node))
             continue;
         const auto bounds = window.node->frame();
         if (!bounds || !frame->containsPoint({bounds->midX(), bounds->midY()}))

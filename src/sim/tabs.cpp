@@ -122,7 +122,7 @@ public:
             tabs.releaseDragged(world, tab, event.location);
             return;
         }
-        const auto under = WindowServer::of(world).hitTest(world, event.location, pid_);
+        const auto under = WindowServer::of(world).hitTest(event.location, pid_);
         tabs.releaseMiddle(world, tab, under);
     }
 

@@ -11,8 +11,7 @@ namespace zoral::platform {
 std::optional<std::vector<PlistDictionary>> windowListCopyWindowInfo(WindowListOptions options,
                                                                      WindowID) {
     sim::World& world = sim::World::current();
-    return sim::WindowServer::of(world).windowList(world,
-                                                   options.contains(windowListOptionOnScreenOnly));
+    return sim::WindowServer::of(world).windowList(options.contains(windowListOptionOnScreenOnly));
 }
 
 }  // namespace zoral::platform

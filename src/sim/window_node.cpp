@@ -6,7 +6,7 @@
 #include "platform/dispatch.h"
 #include "sim/application_node.h"
 #include "sim/displays.h"
-#include "sim/dock.h"
+#include "sim/minimized_windows.h"
 #include "sim/spaces.h"
 #include "sim/timing.h"
 #include "sim/window_server.h"
@@ -121,11 +121,12 @@ void WindowNode::setMinimized(World& world, bool minimized) {
         return;
     Node::set(ax::attribute::minimized, minimized);
     // The Dock shows a tile for each minimised window.
-    if (Dock* dock = Dock::of(world)) {
+    if (MinimizedWindowsWatcher* watcher = world.component<MinimizedWindows>().watcher) {
         if (minimized) {
-            dock->windowMinimized(world, std::static_pointer_cast<WindowNode>(shared_from_this()));
+            watcher->windowMinimized(world,
+                                     std::static_pointer_cast<WindowNode>(shared_from_this()));
         } else {
-            dock->windowRestored(*this);
+            watcher->windowRestored(*this);
         }
     }
     world.postNotification(*this, minimized ? ax::notification::windowMiniaturized
@@ -205,8 +206,8 @@ void WindowNode::close(World& world) {
     if (isDestroyed())
         return;
     world.postNotification(*this, ax::notification::uiElementDestroyed);
-    if (Dock* dock = Dock::of(world))
-        dock->windowRestored(*this);
+    if (MinimizedWindowsWatcher* watcher = world.component<MinimizedWindows>().watcher)
+        watcher->windowRestored(*this);
     auto application = std::dynamic_pointer_cast<ApplicationNode>(parent());
     const bool wasMain = application && application->mainWindow().get() == this;
     if (auto owner = parent())

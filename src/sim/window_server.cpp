@@ -74,7 +74,7 @@ std::int64_t WindowServer::allocateNumber() {
     return ++highestNumber_;
 }
 
-void WindowServer::attach(World& world, const std::shared_ptr<Node>& node) {
+void WindowServer::attach(const std::shared_ptr<Node>& node) {
     Entry entry;
     // A window attached again keeps its space.
     if (keys_.contains(node.get())) {
@@ -82,7 +82,7 @@ void WindowServer::attach(World& world, const std::shared_ptr<Node>& node) {
             entry.space = found->space;
         detach(*node);
     }
-    const Process* process = world.process(node->pid());
+    const Process* process = world_.process(node->pid());
     entry.owner = node->pid();
     entry.key = node.get();
     entry.node = node;
@@ -101,17 +101,17 @@ void WindowServer::attach(World& world, const std::shared_ptr<Node>& node) {
     }
     if (isMenuBar(*node))
         entry.options = {.level = windowLevel::mainMenu, .clickThrough = false, .allSpaces = true};
-    const std::size_t index = placeForNew(world, entry.owner, entry.options.level);
+    const std::size_t index = placeForNew(entry.owner, entry.options.level);
     place(std::move(entry), index);
 }
 
-std::size_t WindowServer::placeForNew(World& world, platform::ProcessId owner, int level) const {
-    const std::int64_t own = world.frontness(owner);
+std::size_t WindowServer::placeForNew(platform::ProcessId owner, int level) const {
+    const std::int64_t own = world_.frontness(owner);
     // The first window that the new one goes in front of: one of a lower level, or of its level
     // and of its application or one behind it.
     const auto behindNew = [&](const Entry& other) {
         return other.options.level < level ||
-               (other.options.level == level && world.frontness(other.owner) >= own);
+               (other.options.level == level && world_.frontness(other.owner) >= own);
     };
     if (inProcessOrder_) {
         const auto found =
@@ -193,16 +193,16 @@ std::shared_ptr<Node> WindowServer::windowHolding(const Node& element) const {
     return nullptr;
 }
 
-bool WindowServer::isVisible(World& world, const Node& window) const {
+bool WindowServer::isVisible(const Node& window) const {
     const auto found = find(window);
-    return found != entries_.end() && isVisible(Sight(world), *found, window);
+    return found != entries_.end() && isVisible(Sight(world_), *found, window);
 }
 
-bool WindowServer::isOnShownSpace(World& world, const Node& window) const {
+bool WindowServer::isOnShownSpace(const Node& window) const {
     const auto found = find(window);
     if (found == entries_.end())
         return false;
-    return found->options.allSpaces || !found->space || Spaces::of(world).isShown(*found->space);
+    return found->options.allSpaces || !found->space || Spaces::of(world_).isShown(*found->space);
 }
 
 bool WindowServer::isVisible(const Sight& sight, const Entry& entry, const Node& node) {
@@ -329,13 +329,13 @@ void WindowServer::pinUnplaced(platform::CGRect displayFrame, std::int64_t space
     }
 }
 
-std::shared_ptr<Node> WindowServer::hitTest(World& world, platform::CGPoint point,
+std::shared_ptr<Node> WindowServer::hitTest(platform::CGPoint point,
                                             std::optional<platform::ProcessId> only) const {
-    const Sight sight(world);
+    const Sight sight(world_);
     const auto menuBarAnswer = [&]() -> std::shared_ptr<Node> {
-        if (!Displays::of(world).isInMenuBar(point))
+        if (!Displays::of(world_).isInMenuBar(point))
             return nullptr;
-        const Process* process = sight.front ? world.process(*sight.front) : nullptr;
+        const Process* process = sight.front ? world_.process(*sight.front) : nullptr;
         if (process == nullptr || (only && *only != process->pid))
             return nullptr;
         return process->application;
@@ -362,17 +362,16 @@ std::shared_ptr<Node> WindowServer::hitTest(World& world, platform::CGPoint poin
     return menuBarAsked ? nullptr : menuBarAnswer();
 }
 
-std::vector<platform::PlistDictionary> WindowServer::windowList(World& world,
-                                                                bool onScreenOnly) const {
+std::vector<platform::PlistDictionary> WindowServer::windowList(bool onScreenOnly) const {
     using platform::PlistObject;
-    const Sight sight(world);
+    const Sight sight(world_);
     std::vector<platform::PlistDictionary> list;
     for (const Entry& entry : entries_) {
         const auto node = entry.node.lock();
         if (!node || (onScreenOnly && !isVisible(sight, entry, *node)))
             continue;
         const auto frame = node->frame();
-        const Process* process = world.process(entry.owner);
+        const Process* process = world_.process(entry.owner);
         if (!frame || process == nullptr)
             continue;
         platform::PlistDictionary item;

@@ -68,10 +68,14 @@ public:
     // The height of a window's title bar, where a press drags the window.
     static constexpr double titleBarHeight = 28;
 
+    explicit WindowServer(World& world) : world_(world) {}
+    WindowServer(const WindowServer&) = delete;
+    WindowServer& operator=(const WindowServer&) = delete;
+
     static WindowServer& of(World& world);
 
     // --- Registration (the world's)
-    void attach(World& world, const std::shared_ptr<Node>& node);
+    void attach(const std::shared_ptr<Node>& node);
     void detach(const Node& node);
     void detachProcess(platform::ProcessId pid);
     // A number no window has had.
@@ -85,10 +89,10 @@ public:
     std::vector<std::shared_ptr<Node>> windowsOf(platform::ProcessId pid) const;
     // The window (top-level element) that holds the element, when it is one of the server's.
     std::shared_ptr<Node> windowHolding(const Node& element) const;
-    bool isVisible(World& world, const Node& window) const;
+    bool isVisible(const Node& window) const;
     // Whether the window is on a space its display shows now (or on every space); minimised and
     // hidden windows may still be.
-    bool isOnShownSpace(World& world, const Node& window) const;
+    bool isOnShownSpace(const Node& window) const;
 
     // --- Order and levels
     // In front of every window of its level.
@@ -124,11 +128,11 @@ public:
     // The deepest element under the point, in the front-most visible window that the pointer can
     // hit; only the process's windows when one is given. Above the visible frame, in the menu bar,
     // the front application's menu bar answers, or its application element.
-    std::shared_ptr<Node> hitTest(World& world, platform::CGPoint point,
+    std::shared_ptr<Node> hitTest(platform::CGPoint point,
                                   std::optional<platform::ProcessId> only = std::nullopt) const;
     // The window list in the system's shape, front to back: every window with bounds, or only the
     // visible ones.
-    std::vector<platform::PlistDictionary> windowList(World& world, bool onScreenOnly) const;
+    std::vector<platform::PlistDictionary> windowList(bool onScreenOnly) const;
 
 private:
     struct Entry {
@@ -148,11 +152,12 @@ private:
     static bool isVisible(const Sight& sight, const Entry& entry, const Node& node);
     // Where a new window of the owner at the level goes: in front of its application's windows,
     // behind those of the applications in front of it.
-    std::size_t placeForNew(World& world, platform::ProcessId owner, int level) const;
+    std::size_t placeForNew(platform::ProcessId owner, int level) const;
     void place(Entry entry, std::size_t index);
     void erase(std::vector<Entry>::iterator at);
     void moveWithinLevel(const Node& window, bool toFront);
 
+    World& world_;
     // Front to back; higher levels always before lower ones.
     std::vector<Entry> entries_;
     // The windows there are, and how many each process has: a window new to the server is known

@@ -354,7 +354,7 @@ bool World::isApplicationOfLiveProcess(const Node& node) const {
 
 void World::childAttached(const Node& parent, const std::shared_ptr<Node>& child) {
     if (isApplicationOfLiveProcess(parent))
-        WindowServer::of(*this).attach(*this, child);
+        WindowServer::of(*this).attach(child);
 }
 
 void World::childDetached(const Node& parent, const Node& child) {

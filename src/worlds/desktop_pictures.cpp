@@ -398,7 +398,7 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
     sim::ProgramWindows& programWindows = sim::ProgramWindows::of(world);
     const std::vector<sim::ServerWindow> windows = server.windows();
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
-        if (!window->node || !server.isVisible(world, *window->node))
+        if (!window->node || !server.isVisible(*window->node))
             continue;
         if (!barsPainted && window->options.level >= sim::windowLevel::mainMenu)
             paintBars();
@@ -477,7 +477,7 @@ std::string describeOrigin(sim::World& world, platform::CGPoint location) {
     const platform::CGPoint point = sim::Displays::of(world).flipped(location);
     const std::string at = " at (" + number(point.x) + ", " + number(point.y) + ")";
     sim::WindowServer& server = sim::WindowServer::of(world);
-    const auto element = server.hitTest(world, point);
+    const auto element = server.hitTest(point);
     if (!element)
         return "the desktop" + at;
     const sim::Process* process = world.process(element->pid());

@@ -33,7 +33,6 @@
 #include "sim/element_names.h"
 #include "sim/event_taps.h"
 #include "sim/hands.h"
-#include "sim/hardware_input.h"
 #include "sim/hardware_script.h"
 #include "sim/journal.h"
 #include "sim/json_codec.h"
@@ -643,7 +642,7 @@ void hardware(sim::World& world, const Json& arguments, const Place& at) {
     const auto read = sim::hardwareStepsFromJson(arguments);
     if (!read.ok())
         fail(at, read.error());
-    const double seconds = sim::HardwareInput::of(world).play(read.value());
+    const double seconds = sim::Hands::of(world).play(read.value());
     platform::Scheduler::current().runFor(seconds + hardwareSettle);
     platform::output::printLine("hardware: " + std::to_string(read.value().size()) + " steps");
 }

@@ -19,7 +19,7 @@
 #include "platform/scheduler.h"
 #include "sim/displays.h"
 #include "sim/event_taps.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/journal.h"
 #include "sim/login_items.h"
 
@@ -341,7 +341,7 @@ TEST_F(AppDelegateTest,
     scheduler().advance(1);
     sim::Journal::of(*world).clear();
 
-    auto& hardware = sim::HardwareInput::of(*world);
+    auto& hardware = sim::Hands::of(*world);
     const double seconds = hardware.play(
         std::vector<sim::HardwareStep>{sim::ModifierChange{platform::CGEventFlags::maskControl |
                                                            platform::CGEventFlags::maskAlternate},

@@ -13,7 +13,7 @@
 #include "settings/defaults.h"
 #include "shortcuts/global_shortcuts.h"
 #include "sim/alerts.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/system_commands.h"
 #include "ui/box.h"
 
@@ -186,7 +186,7 @@ TEST_F(AdvancedTabTest, AChosenArrowLayoutIsStoredShownAndUsedByTheNewEngine) {
     EXPECT_EQ(tab->arrowsSelect()->selectedItem()->title, "WASD");
 
     output.clear();
-    auto& hardware = sim::HardwareInput::of(*world);
+    auto& hardware = sim::Hands::of(*world);
     const auto fnHeld = platform::CGEventFlags::maskSecondaryFn;
     scheduler().advance(
         hardware.play(std::vector<sim::HardwareStep>{
@@ -499,7 +499,7 @@ TEST_F(AdvancedTabTest, TheRecordedDisplayShortcutAndTheButtonSleepAndWakeTheDis
 
     auto& journal = sim::Journal::of(*world);
     journal.clear();
-    auto& hardware = sim::HardwareInput::of(*world);
+    auto& hardware = sim::Hands::of(*world);
     scheduler().advance(hardware.play(std::vector<sim::HardwareStep>{
                             sim::ModifierChange{platform::CGEventFlags::maskControl |
                                                 platform::CGEventFlags::maskAlternate},

@@ -14,7 +14,7 @@
 #include "platform/key_codes.h"
 #include "platform/run_loop.h"
 #include "platform/scheduler.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/input_pipeline.h"
 #include "sim/world.h"
 #include "support/virtual_clock.h"
@@ -70,7 +70,7 @@ protected:
     }
 
     void press(platform::CGKeyCode code) {
-        HardwareInput::of(*world).play(KeyStroke{.keyCode = code});
+        Hands::of(*world).play(KeyStroke{.keyCode = code});
         scheduler().runFor(0.2);
     }
 
@@ -130,7 +130,7 @@ TEST_F(EventTapsTest, OnlyMaskedEventsOfTheCommonStreamReachTheTap) {
         seen.push_back(type);
         return std::optional<CGEvent>(event);
     });
-    HardwareInput::of(*world).play(
+    Hands::of(*world).play(
         {ModifierChange{platform::CGEventFlags::maskShift}, KeyStroke{.keyCode = 0}});
     scheduler().runFor(0.2);
     // Posted to one process: straight to it, past every tap.
@@ -213,7 +213,7 @@ TEST_F(EventTapsTest, ACallbackSlowerThanTheTimeOutDisablesTheTapUntilTheProgram
     world->setLatency(0.06);
     // Beyond it: the window server gives up and passes the key on; the notice that follows on
     // the main queue re-enables the tap, each time.
-    HardwareInput::of(*world).play(KeyStroke{.keyCode = platform::virtualKey::ansiS});
+    Hands::of(*world).play(KeyStroke{.keyCode = platform::virtualKey::ansiS});
     scheduler().runFor(0.3);
     world->setLatency(0);
     press(platform::virtualKey::ansiW);
@@ -291,7 +291,7 @@ TEST_F(EventTapsTest, ALongRunCountsEveryEventAndKeepsTheLatestDetails) {
     for (std::size_t index = 0; index < strokes; ++index)
         steps.push_back(KeyStroke{.keyCode = index + 1 == strokes ? platform::virtualKey::ansiW
                                                                   : platform::virtualKey::ansiA});
-    scheduler().runFor(HardwareInput::of(*world).play(steps) + 0.2);
+    scheduler().runFor(Hands::of(*world).play(steps) + 0.2);
 
     EventTaps& taps = EventTaps::of(*world);
     EXPECT_EQ(taps.outcomeCount(TapOutcome::observed), static_cast<std::int64_t>(strokes * 2));

@@ -68,7 +68,7 @@ TEST_F(ProgramWindowsTest, AnOrderedInWindowIsSeenAboveEverythingAndNeverHit) {
     EXPECT_EQ(WindowServer::of(*world).windows().front().number, number);
     EXPECT_EQ(WindowServer::of(*world).windows().front().owner, world->programPid());
     // The pointer passes through to the editor's window below.
-    EXPECT_EQ(WindowServer::of(*world).hitTest(*world, {210, 780}), editorWindow);
+    EXPECT_EQ(WindowServer::of(*world).hitTest({210, 780}), editorWindow);
 
     platform::programWindowSetFrame(number, CGRect{0, 0, 50, 50});
     EXPECT_EQ(*node->frame(), (CGRect{0, 850, 50, 50}));

@@ -126,12 +126,12 @@ TEST_F(StatusBarTest, AnItemIsASquareOfTheBarAtItsRightEndAndLeavesNoGapWhenItGo
     const auto node = bar().nodeOf(*first);
     ASSERT_TRUE(first->button()->window());
     EXPECT_EQ(WindowServer::of(*world).window(*node)->number, *first->button()->window());
-    EXPECT_EQ(WindowServer::of(*world).hitTest(*world, {1417, 12}), node);
+    EXPECT_EQ(WindowServer::of(*world).hitTest({1417, 12}), node);
 
     first->setVisible(false);
     EXPECT_FALSE(bar().frameOf(*first));
     EXPECT_EQ(bar().frameOf(*second), (platform::CGRect{1405, 0, 25, 25}));
-    EXPECT_NE(WindowServer::of(*world).hitTest(*world, {1385, 12}), node);
+    EXPECT_NE(WindowServer::of(*world).hitTest({1385, 12}), node);
 
     // Released by the program, the item leaves the bar and the window server.
     const platform::ProcessId program = world->programPid();

@@ -62,9 +62,7 @@ protected:
         const auto* rect = value ? value->getIf<CGRect>() : nullptr;
         return rect != nullptr ? *rect : CGRect();
     }
-    std::shared_ptr<Node> hit(CGPoint point) {
-        return WindowServer::of(*world).hitTest(*world, point);
-    }
+    std::shared_ptr<Node> hit(CGPoint point) { return WindowServer::of(*world).hitTest(point); }
     // Lets delayed changes and notifications happen.
     void settle() { scheduler().advance(1); }
 

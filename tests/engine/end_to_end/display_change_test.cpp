@@ -13,7 +13,7 @@
 #include "engine/windows/screen_rebuild.h"
 #include "platform/dispatch.h"
 #include "sim/displays.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 
 namespace zoral::engine::testing {
 namespace {

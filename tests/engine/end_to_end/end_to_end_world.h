@@ -18,7 +18,7 @@
 #include "engine/input/engine.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_controller.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/menu_bar.h"
 #include "sim/window_parts.h"
 
@@ -88,7 +88,7 @@ public:
         input().resetPostedEvents();
     }
 
-    sim::HardwareInput& hardware() { return sim::HardwareInput::of(*world); }
+    sim::Hands& hardware() { return sim::Hands::of(*world); }
 
     // Plays the steps with the pointer there (top-left coordinates), and lets them and what they
     // started finish.

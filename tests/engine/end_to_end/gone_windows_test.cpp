@@ -14,7 +14,7 @@
 #include "end_to_end_world.h"
 #include "engine/windows/snapped_windows.h"
 #include "platform/dispatch.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 #include "sim/spaces.h"
 
 namespace zoral::engine::testing {

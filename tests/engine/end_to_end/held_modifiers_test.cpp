@@ -21,7 +21,7 @@
 #include "settings/defaults_keys.h"
 #include "sim/displays.h"
 #include "sim/event_taps.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 
 namespace zoral::engine::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/input/gesture_stand_ins.h"
 #include "engine/input/zoral_core.h"
 #include "sim/event_taps.h"
-#include "sim/hardware_input.h"
+#include "sim/hands.h"
 
 namespace zoral::engine::testing {
 
@@ -56,7 +56,7 @@ protected:
         output.clear();
     }
 
-    sim::HardwareInput& hardware() { return sim::HardwareInput::of(*world); }
+    sim::Hands& hardware() { return sim::Hands::of(*world); }
 
     // Plays the steps with the pointer there, and lets them finish.
     void play(platform::CGPoint pointer, const std::vector<sim::HardwareStep>& steps,

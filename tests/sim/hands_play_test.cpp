@@ -1,4 +1,3 @@
-#include "sim/hardware_input.h"
 
 #include <optional>
 #include <string>
@@ -27,9 +26,9 @@ using platform::NSEventType;
 namespace vk = platform::virtualKey;
 
 // Every event of the common stream, as a listen-only tap sees it.
-class HardwareInputTest : public zoral::testing::VirtualClockTest {
+class HandsPlayTest : public zoral::testing::VirtualClockTest {
 protected:
-    HardwareInputTest() {
+    HandsPlayTest() {
         tap = platform::eventTapCreate(platform::CGEventTapLocation::session,
                                        platform::CGEventTapPlacement::headInsertEventTap,
                                        platform::CGEventTapOptions::listenOnly,
@@ -41,12 +40,12 @@ protected:
         source = platform::machPortCreateRunLoopSource(tap, 0);
         platform::RunLoop::main().addSource(source, platform::RunLoopMode::commonModes);
     }
-    ~HardwareInputTest() override { platform::machPortInvalidate(tap); }
+    ~HandsPlayTest() override { platform::machPortInvalidate(tap); }
 
     void play(const std::vector<HardwareStep>& steps) {
-        HardwareInput::of(*world).play(steps);
+        Hands::of(*world).play(steps);
         scheduler().runFor(5);
-        EXPECT_FALSE(HardwareInput::of(*world).isBusy());
+        EXPECT_FALSE(Hands::of(*world).isBusy());
     }
 
     // The stream in short: the toolkit type, then the scroll and momentum phases or the touch
@@ -73,7 +72,7 @@ protected:
     std::vector<CGEvent> seen;
 };
 
-TEST_F(HardwareInputTest, TrackpadStrokesGiveTheirTouchesPhasesAndMomentum) {
+TEST_F(HandsPlayTest, TrackpadStrokesGiveTheirTouchesPhasesAndMomentum) {
     struct Case {
         const char* name;
         HardwareStep step;
@@ -109,7 +108,7 @@ TEST_F(HardwareInputTest, TrackpadStrokesGiveTheirTouchesPhasesAndMomentum) {
     }
 }
 
-TEST_F(HardwareInputTest, ScrollDeltasFollowTheFingersAndNaturalScrollingAndTheClock) {
+TEST_F(HandsPlayTest, ScrollDeltasFollowTheFingersAndNaturalScrollingAndTheClock) {
     play({ScrollStroke{.moves = {{.travel = {-3, 1}, .events = 4}}}});
     std::vector<double> scrollTimes;
     for (const CGEvent& event : seen) {
@@ -127,7 +126,7 @@ TEST_F(HardwareInputTest, ScrollDeltasFollowTheFingersAndNaturalScrollingAndTheC
     }
 
     seen.clear();
-    HardwareInput::of(*world).setNaturalScrolling(false);
+    Hands::of(*world).setNaturalScrolling(false);
     play({ScrollStroke{.moves = {{.travel = {-3, 1}, .events = 1}}}, WheelScroll{.lines = 1}});
     EXPECT_DOUBLE_EQ(seen[2].scrollingDeltaX, 3);
     EXPECT_DOUBLE_EQ(seen[2].scrollingDeltaY, -1);
@@ -138,7 +137,7 @@ TEST_F(HardwareInputTest, ScrollDeltasFollowTheFingersAndNaturalScrollingAndTheC
 
 // A description that gives its events' deltas and gaps gets exactly those; the gaps it leaves
 // out follow the trackpad's cycle.
-TEST_F(HardwareInputTest, GivenDeltasAndGapsAreTheEventsOwn) {
+TEST_F(HandsPlayTest, GivenDeltasAndGapsAreTheEventsOwn) {
     play({ScrollStroke{
               .moves = {{.deltas = {{0, 4}, {0, 6}, {1, 2}}, .gaps = {0.05, 0.1}}},
               .liftAfter = 0.2,
@@ -181,7 +180,7 @@ TEST_F(HardwareInputTest, GivenDeltasAndGapsAreTheEventsOwn) {
 
 // The same description plays with the same timing however many plays came before it; a default
 // pinch's rest with its first gap stays short of the shortest pause that counts as a rest.
-TEST_F(HardwareInputTest, EachPlayStartsItsOwnTiming) {
+TEST_F(HandsPlayTest, EachPlayStartsItsOwnTiming) {
     const auto gapsOf = [&](const HardwareStep& step) {
         seen.clear();
         play({step});
@@ -205,7 +204,7 @@ TEST_F(HardwareInputTest, EachPlayStartsItsOwnTiming) {
 }
 
 // One finger touches and lifts: one touch each time, and nothing scrolls.
-TEST_F(HardwareInputTest, OneFingerContactsTouchWithOneFinger) {
+TEST_F(HandsPlayTest, OneFingerContactsTouchWithOneFinger) {
     play({OneFingerContact{.holdFor = 0.3}});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(shortly(), (std::vector<std::string>{"29 t1", "29 t8"}));
@@ -217,10 +216,10 @@ TEST_F(HardwareInputTest, OneFingerContactsTouchWithOneFinger) {
 // The hands that play the hardware's streams are the hands that scroll and drag: one scrolling
 // direction (the one a world file sets) for both, and one queue that is busy while either has
 // events to come.
-TEST_F(HardwareInputTest, StreamsAndStrokesAreTheSameHands) {
+TEST_F(HandsPlayTest, StreamsAndStrokesAreTheSameHands) {
     Hands& hands = Hands::of(*world);
     hands.setNaturalScrolling(false);
-    HardwareInput::of(*world).play(ScrollStroke{.moves = {{.travel = {0, 10}, .events = 1}}});
+    Hands::of(*world).play(ScrollStroke{.moves = {{.travel = {0, 10}, .events = 1}}});
     EXPECT_TRUE(hands.isBusy());
     scheduler().runFor(1);
     EXPECT_FALSE(hands.isBusy());
@@ -233,7 +232,7 @@ TEST_F(HardwareInputTest, StreamsAndStrokesAreTheSameHands) {
     EXPECT_FALSE(seen[6].isDirectionInvertedFromDevice);
 }
 
-TEST_F(HardwareInputTest, KeysCarryTheKeyboardsBitsAndFnShiftsTheNavigationKeys) {
+TEST_F(HandsPlayTest, KeysCarryTheKeyboardsBitsAndFnShiftsTheNavigationKeys) {
     const CGEventFlags keypad = CGEventFlags::maskNumericPad;
     const CGEventFlags fn = CGEventFlags::maskSecondaryFn;
     struct Case {
@@ -264,7 +263,7 @@ TEST_F(HardwareInputTest, KeysCarryTheKeyboardsBitsAndFnShiftsTheNavigationKeys)
         EXPECT_EQ(seen[0].flags & CGEventFlags::maskDeviceIndependent, c.bits);
         EXPECT_FALSE(seen[0].autorepeat);
         EXPECT_TRUE(seen[1].autorepeat);
-        EXPECT_NEAR(seen[1].timestamp - seen[0].timestamp, HardwareInput::keyRepeatDelay, 1e-9);
+        EXPECT_NEAR(seen[1].timestamp - seen[0].timestamp, Hands::keyRepeatDelay, 1e-9);
         EXPECT_EQ(seen[3].type, CGEventType::keyUp);
         // The key's own bits stay with the key: the held flags are the modifiers'.
         EXPECT_EQ(
@@ -273,7 +272,7 @@ TEST_F(HardwareInputTest, KeysCarryTheKeyboardsBitsAndFnShiftsTheNavigationKeys)
     }
 }
 
-TEST_F(HardwareInputTest, ModifierChangesSendOneEventPerKeyWithItsCodeAndDeviceBit) {
+TEST_F(HandsPlayTest, ModifierChangesSendOneEventPerKeyWithItsCodeAndDeviceBit) {
     play({ModifierChange{CGEventFlags::maskCommand | CGEventFlags::maskShift, true},
           ModifierChange{CGEventFlags::maskCommand, true}, ModifierChange{{}}});
     ASSERT_EQ(seen.size(), 4U);

@@ -67,10 +67,11 @@ inline void expectRows(const ui::StackView& stack, const std::vector<ExpectedRow
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        if (const auto* row = dynamic_cast<const GestureView*>(rows[i].get())) {
+        const auto* row = dynamic_cast<const GestureView*>(rows[i].get());
+        if (row != nullptr && !row->popUpButton()) {
             expectRow(*row, expected[i]);
             EXPECT_EQ(row->titleView()->stringValue(), expected[i].title);
-        } else if (const auto* centre = dynamic_cast<const CenterGestureView*>(rows[i].get())) {
+        } else if (const auto* centre = row) {
             expectRow(*centre, expected[i]);
             EXPECT_EQ(expected[i].title, nullptr) << "a centring row in place of a plain one";
         } else {

@@ -23,7 +23,8 @@ using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 
 bool isCentringRow(const ui::View& view) {
-    return dynamic_cast<const CenterGestureView*>(&view) != nullptr;
+    const auto* row = dynamic_cast<const GestureView*>(&view);
+    return row != nullptr && row->popUpButton() != nullptr;
 }
 
 bool holdsCentringRow(const ui::View& view) {

@@ -12,6 +12,7 @@
 #include "screenshots.h"
 #include "settings/defaults.h"
 #include "sim/system_commands.h"
+#include "tab_window.h"
 #include "ui/box.h"
 #include "ui/titled_window.h"
 #include "ui_world.h"
@@ -35,12 +36,7 @@ protected:
             window->close();
     }
 
-    void show() {
-        if (!window)
-            window = ui::TitledWindow::withContentViewController(tab);
-        window->makeKeyAndOrderFront();
-        window->contentView()->layoutSubtreeIfNeeded();
-    }
+    void show() { testing::showTab(window, tab); }
 
     void installUpdater(bool automatic, double interval) {
         sim::Updater::of(*world).setState(

@@ -15,6 +15,7 @@
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/action_user_type.h"
 #include "settings/modifier_flags.h"
+#include "tab_window.h"
 #include "ui/popover.h"
 #include "ui/segmented_control.h"
 #include "ui/titled_window.h"
@@ -90,12 +91,7 @@ protected:
 
     // Shows the window with the tab (made the first time, which loads the tab's view), which makes
     // the tab appear.
-    void show() {
-        if (!window)
-            window = ui::TitledWindow::withContentViewController(tab);
-        window->makeKeyAndOrderFront();
-        window->contentView()->layoutSubtreeIfNeeded();
-    }
+    void show() { showTab(window, tab); }
     void hide() { window->orderOut(); }
     // A new tab in a new window, whose view loads from the settings as they are now.
     void reopen() {

@@ -13,8 +13,8 @@
 #include "preferences/tabs/menubar_tab.h"
 #include "preferences/tabs/snapping_tab.h"
 #include "preferences/tabs/windows_tab.h"
+#include "support/ui_world.h"
 #include "tab_window.h"
-#include "ui_world.h"
 
 namespace zoral::preferences {
 namespace {

@@ -17,12 +17,12 @@
 #include "settings/action_user_type.h"
 #include "settings/defaults.h"
 #include "settings/modifier_flags.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "tab_window.h"
 #include "ui/image_assets.h"
 #include "ui/stack_view.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences::testing {
 

@@ -9,11 +9,11 @@
 #include "desktop/ax_access.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "preferences/tabs/general_tab.h"
+#include "support/ui_world.h"
 #include "tab_window.h"
 #include "ui/color.h"
 #include "ui/popover.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
 
 namespace zoral::preferences::testing {
 

@@ -9,12 +9,12 @@
 
 #include "preferences/widgets/gesture_view.h"
 #include "preferences/widgets/mod_key_control.h"
-#include "screenshots.h"
 #include "settings/defaults.h"
+#include "support/screenshots.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/event_pump.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

@@ -12,9 +12,9 @@
 #include "preferences/tabs/windows_tab.h"
 #include "preferences/widgets/gesture_view.h"
 #include "preferences_world.h"
-#include "screenshots.h"
 #include "settings/defaults.h"
-#include "ui_world.h"
+#include "support/screenshots.h"
+#include "support/ui_world.h"
 
 namespace zoral::preferences {
 namespace {

@@ -14,11 +14,11 @@
 #include "preferences/widgets/small_widgets.h"
 #include "settings/defaults.h"
 #include "settings/snapping_center_action.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/appearance.h"
 #include "ui/image_assets.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

@@ -86,11 +86,13 @@ function(zoral_add_library folder)
   add_library(zoral::${folder} ALIAS zoral_${folder})
 endfunction()
 
-# zoral_add_test(<folder> DEPS <targets...> [ENVIRONMENT <NAME=value...>])
+# zoral_add_test(<folder> DEPS <targets...> [ENVIRONMENT <NAME=value...>] [PICTURES <filter>])
 # One GoogleTest binary per folder of tests/ (subfolders included), labelled with the folder's name,
-# each test run with the environment given.
+# each test run with the environment given. The tests that PICTURES names (a GoogleTest filter)
+# only draw pictures for a person to look at: they carry the label "screenshot" in place of the
+# folder's, so that they are not counted as checks (ctest -LE screenshot runs the checks alone).
 function(zoral_add_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "PICTURES" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -99,10 +101,24 @@ function(zoral_add_test folder)
   target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} zoral_test_support
                         GTest::gmock zoral_options)
   set(properties LABELS ${folder})
+  # One label only: the discovery flattens a list of labels into properties.
+  set(picture_properties LABELS screenshot)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    list(APPEND picture_properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_PICTURES)
+    set(checks_filter "-${ARG_PICTURES}")
+    gtest_discover_tests(${folder}_tests
+      TEST_FILTER ${ARG_PICTURES}
+      PROPERTIES ${picture_properties}
+      DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  else()
+    set(checks_filter "*")
   endif()
   gtest_discover_tests(${folder}_tests
+    TEST_FILTER ${checks_filter}
     PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app_world.h"
 #include "desktop/ui_element.h"
 #include "desktop/window.h"
 #include "engine/input/tap.h"
@@ -22,6 +21,7 @@
 #include "sim/hands.h"
 #include "sim/journal.h"
 #include "sim/login_items.h"
+#include "support/app_world.h"
 
 namespace zoral::app::testing {
 namespace {

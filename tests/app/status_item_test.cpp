@@ -15,7 +15,6 @@
 
 #include "app/status_bar_item_controller.h"
 #include "app/status_menus.h"
-#include "app_world.h"
 #include "desktop/screen.h"
 #include "desktop/window.h"
 #include "engine/windows/snap_engine.h"
@@ -31,6 +30,7 @@
 #include "sim/system_commands.h"
 #include "sim/workspace.h"
 #include "sim/world_file.h"
+#include "support/app_world.h"
 #include "ui/application_activation.h"
 #include "ui/button.h"
 #include "ui/event_pump.h"

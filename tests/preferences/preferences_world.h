@@ -16,10 +16,10 @@
 #include "preferences/window/swift_preferences_controller.h"
 #include "settings/defaults.h"
 #include "sim/world.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/button.h"
 #include "ui/text_field.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences::testing {
 

@@ -9,7 +9,7 @@
 #include "sim/journal.h"
 #include "sim/url_opening.h"
 #include "sim/workspace.h"
-#include "ui_world.h"
+#include "support/ui_world.h"
 
 namespace zoral::ui {
 namespace {

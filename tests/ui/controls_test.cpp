@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/box.h"
 #include "ui/button.h"
 #include "ui/pop_up_button.h"
 #include "ui/segmented_control.h"
 #include "ui/slider.h"
 #include "ui/text_field.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::ui {
 namespace {

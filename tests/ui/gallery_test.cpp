@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screenshots.h"
+#include "support/screenshots.h"
+#include "support/ui_world.h"
 #include "toolbar_items.h"
 #include "ui/box.h"
 #include "ui/button.h"
@@ -24,7 +25,6 @@
 #include "ui/table_view.h"
 #include "ui/text_field.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
 #include "ui/image_view.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

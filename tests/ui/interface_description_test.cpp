@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
 #include "ui/scroll_view.h"
 #include "ui/stack_view.h"
 #include "ui/table_view.h"
 #include "ui/text_field.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::ui {
 namespace {

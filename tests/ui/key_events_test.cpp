@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "sim/keyboard_layout.h"
+#include "support/ui_world.h"
 #include "ui/application.h"
 #include "ui/qt_events.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/layout_guide.h"
 #include "ui/qt_view.h"
 #include "ui/scroll_view.h"
@@ -10,8 +12,6 @@
 #include "ui/table_view.h"
 #include "ui/text_field.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::ui {
 namespace {

@@ -13,13 +13,13 @@
 
 #include "platform/local_events.h"
 #include "platform/menus.h"
+#include "support/ui_world.h"
 #include "ui/button.h"
 #include "ui/event_pump.h"
 #include "ui/layout_guide.h"
 #include "ui/qt_view.h"
 #include "ui/titled_window.h"
 #include "ui/visibility.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/menus.h"
-#include "ui_world.h"
+#include "support/ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/button.h"
 #include "ui/stack_view.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::ui {
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "sim/displays.h"
+#include "support/ui_world.h"
 #include "ui/image_assets.h"
 #include "ui/image_view.h"
 #include "ui/named_colors.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "platform/local_events.h"
 #include "platform/status_bar.h"
+#include "support/ui_world.h"
 #include "ui/image_assets.h"
 #include "ui/system_tray.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "sim/program_windows.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "toolbar_items.h"
 #include "ui/button.h"
 #include "ui/window_controller.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::ui {
 namespace {

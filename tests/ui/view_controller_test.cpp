@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
 #include "ui/popover.h"
 #include "ui/qt_view.h"
 #include "ui/split_view_controller.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui_world.h"
 #include "ui/painting.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/program_windows.h"
+#include "support/ui_world.h"
 #include "ui/appearance.h"
-#include "ui_world.h"
 
 namespace zoral::ui {
 namespace {

@@ -22,7 +22,7 @@ layout::ModKeyRules secondaryRules() {
             {&Keys::generalModifier(), &Keys::tertiaryModifier(), &Keys::screenModifier()}};
 }
 
-std::vector<layout::GestureRow> dockRows() {
+std::vector<GestureRow> dockRows() {
     const ui::Color& zoral = GestureTint::zoral();
     const ui::Color& minimize = GestureTint::minimize();
     return {

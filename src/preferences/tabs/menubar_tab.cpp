@@ -22,7 +22,7 @@ layout::ModKeyRules screensRules() {
             {&Keys::generalModifier(), &Keys::secondaryModifier(), &Keys::tertiaryModifier()}};
 }
 
-std::vector<layout::GestureRow> menubarRows() {
+std::vector<GestureRow> menubarRows() {
     const ui::Color& zoral = GestureTint::zoral();
     const ui::Color& minimize = GestureTint::minimize();
     return {
@@ -69,7 +69,7 @@ std::vector<layout::GestureRow> menubarRows() {
     };
 }
 
-std::vector<layout::GestureRow> missionControlRows() {
+std::vector<GestureRow> missionControlRows() {
     return {
         {ActionUserType::missionControlSpace,
          "Screens",

@@ -32,9 +32,9 @@ std::shared_ptr<ui::StackView> holder(std::shared_ptr<ui::Button> box) {
 }
 
 // By stack, top to bottom; the centring row leads the first and is made apart.
-const std::vector<layout::GestureRow>& snappingRows() {
+const std::vector<GestureRow>& snappingRows() {
     using enum GestureImage;
-    static const std::vector<layout::GestureRow> rows{
+    static const std::vector<GestureRow> rows{
         {ActionUserType::snapMax,
          "Maximize",
          GestureIcon::snapMax,
@@ -67,9 +67,9 @@ const std::vector<layout::GestureRow>& snappingRows() {
     return rows;
 }
 
-const std::vector<layout::GestureRow>& thirdsRows() {
+const std::vector<GestureRow>& thirdsRows() {
     using enum GestureImage;
-    static const std::vector<layout::GestureRow> rows{
+    static const std::vector<GestureRow> rows{
         {ActionUserType::snapAlmost,
          "90% Max",
          GestureIcon::snapAlmost,
@@ -96,9 +96,9 @@ const std::vector<layout::GestureRow>& thirdsRows() {
     return rows;
 }
 
-const std::vector<layout::GestureRow>& ninthsRows() {
+const std::vector<GestureRow>& ninthsRows() {
     using enum GestureImage;
-    static const std::vector<layout::GestureRow> rows{
+    static const std::vector<GestureRow> rows{
         {ActionUserType::snapNinths,
          "Ninths",
          GestureIcon::snapNinths,
@@ -211,12 +211,16 @@ void SnappingTabController::viewDidLoad() {
 }
 
 void SnappingTabController::buildGestureRows() {
-    snappingGestureStack_->addArrangedSubview(std::make_shared<CenterGestureView>(
-        ActionUserType::snapCenter, "Center", GestureIcon::snapUnsnap, GestureTint::zoral(),
-        "Double tap to unsnap and/or center a window.",
-        "Please make sure that the 'Smart zoom' option is checked in System Settings \u203A "
-        "Trackpad \u203A Scroll & Zoom.",
-        GestureSequences{{GestureImage::tap}}));
+    snappingGestureStack_->addArrangedSubview(std::make_shared<GestureView>(
+        GestureRow{ActionUserType::snapCenter,
+                   "Center",
+                   GestureIcon::snapUnsnap,
+                   GestureTint::zoral(),
+                   "Double tap to unsnap and/or center a window.",
+                   "Please make sure that the 'Smart zoom' option is checked in System Settings "
+                   "\u203A Trackpad \u203A Scroll & Zoom.",
+                   {{GestureImage::tap}}},
+        std::make_shared<CenterActionPopUp>()));
     layout::addGestureRows(*snappingGestureStack_, snappingRows());
     layout::addGestureRows(*thirdsGestureStack_, thirdsRows());
     layout::addGestureRows(*ninthsGestureStack_, ninthsRows());

@@ -112,8 +112,7 @@ void refreshModKeyControl(ModKeyControl& control) {
 
 void addGestureRows(ui::StackView& stack, const std::vector<GestureRow>& rows) {
     for (const GestureRow& row : rows) {
-        stack.addArrangedSubview(std::make_shared<GestureView>(
-            row.action, row.title, row.icon, row.tint, row.description, row.info, row.sequences));
+        stack.addArrangedSubview(std::make_shared<GestureView>(row));
     }
 }
 

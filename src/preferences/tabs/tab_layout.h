@@ -72,17 +72,6 @@ void applyModKeyRules(ModKeyControl& control, const ModKeyRules& rules);
 // Shows the stored combination again: the flags from initialFlags, and the title.
 void refreshModKeyControl(ModKeyControl& control);
 
-// A row of the action kind, as GestureView makes it.
-struct GestureRow {
-    settings::ActionUserType action;
-    std::string title;
-    GestureIcon icon;
-    ui::Color tint;
-    std::string description;
-    // None: the row then says that there is no more to know.
-    std::optional<std::string> info;
-    GestureSequences sequences;
-};
 // Makes the rows and adds them to the stack, in order.
 void addGestureRows(ui::StackView& stack, const std::vector<GestureRow>& rows);
 

@@ -17,9 +17,9 @@ constexpr const char* closeInfo =
     "Alternatively, swipe down once while holding the general modifier.";
 
 // By stack, top to bottom.
-const std::vector<layout::GestureRow>& generalRows() {
+const std::vector<GestureRow>& generalRows() {
     using enum GestureImage;
-    static const std::vector<layout::GestureRow> rows{
+    static const std::vector<GestureRow> rows{
         {ActionUserType::windowQuit,
          "Quit",
          GestureIcon::xInv,
@@ -73,9 +73,9 @@ const std::vector<layout::GestureRow>& generalRows() {
     return rows;
 }
 
-const std::vector<layout::GestureRow>& tabRows() {
+const std::vector<GestureRow>& tabRows() {
     using enum GestureImage;
-    static const std::vector<layout::GestureRow> rows{
+    static const std::vector<GestureRow> rows{
         {ActionUserType::tabClose,
          closeTitle,
          GestureIcon::x,
@@ -95,9 +95,9 @@ const std::vector<layout::GestureRow>& tabRows() {
     return rows;
 }
 
-const std::vector<layout::GestureRow>& screenRows() {
+const std::vector<GestureRow>& screenRows() {
     using enum GestureImage;
-    static const std::vector<layout::GestureRow> rows{
+    static const std::vector<GestureRow> rows{
         {ActionUserType::screensMove,
          "Screens",
          GestureIcon::screens,

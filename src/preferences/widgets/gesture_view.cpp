@@ -153,17 +153,6 @@ constexpr double primaryWidth = 36;
 constexpr double secondaryWidth = 42;
 constexpr double disabledAlpha = 0.4;
 
-// What both kinds of row are built from; each row keeps these as its fields.
-struct RowParts {
-    std::shared_ptr<CursorStackView> header;
-    std::shared_ptr<ui::ImageView> icon;
-    std::shared_ptr<ui::StackView> gestures;
-    std::shared_ptr<ui::StackView> full;
-    std::shared_ptr<ui::StackView> primary;
-    std::shared_ptr<ui::StackView> secondary;
-    std::shared_ptr<ui::TextField> info;
-};
-
 std::shared_ptr<ui::ImageView> makeIcon(GestureIcon icon) {
     auto view =
         std::make_shared<ui::ImageView>(static_cast<int>(iconSide), static_cast<int>(iconSide));
@@ -195,75 +184,6 @@ void fill(ui::StackView& strip, const std::vector<GestureImage>& images, const u
         strip.addArrangedSubview(makeView(image, tint));
 }
 
-// The header of icon and title (or the pop-up's container), the strips and the description,
-// arranged in the row; fullTint colours a single sequence.
-RowParts buildRow(ui::StackView& row, GestureIcon icon, std::shared_ptr<ui::View> title,
-                  std::string description, const std::optional<std::string>& info,
-                  const GestureSequences& sequences, const ui::Color& fullTint,
-                  double fullStripWidth) {
-    RowParts parts;
-    row.setOrientation(ui::LayoutOrientation::horizontal);
-    row.setAlignment(ui::StackAlignment::firstBaseline);
-    row.setDistribution(ui::StackDistribution::equalSpacing);
-
-    parts.icon = makeIcon(icon);
-    parts.header = std::make_shared<CursorStackView>(
-        std::vector<std::shared_ptr<ui::View>>{parts.icon, std::move(title)});
-    parts.header->setAlignment(ui::StackAlignment::centerY);
-    parts.info = makeDescription(std::move(description), info);
-
-    parts.full = emptyStrip();
-    parts.primary = emptyStrip();
-    parts.secondary = emptyStrip();
-    if (sequences.size() == 1) {
-        parts.primary->setHidden(true);
-        parts.secondary->setHidden(true);
-        fill(*parts.full, sequences[0], fullTint);
-    } else if (sequences.size() == 2) {
-        parts.full->setHidden(true);
-        fill(*parts.primary, sequences[0], ui::SystemColor::label);
-        fill(*parts.secondary, sequences[1], ui::SystemColor::secondaryLabel);
-    }
-    parts.gestures = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{parts.full, parts.primary, parts.secondary});
-    parts.gestures->setAlignment(ui::StackAlignment::centerY);
-
-    row.addArrangedSubview(parts.header);
-    row.addArrangedSubview(parts.gestures);
-    row.addArrangedSubview(parts.info);
-
-    parts.full->setWidth(fullStripWidth);
-    parts.primary->setWidth(primaryWidth);
-    parts.secondary->setWidth(secondaryWidth);
-
-    row.setContentHuggingPriority(500, ui::LayoutOrientation::horizontal);
-    row.setContentHuggingPriority(500, ui::LayoutOrientation::vertical);
-    for (ui::View* view : {static_cast<ui::View*>(parts.header.get()),
-                           static_cast<ui::View*>(parts.gestures.get())}) {
-        view->setContentHuggingPriority(501, ui::LayoutOrientation::horizontal);
-        view->setContentHuggingPriority(501, ui::LayoutOrientation::vertical);
-    }
-    return parts;
-}
-
-bool isEnabledKind(settings::ActionUserType action) {
-    return settings::Defaults::readValue(Keys::actions()).contains(action);
-}
-
-void applyAppearance(ui::View& row, ui::View& header, ui::ImageView& icon, const ui::Color& tint,
-                     bool enabled) {
-    icon.setTintColor(enabled ? tint : ui::Color(ui::SystemColor::label));
-    row.setAlphaValue(enabled ? 1.0 : disabledAlpha);
-    header.setToolTip(enabled ? "Enabled" : "Disabled");
-}
-
-void toggleKind(settings::ActionUserType action) {
-    settings::Defaults::updateValue(Keys::actions(), [action](settings::ActionUserTypeSet& kinds) {
-        if (!kinds.erase(action))
-            kinds.insert(action);
-    });
-}
-
 // Runs the update now and on every change of "actions", for as long as the owner lives.
 void observeActions(settings::LifetimeOwner& owner, std::function<void()> update) {
     settings::Defaults::observeKey(
@@ -275,46 +195,7 @@ void observeActions(settings::LifetimeOwner& owner, std::function<void()> update
 
 }  // namespace
 
-GestureView::GestureView(settings::ActionUserType action, std::string title, GestureIcon icon,
-                         ui::Color tint, std::string description, std::optional<std::string> info,
-                         GestureSequences sequences)
-    : action_(action), tint_(std::move(tint)) {
-    titleView_ = ui::TextField::wrappingLabel(std::move(title));
-    titleView_->setSelectable(false);
-    titleView_->setFont(ui::Font::system(13, ui::FontWeight::bold));
-    titleView_->setTextColor(ui::SystemColor::label);
-    titleView_->setWidth(titleWidth);
-
-    RowParts parts = buildRow(*this, icon, titleView_, std::move(description), info, sequences,
-                              ui::SystemColor::label, fullWidth);
-    headerView_ = std::move(parts.header);
-    imageView_ = std::move(parts.icon);
-    gesturesView_ = std::move(parts.gestures);
-    gestureFullView_ = std::move(parts.full);
-    gesturePrimaryView_ = std::move(parts.primary);
-    gestureSecondaryView_ = std::move(parts.secondary);
-    infoView_ = std::move(parts.info);
-
-    // The row owns the observation (through lifetime_), so the handler may use it.
-    headerView_->addClickHandler([this] { toggle(); });
-    observeActions(lifetime_, [this] { updateAppearance(); });
-}
-
-GestureView::~GestureView() = default;
-
-void GestureView::updateAppearance() {
-    applyAppearance(*this, *headerView_, *imageView_, tint_, isEnabledKind(action_));
-}
-
-void GestureView::toggleAction() {
-    toggleKind(action_);
-}
-
-CenterGestureView::CenterGestureView(settings::ActionUserType action, std::string /*title*/,
-                                     GestureIcon icon, ui::Color tint, std::string description,
-                                     std::optional<std::string> info, GestureSequences sequences)
-    : action_(action), tint_(std::move(tint)) {
-    popUpButton_ = std::make_shared<ui::PopUpButton>();
+CenterActionPopUp::CenterActionPopUp() : popUpButton_(std::make_shared<ui::PopUpButton>()) {
     popUpButton_->setFont(ui::Font::boldSystem(13));
     popUpButton_->setControlSize(ui::ControlSize::regular);
     popUpButton_->setBordered(false);
@@ -330,39 +211,17 @@ CenterGestureView::CenterGestureView(settings::ActionUserType action, std::strin
 
     // The pop-up fills its container's height and starts 3 points left of it, so that its text
     // lines up with the titles of the plain rows.
-    titleView_ = std::make_shared<ui::View>();
-    titleView_->addSubview(popUpButton_);
+    addSubview(popUpButton_);
     // The container is as wide as the longest choice needs, so that no choice is cut off.
     const platform::CGSize popUpSize = popUpButton_->fittingSize();
-    titleView_->setWidth(std::max(centerTitleWidth, popUpSize.width - 3));
-    titleView_->setHeight(popUpSize.height);
+    setWidth(std::max(centerTitleWidth, popUpSize.width - 3));
+    setHeight(popUpSize.height);
     popUpButton_->setFrame({-3, 0, popUpSize.width, popUpSize.height});
-
-    RowParts parts = buildRow(*this, icon, titleView_, std::move(description), info, sequences,
-                              ui::SystemColor::secondaryLabel, centerFullWidth);
-    headerView_ = std::move(parts.header);
-    imageView_ = std::move(parts.icon);
-    gesturesView_ = std::move(parts.gestures);
-    gestureFullView_ = std::move(parts.full);
-    gesturePrimaryView_ = std::move(parts.primary);
-    gestureSecondaryView_ = std::move(parts.secondary);
-    infoView_ = std::move(parts.info);
-
-    headerView_->addClickHandler([this] { toggle(); });
-    observeActions(lifetime_, [this] { updateAppearance(); });
 }
 
-CenterGestureView::~CenterGestureView() = default;
+CenterActionPopUp::~CenterActionPopUp() = default;
 
-void CenterGestureView::updateAppearance() {
-    applyAppearance(*this, *headerView_, *imageView_, tint_, isEnabledKind(action_));
-}
-
-void CenterGestureView::toggleAction() {
-    toggleKind(action_);
-}
-
-void CenterGestureView::selectWithSender(ui::Control& sender) {
+void CenterActionPopUp::selectWithSender(ui::Control& sender) {
     auto* popUp = dynamic_cast<ui::PopUpButton*>(&sender);
     if (popUp == nullptr)
         return;
@@ -371,6 +230,90 @@ void CenterGestureView::selectWithSender(ui::Control& sender) {
         return;
     if (const auto value = platform::fromRawValue<settings::SnappingCenterAction>(item->identifier))
         settings::Defaults::writeValue(Keys::snappingCenterAction(), *value);
+}
+
+GestureView::GestureView(GestureRow row) : action_(row.action), tint_(row.tint) {
+    titleView_ = ui::TextField::wrappingLabel(std::move(row.title));
+    titleView_->setSelectable(false);
+    titleView_->setFont(ui::Font::system(13, ui::FontWeight::bold));
+    titleView_->setTextColor(ui::SystemColor::label);
+    titleView_->setWidth(titleWidth);
+    build(std::move(row), titleView_, ui::SystemColor::label, fullWidth);
+}
+
+GestureView::GestureView(GestureRow row, std::shared_ptr<CenterActionPopUp> popUp)
+    : action_(row.action), tint_(row.tint), centerActionPopUp_(std::move(popUp)) {
+    build(std::move(row), centerActionPopUp_, ui::SystemColor::secondaryLabel, centerFullWidth);
+}
+
+GestureView::~GestureView() = default;
+
+void GestureView::build(GestureRow row, std::shared_ptr<ui::View> title, const ui::Color& fullTint,
+                        double fullStripWidth) {
+    setOrientation(ui::LayoutOrientation::horizontal);
+    setAlignment(ui::StackAlignment::firstBaseline);
+    setDistribution(ui::StackDistribution::equalSpacing);
+
+    imageView_ = makeIcon(row.icon);
+    headerView_ = std::make_shared<CursorStackView>(
+        std::vector<std::shared_ptr<ui::View>>{imageView_, std::move(title)});
+    headerView_->setAlignment(ui::StackAlignment::centerY);
+    infoView_ = makeDescription(std::move(row.description), row.info);
+
+    gestureFullView_ = emptyStrip();
+    gesturePrimaryView_ = emptyStrip();
+    gestureSecondaryView_ = emptyStrip();
+    const GestureSequences& sequences = row.sequences;
+    if (sequences.size() == 1) {
+        gesturePrimaryView_->setHidden(true);
+        gestureSecondaryView_->setHidden(true);
+        fill(*gestureFullView_, sequences[0], fullTint);
+    } else if (sequences.size() == 2) {
+        gestureFullView_->setHidden(true);
+        fill(*gesturePrimaryView_, sequences[0], ui::SystemColor::label);
+        fill(*gestureSecondaryView_, sequences[1], ui::SystemColor::secondaryLabel);
+    }
+    gesturesView_ = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
+        gestureFullView_, gesturePrimaryView_, gestureSecondaryView_});
+    gesturesView_->setAlignment(ui::StackAlignment::centerY);
+
+    addArrangedSubview(headerView_);
+    addArrangedSubview(gesturesView_);
+    addArrangedSubview(infoView_);
+
+    gestureFullView_->setWidth(fullStripWidth);
+    gesturePrimaryView_->setWidth(primaryWidth);
+    gestureSecondaryView_->setWidth(secondaryWidth);
+
+    setContentHuggingPriority(500, ui::LayoutOrientation::horizontal);
+    setContentHuggingPriority(500, ui::LayoutOrientation::vertical);
+    for (ui::View* view :
+         {static_cast<ui::View*>(headerView_.get()), static_cast<ui::View*>(gesturesView_.get())}) {
+        view->setContentHuggingPriority(501, ui::LayoutOrientation::horizontal);
+        view->setContentHuggingPriority(501, ui::LayoutOrientation::vertical);
+    }
+
+    // The row owns the observation (through lifetime_), so the handler may use it.
+    headerView_->addClickHandler([this] { toggle(); });
+    observeActions(lifetime_, [this] { updateAppearance(); });
+}
+
+std::shared_ptr<ui::PopUpButton> GestureView::popUpButton() const {
+    return centerActionPopUp_ ? centerActionPopUp_->popUpButton() : nullptr;
+}
+
+void GestureView::updateAppearance() {
+    const bool enabled = settings::Defaults::readValue(Keys::actions()).contains(action_);
+    imageView_->setTintColor(enabled ? tint_ : ui::Color(ui::SystemColor::label));
+    setAlphaValue(enabled ? 1.0 : disabledAlpha);
+    headerView_->setToolTip(enabled ? "Enabled" : "Disabled");
+}
+
+void GestureView::toggleAction() {
+    settings::Defaults::updateValue(Keys::actions(), [this](settings::ActionUserTypeSet& kinds) {
+        if (!kinds.erase(action_))
+            kinds.insert(action_);
+    });
 }
 
 // --- MultiMotionView

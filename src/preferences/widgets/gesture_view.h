@@ -4,8 +4,8 @@
 // A GestureView shows an icon and a title (the header), the gestures that trigger the action as a
 // strip of small images, and a one-line description. A click on the header switches the kind on
 // or off in the setting "actions"; every row follows that setting, so all rows of one kind, in
-// any tab, fade together when it is off. CenterGestureView is the same row with a pop-up in place
-// of the title, which chooses "snappingCenterAction".
+// any tab, fade together when it is off. The centring row has a pop-up in place of the title,
+// which chooses "snappingCenterAction".
 //
 // GestureImage names the gesture images (its raw values are the images' names); the images of
 // modifier keys are clickable and open the Advanced tab. GestureIcon names the rows' icons.
@@ -110,19 +110,52 @@ struct GestureTint {
 // The gesture sequences of a row: one strip, or two (primary and secondary).
 using GestureSequences = std::vector<std::vector<GestureImage>>;
 
+// A row of an action kind, as a tab lists it.
+struct GestureRow {
+    settings::ActionUserType action;
+    std::string title;
+    GestureIcon icon;
+    ui::Color tint;
+    std::string description;
+    // None: the row then says that there is no more to know.
+    std::optional<std::string> info;
+    GestureSequences sequences;
+};
+
+// The pop-up of the three centre actions, which chooses "snappingCenterAction"; it stands in
+// place of the centring row's title.
+class CenterActionPopUp : public ui::View {
+public:
+    // Shows the stored "snappingCenterAction"; made with std::make_shared.
+    CenterActionPopUp();
+    ~CenterActionPopUp() override;
+
+    const std::shared_ptr<ui::PopUpButton>& popUpButton() const { return popUpButton_; }
+    // The pop-up's action: writes the chosen item's centre action; nothing for an item that
+    // names none.
+    void selectWithSender(ui::Control& sender);
+
+private:
+    std::shared_ptr<ui::PopUpButton> popUpButton_;
+};
+
 class GestureView : public ui::StackView {
 public:
-    // The only way to make a row; made with std::make_shared.
-    GestureView(settings::ActionUserType action, std::string title, GestureIcon icon,
-                ui::Color tint, std::string description, std::optional<std::string> info,
-                GestureSequences sequences);
+    // A row with its title in bold; made with std::make_shared.
+    explicit GestureView(GestureRow row);
+    // The centring row: the pop-up in place of the title (the row's title is not shown), and a
+    // single strip narrower and quieter than a plain row's.
+    GestureView(GestureRow row, std::shared_ptr<CenterActionPopUp> popUp);
     ~GestureView() override;
 
     settings::ActionUserType action() const { return action_; }
     const ui::Color& tint() const { return tint_; }
     const std::shared_ptr<CursorStackView>& headerView() const { return headerView_; }
     const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
+    // The bold title; none on the centring row.
     const std::shared_ptr<ui::TextField>& titleView() const { return titleView_; }
+    // The centre actions' pop-up; none on a plain row.
+    std::shared_ptr<ui::PopUpButton> popUpButton() const;
     const std::shared_ptr<ui::StackView>& gesturesView() const { return gesturesView_; }
     const std::shared_ptr<ui::StackView>& gestureFullView() const { return gestureFullView_; }
     const std::shared_ptr<ui::StackView>& gesturePrimaryView() const { return gesturePrimaryView_; }
@@ -139,63 +172,23 @@ public:
     void toggle() { toggleAction(); }
 
 private:
+    // The header of icon and title, the strips and the description, arranged in the row;
+    // fullTint colours a single sequence.
+    void build(GestureRow row, std::shared_ptr<ui::View> title, const ui::Color& fullTint,
+               double fullStripWidth);
+
     settings::ActionUserType action_;
     ui::Color tint_;
     std::shared_ptr<CursorStackView> headerView_;
     std::shared_ptr<ui::ImageView> imageView_;
     std::shared_ptr<ui::TextField> titleView_;
+    std::shared_ptr<CenterActionPopUp> centerActionPopUp_;
     std::shared_ptr<ui::StackView> gesturesView_;
     std::shared_ptr<ui::StackView> gestureFullView_;
     std::shared_ptr<ui::StackView> gesturePrimaryView_;
     std::shared_ptr<ui::StackView> gestureSecondaryView_;
     std::shared_ptr<ui::TextField> infoView_;
     // Last, so that the observation ends before the views go.
-    settings::LifetimeOwner lifetime_;
-};
-
-// The centring row: a pop-up of the three centre actions in place of the title.
-class CenterGestureView : public ui::StackView {
-public:
-    // The title is not used; the pop-up shows the stored "snappingCenterAction".
-    CenterGestureView(settings::ActionUserType action, std::string title, GestureIcon icon,
-                      ui::Color tint, std::string description, std::optional<std::string> info,
-                      GestureSequences sequences);
-    ~CenterGestureView() override;
-
-    settings::ActionUserType action() const { return action_; }
-    const ui::Color& tint() const { return tint_; }
-    const std::shared_ptr<CursorStackView>& headerView() const { return headerView_; }
-    const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
-    // The container of the pop-up.
-    const std::shared_ptr<ui::View>& titleView() const { return titleView_; }
-    const std::shared_ptr<ui::PopUpButton>& popUpButton() const { return popUpButton_; }
-    const std::shared_ptr<ui::StackView>& gesturesView() const { return gesturesView_; }
-    const std::shared_ptr<ui::StackView>& gestureFullView() const { return gestureFullView_; }
-    const std::shared_ptr<ui::StackView>& gesturePrimaryView() const { return gesturePrimaryView_; }
-    const std::shared_ptr<ui::StackView>& gestureSecondaryView() const {
-        return gestureSecondaryView_;
-    }
-    const std::shared_ptr<ui::TextField>& infoView() const { return infoView_; }
-
-    virtual void updateAppearance();
-    virtual void toggleAction();
-    void toggle() { toggleAction(); }
-    // The pop-up's action: writes the chosen item's centre action; nothing for an item that
-    // names none.
-    void selectWithSender(ui::Control& sender);
-
-private:
-    settings::ActionUserType action_;
-    ui::Color tint_;
-    std::shared_ptr<CursorStackView> headerView_;
-    std::shared_ptr<ui::ImageView> imageView_;
-    std::shared_ptr<ui::View> titleView_;
-    std::shared_ptr<ui::PopUpButton> popUpButton_;
-    std::shared_ptr<ui::StackView> gesturesView_;
-    std::shared_ptr<ui::StackView> gestureFullView_;
-    std::shared_ptr<ui::StackView> gesturePrimaryView_;
-    std::shared_ptr<ui::StackView> gestureSecondaryView_;
-    std::shared_ptr<ui::TextField> infoView_;
     settings::LifetimeOwner lifetime_;
 };
 

@@ -18,9 +18,9 @@
 #include "sim/hands.h"
 #include "sim/login_items.h"
 #include "sim/status_bar.h"
+#include "support/widget_driver.h"
 #include "ui/box.h"
 #include "ui/qt_view.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

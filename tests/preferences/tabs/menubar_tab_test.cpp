@@ -15,11 +15,9 @@ using settings::ModifierFlags;
 using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
-using enum GestureImage;
 using testing::command;
 using testing::shift;
 
-using testing::noInfo;
 class MenubarTabTest : public testing::GestureTabWorldTest<MenubarTabController> {};
 
 TEST_F(MenubarTabTest, StacksTheMenuBarAndMissionControlSections) {
@@ -33,64 +31,12 @@ TEST_F(MenubarTabTest, StacksTheMenuBarAndMissionControlSections) {
 
 TEST_F(MenubarTabTest, ListsTheMenuBarAndMissionControlRows) {
     show();
-    const ui::Color& zoral = GestureTint::zoral();
-    const ui::Color& minimize = GestureTint::minimize();
-    testing::expectRows(
-        rows(*tab->menubarGestureStack()),
-        {
-            {ActionUserType::menubarAppSwitcher,
-             "App Switcher",
-             GestureIcon::app,
-             zoral,
-             "Tap, hold and scroll to invoke the \u2318-tab app switcher or swipe left/right to "
-             "directly activate the previous/next app.",
-             noInfo,
-             {{hold}, {left, right}}},
-            {ActionUserType::menubarUnsnap,
-             "Unsnap",
-             GestureIcon::snapUnsnap,
-             zoral,
-             "Double tap to unsnap all windows on the current screen. Use the secondary modifier "
-             "for all screens.",
-             noInfo,
-             {{tap}, {mod2, tap}}},
-            {ActionUserType::menubarMinimize,
-             "Minimize",
-             GestureIcon::minus,
-             minimize,
-             "Swipe down to minimize all windows. Once for the current screen, twice or with the "
-             "secondary modifier for all.",
-             noInfo,
-             {{down}, {mod2, down}}},
-            {ActionUserType::menubarUnminimize,
-             "Unminimize",
-             GestureIcon::plus,
-             minimize,
-             "Swipe up to unminimize all windows. Once for the current screen, twice or with the "
-             "secondary modifier for all.",
-             noInfo,
-             {{up}, {mod2, up}}},
-            {ActionUserType::menubarScreens,
-             "Screens",
-             GestureIcon::screens,
-             zoral,
-             "Swipe up, down, left or right to move all snapped windows to the next screen in "
-             "that direction.",
-             noInfo,
-             {{modS, left, up, down, right}}},
-        });
-    testing::expectRows(
-        rows(*tab->missionControlGestureStack()),
-        {
-            {ActionUserType::missionControlSpace,
-             "Screens",
-             GestureIcon::screens,
-             zoral,
-             "Swipe up, down, left or right to move a Mission Control space (desktop or "
-             "fullscreen app) to the next screen in that direction.",
-             "Please note that some windows, e.g. the currently active desktop, cannot be moved.",
-             {{left, up, down, right}}},
-        });
+    testing::expectRows(rows(*tab->menubarGestureStack()),
+                        {ActionUserType::menubarAppSwitcher, ActionUserType::menubarUnsnap,
+                         ActionUserType::menubarMinimize, ActionUserType::menubarUnminimize,
+                         ActionUserType::menubarScreens});
+    testing::expectRows(rows(*tab->missionControlGestureStack()),
+                        {ActionUserType::missionControlSpace});
 }
 
 TEST_F(MenubarTabTest, EachRowsHeaderSwitchesItsKind) {

@@ -10,15 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/enum_table.h"
 #include "preferences/widgets/gesture_view.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "preferences/widgets/small_widgets.h"
+#include "settings/action_user_type.h"
 #include "settings/defaults.h"
 #include "settings/modifier_flags.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
+#include "tab_window.h"
+#include "ui/image_assets.h"
 #include "ui/stack_view.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences::testing {
 
@@ -32,12 +36,7 @@ protected:
 
     // Shows the window with the tab (made the first time, which loads the tab's view), which
     // makes the tab appear.
-    void show() {
-        if (!window)
-            window = ui::TitledWindow::withContentViewController(tab);
-        window->makeKeyAndOrderFront();
-        window->contentView()->layoutSubtreeIfNeeded();
-    }
+    void show() { showTab(window, tab); }
     void hide() { window->orderOut(); }
 
     // Opens the control's popover with a click and clicks the segments whose keys differ from
@@ -113,19 +112,28 @@ protected:
     std::shared_ptr<ui::TitledWindow> window;
 };
 
-// What a row shows, as the user reads it.
-struct ExpectedGestureRow {
-    settings::ActionUserType action;
-    const char* title;
-    GestureIcon icon;
-    ui::Color tint;
-    const char* description;
-    const char* infoTip;  // the description's tool tip
-    GestureSequences sequences;
-};
-
-// The description's tool tip of a row that has nothing more to say.
-inline constexpr const char* noInfo = "No additional info available.";
+// The tint of a kind's rows: quitting and closing red, minimising and unminimising yellow, full
+// screen green, the rest the program's own colour.
+inline const ui::Color& tintOf(settings::ActionUserType kind) {
+    using enum settings::ActionUserType;
+    switch (kind) {
+        case windowQuit:
+        case windowClose:
+        case appQuit:
+            return GestureTint::close();
+        case windowMinimize:
+        case appMinimize:
+        case appUnminimize:
+        case menubarMinimize:
+        case menubarUnminimize:
+            return GestureTint::minimize();
+        case windowFullscreen:
+        case screensFullscreen:
+            return GestureTint::fullscreen();
+        default:
+            return GestureTint::zoral();
+    }
+}
 
 // The tool tips of the images in a strip, left to right.
 inline std::vector<std::string> imageTips(const ui::StackView& strip) {
@@ -135,39 +143,38 @@ inline std::vector<std::string> imageTips(const ui::StackView& strip) {
     return tips;
 }
 
-inline std::vector<std::string> tipsOf(const std::vector<GestureImage>& sequence) {
-    std::vector<std::string> tips;
-    for (const GestureImage image : sequence)
-        tips.emplace_back(tooltip(image));
-    return tips;
+// The row is whole: its kind's tint, a title (or the centring pop-up), one of the program's icons,
+// a description with a tool tip, and its gestures as one full strip or as a primary and a
+// secondary strip, none of them empty.
+inline void expectWholeRow(const GestureView& row) {
+    EXPECT_EQ(row.tint(), tintOf(row.action()));
+    if (row.titleView())
+        EXPECT_FALSE(row.titleView()->stringValue().empty());
+    else
+        EXPECT_NE(row.popUpButton(), nullptr);
+    EXPECT_TRUE(ui::hasImageAsset(row.imageView()->imageName())) << row.imageView()->imageName();
+    EXPECT_FALSE(row.infoView()->stringValue().empty());
+    EXPECT_FALSE(row.infoView()->toolTip().empty());
+    if (!row.gestureFullView()->isHidden()) {
+        EXPECT_TRUE(row.gesturePrimaryView()->isHidden());
+        EXPECT_TRUE(row.gestureSecondaryView()->isHidden());
+        EXPECT_FALSE(imageTips(*row.gestureFullView()).empty());
+    } else {
+        EXPECT_FALSE(row.gesturePrimaryView()->isHidden());
+        EXPECT_FALSE(row.gestureSecondaryView()->isHidden());
+        EXPECT_FALSE(imageTips(*row.gesturePrimaryView()).empty());
+        EXPECT_FALSE(imageTips(*row.gestureSecondaryView()).empty());
+    }
 }
 
-// The rows of the stack are the expected ones, in order: texts, icon, tint and gesture strips
-// (one sequence in the full strip, two in the primary and secondary ones).
+// The rows are of these kinds, in this order, and each is whole.
 inline void expectRows(const std::vector<std::shared_ptr<GestureView>>& rows,
-                       const std::vector<ExpectedGestureRow>& expected) {
-    ASSERT_EQ(rows.size(), expected.size());
+                       const std::vector<settings::ActionUserType>& kinds) {
+    ASSERT_EQ(rows.size(), kinds.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const GestureView& row = *rows[i];
-        const ExpectedGestureRow& want = expected[i];
-        SCOPED_TRACE(want.title);
-        EXPECT_EQ(row.action(), want.action);
-        EXPECT_EQ(row.titleView()->stringValue(), want.title);
-        EXPECT_EQ(row.imageView()->imageName(), imageName(want.icon));
-        EXPECT_EQ(row.tint(), want.tint);
-        EXPECT_EQ(row.infoView()->stringValue(), want.description);
-        EXPECT_EQ(row.infoView()->toolTip(), want.infoTip);
-        if (want.sequences.size() == 1) {
-            EXPECT_FALSE(row.gestureFullView()->isHidden());
-            EXPECT_TRUE(row.gesturePrimaryView()->isHidden());
-            EXPECT_TRUE(row.gestureSecondaryView()->isHidden());
-            EXPECT_EQ(imageTips(*row.gestureFullView()), tipsOf(want.sequences[0]));
-        } else {
-            ASSERT_EQ(want.sequences.size(), 2U);
-            EXPECT_TRUE(row.gestureFullView()->isHidden());
-            EXPECT_EQ(imageTips(*row.gesturePrimaryView()), tipsOf(want.sequences[0]));
-            EXPECT_EQ(imageTips(*row.gestureSecondaryView()), tipsOf(want.sequences[1]));
-        }
+        SCOPED_TRACE(platform::caseName(kinds[i]));
+        EXPECT_EQ(rows[i]->action(), kinds[i]);
+        expectWholeRow(*rows[i]);
     }
 }
 

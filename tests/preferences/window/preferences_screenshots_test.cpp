@@ -8,7 +8,7 @@
 
 #include "platform/screens.h"
 #include "preferences_world.h"
-#include "screenshots.h"
+#include "support/screenshots.h"
 #include "ui/qt_view.h"
 
 namespace zoral::preferences {

@@ -14,11 +14,11 @@
 #include "preferences/widgets/small_widgets.h"
 #include "settings/defaults.h"
 #include "settings/snapping_center_action.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/appearance.h"
 #include "ui/image_assets.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {
@@ -48,9 +48,9 @@ protected:
 
     static std::shared_ptr<GestureView> row(ActionUserType action, GestureSequences sequences,
                                             std::optional<std::string> info = std::nullopt) {
-        return std::make_shared<GestureView>(
+        return std::make_shared<GestureView>(GestureRow{
             action, "Minimize", GestureIcon::minus, GestureTint::minimize(),
-            "Swipe down once to minimize a window.", std::move(info), std::move(sequences));
+            "Swipe down once to minimize a window.", std::move(info), std::move(sequences)});
     }
 
     static void setKinds(settings::ActionUserTypeSet kinds) {
@@ -79,10 +79,11 @@ TEST_F(GestureViewTest, AClickOnAHeaderSwitchesTheKindForEveryRowOfIt) {
     setKinds({ActionUserType::windowQuit});
     // Two rows of one kind, as two tabs show them, and a row of another kind.
     const auto first = row(ActionUserType::windowMinimize, {{GestureImage::down}});
-    const auto second = std::make_shared<CenterGestureView>(
-        ActionUserType::windowMinimize, "", GestureIcon::snapUnsnap, GestureTint::zoral(),
-        "Double tap to unsnap and/or center a window.", std::nullopt,
-        GestureSequences{{GestureImage::tap}});
+    const auto second = std::make_shared<GestureView>(
+        GestureRow{ActionUserType::windowMinimize, "", GestureIcon::snapUnsnap,
+                   GestureTint::zoral(), "Double tap to unsnap and/or center a window.",
+                   std::nullopt, GestureSequences{{GestureImage::tap}}},
+        std::make_shared<CenterActionPopUp>());
     const auto other = row(ActionUserType::windowQuit, {{GestureImage::inwards}});
     show(first);
     show(second);
@@ -166,9 +167,10 @@ TEST_F(GestureViewTest, OneSequenceFillsTheFullStripAndTwoFillPrimaryAndSecondar
         std::vector<std::shared_ptr<ui::StackView>> strips;
         std::shared_ptr<ui::View> made;
         if (test.center) {
-            auto center = std::make_shared<CenterGestureView>(
-                ActionUserType::snapCenter, "", GestureIcon::snapUnsnap, GestureTint::zoral(), "",
-                std::nullopt, test.sequences);
+            auto center = std::make_shared<GestureView>(
+                GestureRow{ActionUserType::snapCenter, "", GestureIcon::snapUnsnap,
+                           GestureTint::zoral(), "", std::nullopt, test.sequences},
+                std::make_shared<CenterActionPopUp>());
             strips = {center->gestureFullView(), center->gesturePrimaryView(),
                       center->gestureSecondaryView()};
             made = center;
@@ -274,10 +276,11 @@ TEST_F(GestureViewTest, EveryIconAndTintIsTheProgramsOwn) {
 TEST_F(GestureViewTest, TheCentringPopUpShowsTheStoredActionAndWritesTheChoice) {
     settings::Defaults::writeValue(Keys::snappingCenterAction(),
                                    settings::SnappingCenterAction::center);
-    const auto center = std::make_shared<CenterGestureView>(
-        ActionUserType::snapCenter, "Center", GestureIcon::snapUnsnap, GestureTint::zoral(),
-        "Double tap to unsnap and/or center a window.", std::nullopt,
-        GestureSequences{{GestureImage::tap}});
+    const auto center = std::make_shared<GestureView>(
+        GestureRow{ActionUserType::snapCenter, "Center", GestureIcon::snapUnsnap,
+                   GestureTint::zoral(), "Double tap to unsnap and/or center a window.",
+                   std::nullopt, GestureSequences{{GestureImage::tap}}},
+        std::make_shared<CenterActionPopUp>());
     show(center);
     const auto& popUp = *center->popUpButton();
     EXPECT_EQ(popUp.items(), (std::vector<ui::MenuItem>{{"Center & Unsnap", "centerUnsnap", ""},
@@ -301,9 +304,10 @@ TEST_F(GestureViewTest, TheCentringPopUpShowsTheStoredActionAndWritesTheChoice) 
 }
 
 TEST_F(GestureViewTest, AnItemThatNamesNoCentreActionWritesNothing) {
-    const auto center = std::make_shared<CenterGestureView>(
-        ActionUserType::snapCenter, "", GestureIcon::snapUnsnap, GestureTint::zoral(), "",
-        std::nullopt, GestureSequences{{GestureImage::tap}});
+    const auto center = std::make_shared<GestureView>(
+        GestureRow{ActionUserType::snapCenter, "", GestureIcon::snapUnsnap, GestureTint::zoral(),
+                   "", std::nullopt, GestureSequences{{GestureImage::tap}}},
+        std::make_shared<CenterActionPopUp>());
     show(center);
     center->popUpButton()->addItem({"Somewhere", "somewhere", ""});
     ui::testing::key(*center->popUpButton(), Qt::Key_End);

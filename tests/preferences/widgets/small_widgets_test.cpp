@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "sim/url_opening.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/qt_view.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "preferences/widgets/gesture_view.h"
 #include "preferences/widgets/mod_key_control.h"
-#include "screenshots.h"
 #include "settings/defaults.h"
+#include "support/screenshots.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/event_pump.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {
@@ -47,32 +47,33 @@ TEST_F(GestureScreenshotsTest, ASampleOfRows) {
         [](settings::ActionUserTypeSet& kinds) { kinds.erase(ActionUserType::windowFullscreen); });
     using G = GestureImage;
     std::vector<std::shared_ptr<ui::View>> rows{
-        std::make_shared<CenterGestureView>(
-            ActionUserType::snapCenter, "Center", GestureIcon::snapUnsnap, GestureTint::zoral(),
-            "Double tap to unsnap and/or center a window.",
-            "Please make sure that the 'Smart zoom' option is checked.",
-            GestureSequences{{G::tap}}),
         std::make_shared<GestureView>(
-            ActionUserType::windowQuit, "Quit", GestureIcon::xInv, GestureTint::close(),
-            "Pinch in twice to quit an application.", std::nullopt,
-            GestureSequences{{G::inwards, G::inwards}, {G::modG, G::down}}),
-        std::make_shared<GestureView>(ActionUserType::windowMinimize, "Minimize",
-                                      GestureIcon::minus, GestureTint::minimize(),
-                                      "Swipe down once to minimize a window.", std::nullopt,
-                                      GestureSequences{{G::down}, {G::hold, G::down}}),
+            GestureRow{ActionUserType::snapCenter, "Center", GestureIcon::snapUnsnap,
+                       GestureTint::zoral(), "Double tap to unsnap and/or center a window.",
+                       "Please make sure that the 'Smart zoom' option is checked.",
+                       GestureSequences{{G::tap}}},
+            std::make_shared<CenterActionPopUp>()),
         std::make_shared<GestureView>(
-            ActionUserType::windowFullscreen, "Fullscreen", GestureIcon::zoom,
-            GestureTint::fullscreen(),
-            "Pinch out or tap, hold and swipe up to enter or exit fullscreen mode.", std::nullopt,
-            GestureSequences{{G::outwards}, {G::hold, G::up}}),
+            GestureRow{ActionUserType::windowQuit, "Quit", GestureIcon::xInv, GestureTint::close(),
+                       "Pinch in twice to quit an application.", std::nullopt,
+                       GestureSequences{{G::inwards, G::inwards}, {G::modG, G::down}}}),
         std::make_shared<GestureView>(
+            GestureRow{ActionUserType::windowMinimize, "Minimize", GestureIcon::minus,
+                       GestureTint::minimize(), "Swipe down once to minimize a window.",
+                       std::nullopt, GestureSequences{{G::down}, {G::hold, G::down}}}),
+        std::make_shared<GestureView>(
+            GestureRow{ActionUserType::windowFullscreen, "Fullscreen", GestureIcon::zoom,
+                       GestureTint::fullscreen(),
+                       "Pinch out or tap, hold and swipe up to enter or exit fullscreen mode.",
+                       std::nullopt, GestureSequences{{G::outwards}, {G::hold, G::up}}}),
+        std::make_shared<GestureView>(GestureRow{
             ActionUserType::screensMove, "Screens", GestureIcon::screens, GestureTint::zoral(),
             "Swipe up, down, left or right to move a window to the next screen in that direction.",
-            std::nullopt, GestureSequences{{G::modS, G::left, G::up, G::down, G::right}}),
-        std::make_shared<GestureView>(
+            std::nullopt, GestureSequences{{G::modS, G::left, G::up, G::down, G::right}}}),
+        std::make_shared<GestureView>(GestureRow{
             ActionUserType::snapThirds, "Thirds", GestureIcon::snapThirds, GestureTint::zoral(),
             "Swipe horizontally to switch between thirds and two-thirds.", std::nullopt,
-            GestureSequences{{G::mod2, G::hold, G::left, G::right}}),
+            GestureSequences{{G::mod2, G::hold, G::left, G::right}}}),
     };
     auto stack = std::make_shared<ui::StackView>(rows, ui::LayoutOrientation::vertical);
     stack->setAlignment(ui::StackAlignment::leading);

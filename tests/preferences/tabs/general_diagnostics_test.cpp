@@ -14,8 +14,8 @@
 #include "sim/login_items.h"
 #include "sim/program_bundle.h"
 #include "sim/system_settings.h"
+#include "support/widget_driver.h"
 #include "ui/qt_view.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

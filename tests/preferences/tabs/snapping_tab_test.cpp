@@ -13,8 +13,8 @@
 #include "preferences/widgets/gesture_view.h"
 #include "settings/defaults.h"
 #include "sim/displays.h"
+#include "support/widget_driver.h"
 #include "ui/box.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

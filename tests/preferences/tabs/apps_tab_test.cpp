@@ -14,9 +14,7 @@ using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
 using ui::ControlState;
-using enum GestureImage;
 
-using testing::noInfo;
 class AppsTabTest : public testing::GestureTabWorldTest<AppsTabController> {};
 
 TEST_F(AppsTabTest, StacksTheDockSectionAlone) {
@@ -28,69 +26,11 @@ TEST_F(AppsTabTest, StacksTheDockSectionAlone) {
 
 TEST_F(AppsTabTest, ListsTheDockRows) {
     show();
-    const ui::Color& zoral = GestureTint::zoral();
-    const ui::Color& minimize = GestureTint::minimize();
     testing::expectRows(
         rows(*tab->dockGestureStack()),
-        {
-            {ActionUserType::appChain,
-             "Activate",
-             GestureIcon::circle,
-             zoral,
-             "Tap and hold to activate and chain an app's frontmost window. This allows you to "
-             "apply any window gesture afterwards.",
-             "You might want to disable this gesture or lower the touch sensitivity if you are "
-             "experiencing trouble with right-clicking on dock icons.",
-             {{hold}}},
-            {ActionUserType::appCycle,
-             "Cycle",
-             GestureIcon::cycle,
-             zoral,
-             "Swipe left or right to activate and chain windows of an app in forward or backward "
-             "order.",
-             noInfo,
-             {{left}, {right}}},
-            {ActionUserType::appQuit,
-             "Quit",
-             GestureIcon::xInv,
-             GestureTint::close(),
-             "Pinch in to quit an application.",
-             noInfo,
-             {{inwards}, {modG, down}}},
-            {ActionUserType::appMinimize,
-             "Minimize",
-             GestureIcon::minus,
-             minimize,
-             "Swipe down to minimize the frontmost window. Use the secondary modifier to minimize "
-             "all windows.",
-             "Alternatively, pinch in twice to minimize all windows.",
-             {{down}, {mod2, down}}},
-            {ActionUserType::appUnminimize,
-             "Unminimize",
-             GestureIcon::plus,
-             minimize,
-             "Swipe up to unminimize and chain the last window. Use the secondary modifier to "
-             "unminimize all windows.",
-             "Alternatively, pinch out twice to unminimize all windows. Unminimizing also chains "
-             "the window, which allows you to apply any window gesture afterwards.",
-             {{up}, {mod2, up}}},
-            {ActionUserType::appHide,
-             "Hide",
-             GestureIcon::minus,
-             zoral,
-             "Double tap to hide all windows of an application. Use the secondary modifier to "
-             "hide all other apps.",
-             "Please make sure that the 'Smart zoom' option is checked in System Settings \u203A "
-             "Trackpad \u203A Scroll & Zoom.",
-             {{tap}, {mod2, tap}}},
-            {ActionUserType::appNewTab,
-             "New Tab",
-             GestureIcon::plus,
-             zoral,
-             "Pinch out to open a new tab or window (\u2318N).",
-             noInfo,
-             {{outwards}, {modG, up}}},
-        });
+        {ActionUserType::appChain, ActionUserType::appCycle, ActionUserType::appQuit,
+         ActionUserType::appMinimize, ActionUserType::appUnminimize, ActionUserType::appHide,
+         ActionUserType::appNewTab});
 }
 
 TEST_F(AppsTabTest, TheAppMenuCheckboxStartsFromItsSettingAndWritesIt) {

@@ -9,10 +9,11 @@
 #include "desktop/ax_access.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "preferences/tabs/general_tab.h"
+#include "support/ui_world.h"
+#include "tab_window.h"
 #include "ui/color.h"
 #include "ui/popover.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
 
 namespace zoral::preferences::testing {
 
@@ -31,12 +32,7 @@ protected:
 
     // Shows the window with the tab (made the first time, which loads the tab's view), which makes
     // the tab appear.
-    void show() {
-        if (!window)
-            window = ui::TitledWindow::withContentViewController(tab);
-        window->makeKeyAndOrderFront();
-        window->contentView()->layoutSubtreeIfNeeded();
-    }
+    void show() { showTab(window, tab); }
     void hide() { window->orderOut(); }
 
     void grantAccessibility(bool granted) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "general_tab_world.h"
-#include "widget_driver.h"
+#include "support/widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

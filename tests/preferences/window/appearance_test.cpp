@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "contrast.h"
 #include "preferences_world.h"
-#include "screenshots.h"
 #include "sim/displays.h"
+#include "support/contrast.h"
+#include "support/screenshots.h"
 #include "ui/pop_up_button.h"
 #include "ui/qt_image.h"
 #include "ui/qt_view.h"

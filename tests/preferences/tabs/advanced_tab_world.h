@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "../app/app_world.h"
 #include "platform/events.h"
 #include "preferences/tabs/advanced_tab.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/modifier_flags.h"
 #include "sim/event_taps.h"
 #include "sim/journal.h"
+#include "support/app_world.h"
+#include "support/widget_driver.h"
+#include "tab_window.h"
 #include "ui/event_pump.h"
 #include "ui/qt_view.h"
 #include "ui/titled_window.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences::testing {
 
@@ -40,12 +41,7 @@ protected:
     // Shows the window with the tab (made the first time, which loads the tab's view), which makes
     // the tab appear; the window becomes the active one.
     void show() {
-        if (!window) {
-            window = ui::TitledWindow::withContentViewController(tab);
-            window->setTitle("Advanced");
-        }
-        window->makeKeyAndOrderFront();
-        window->contentView()->layoutSubtreeIfNeeded();
+        testing::showTab(window, tab, "Advanced");
         ui::qtWidget(*window->contentView())->window()->activateWindow();
         settle();
     }

@@ -12,9 +12,9 @@
 #include "preferences/tabs/windows_tab.h"
 #include "preferences/widgets/gesture_view.h"
 #include "preferences_world.h"
-#include "screenshots.h"
 #include "settings/defaults.h"
-#include "ui_world.h"
+#include "support/screenshots.h"
+#include "support/ui_world.h"
 
 namespace zoral::preferences {
 namespace {
@@ -23,7 +23,8 @@ using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 
 bool isCentringRow(const ui::View& view) {
-    return dynamic_cast<const CenterGestureView*>(&view) != nullptr;
+    const auto* row = dynamic_cast<const GestureView*>(&view);
+    return row != nullptr && row->popUpButton() != nullptr;
 }
 
 bool holdsCentringRow(const ui::View& view) {

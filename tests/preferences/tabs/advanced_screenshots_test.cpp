@@ -6,8 +6,8 @@
 
 #include "advanced_tab_world.h"
 #include "preferences_world.h"
-#include "screenshots.h"
 #include "shortcuts/global_shortcuts.h"
+#include "support/screenshots.h"
 
 namespace zoral::preferences {
 namespace {

@@ -9,13 +9,14 @@
 #include "app/versioning.h"
 #include "platform/bundle.h"
 #include "platform/user_defaults.h"
-#include "screenshots.h"
 #include "settings/defaults.h"
 #include "sim/system_commands.h"
+#include "support/screenshots.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
+#include "tab_window.h"
 #include "ui/box.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {
@@ -35,12 +36,7 @@ protected:
             window->close();
     }
 
-    void show() {
-        if (!window)
-            window = ui::TitledWindow::withContentViewController(tab);
-        window->makeKeyAndOrderFront();
-        window->contentView()->layoutSubtreeIfNeeded();
-    }
+    void show() { testing::showTab(window, tab); }
 
     void installUpdater(bool automatic, double interval) {
         sim::Updater::of(*world).setState(

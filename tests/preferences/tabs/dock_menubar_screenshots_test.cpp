@@ -9,9 +9,9 @@
 #include "preferences/tabs/apps_tab.h"
 #include "preferences/tabs/menubar_tab.h"
 #include "preferences_world.h"
-#include "screenshots.h"
 #include "settings/action_user_type.h"
 #include "settings/defaults.h"
+#include "support/screenshots.h"
 
 namespace zoral::preferences {
 namespace {

@@ -13,11 +13,11 @@
 #include "modifier_keys.h"
 #include "settings/defaults.h"
 #include "support/app/recording_controllers.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/event_pump.h"
 #include "ui/qt_view.h"
 #include "ui/titled_window.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

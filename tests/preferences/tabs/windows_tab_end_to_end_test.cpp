@@ -17,7 +17,7 @@
 #include "preferences/widgets/gesture_view.h"
 #include "preferences/widgets/small_widgets.h"
 #include "settings/defaults.h"
-#include "widget_driver.h"
+#include "support/widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

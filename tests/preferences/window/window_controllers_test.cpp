@@ -14,8 +14,8 @@
 #include "preferences/window/nib_preferences_controller.h"
 #include "preferences/window/preferences_window.h"
 #include "preferences_world.h"
-#include "screenshots.h"
 #include "sim/program_windows.h"
+#include "support/screenshots.h"
 #include "ui/application.h"
 
 namespace zoral::preferences {

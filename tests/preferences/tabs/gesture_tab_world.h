@@ -15,10 +15,11 @@
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/action_user_type.h"
 #include "settings/modifier_flags.h"
+#include "support/widget_driver.h"
+#include "tab_window.h"
 #include "ui/popover.h"
 #include "ui/segmented_control.h"
 #include "ui/titled_window.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences::testing {
 
@@ -67,10 +68,11 @@ inline void expectRows(const ui::StackView& stack, const std::vector<ExpectedRow
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        if (const auto* row = dynamic_cast<const GestureView*>(rows[i].get())) {
+        const auto* row = dynamic_cast<const GestureView*>(rows[i].get());
+        if (row != nullptr && !row->popUpButton()) {
             expectRow(*row, expected[i]);
             EXPECT_EQ(row->titleView()->stringValue(), expected[i].title);
-        } else if (const auto* centre = dynamic_cast<const CenterGestureView*>(rows[i].get())) {
+        } else if (const auto* centre = row) {
             expectRow(*centre, expected[i]);
             EXPECT_EQ(expected[i].title, nullptr) << "a centring row in place of a plain one";
         } else {
@@ -89,12 +91,7 @@ protected:
 
     // Shows the window with the tab (made the first time, which loads the tab's view), which makes
     // the tab appear.
-    void show() {
-        if (!window)
-            window = ui::TitledWindow::withContentViewController(tab);
-        window->makeKeyAndOrderFront();
-        window->contentView()->layoutSubtreeIfNeeded();
-    }
+    void show() { showTab(window, tab); }
     void hide() { window->orderOut(); }
     // A new tab in a new window, whose view loads from the settings as they are now.
     void reopen() {

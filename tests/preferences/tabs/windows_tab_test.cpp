@@ -9,9 +9,9 @@
 #include "gesture_tab_world.h"
 #include "preferences/widgets/gesture_view.h"
 #include "settings/defaults.h"
+#include "support/ui_world.h"
+#include "support/widget_driver.h"
 #include "ui/box.h"
-#include "ui_world.h"
-#include "widget_driver.h"
 
 namespace zoral::preferences {
 namespace {

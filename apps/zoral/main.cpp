@@ -37,9 +37,9 @@
 #include "sim/system_commands.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
-#include "ui/application.h"
-#include "ui/event_pump.h"
-#include "ui/system_tray.h"
+#include "ui/system/system_tray.h"
+#include "ui/toolkit/application.h"
+#include "ui/toolkit/event_pump.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "screenshots.h"
 #include "settings/defaults.h"
 #include "sim/system_commands.h"
-#include "ui/box.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/box.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

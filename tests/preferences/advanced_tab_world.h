@@ -21,9 +21,9 @@
 #include "settings/modifier_flags.h"
 #include "sim/event_taps.h"
 #include "sim/journal.h"
-#include "ui/event_pump.h"
-#include "ui/qt_view.h"
-#include "ui/titled_window.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/titled_window.h"
 #include "widget_driver.h"
 
 namespace zoral::preferences::testing {

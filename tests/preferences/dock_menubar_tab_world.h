@@ -15,8 +15,8 @@
 #include "preferences/widgets/small_widgets.h"
 #include "settings/defaults.h"
 #include "settings/modifier_flags.h"
-#include "ui/stack_view.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

@@ -14,7 +14,7 @@
 #include "sim/login_items.h"
 #include "sim/program_bundle.h"
 #include "sim/system_settings.h"
-#include "ui/qt_view.h"
+#include "ui/qt/qt_view.h"
 #include "widget_driver.h"
 
 namespace zoral::preferences {

@@ -18,8 +18,8 @@
 #include "sim/hands.h"
 #include "sim/login_items.h"
 #include "sim/status_bar.h"
-#include "ui/box.h"
-#include "ui/qt_view.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/box.h"
 #include "widget_driver.h"
 
 namespace zoral::preferences {

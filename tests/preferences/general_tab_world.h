@@ -9,9 +9,9 @@
 #include "desktop/ax_access.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "preferences/tabs/general_tab.h"
-#include "ui/color.h"
-#include "ui/popover.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/color.h"
+#include "ui/toolkit/popover.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 
 namespace zoral::preferences::testing {

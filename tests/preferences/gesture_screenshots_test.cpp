@@ -11,8 +11,8 @@
 #include "preferences/widgets/mod_key_control.h"
 #include "screenshots.h"
 #include "settings/defaults.h"
-#include "ui/event_pump.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

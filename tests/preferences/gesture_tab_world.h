@@ -15,9 +15,9 @@
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/action_user_type.h"
 #include "settings/modifier_flags.h"
-#include "ui/popover.h"
-#include "ui/segmented_control.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/popover.h"
+#include "ui/toolkit/segmented_control.h"
+#include "ui/toolkit/titled_window.h"
 #include "widget_driver.h"
 
 namespace zoral::preferences::testing {

@@ -14,9 +14,9 @@
 #include "preferences/widgets/small_widgets.h"
 #include "settings/defaults.h"
 #include "settings/snapping_center_action.h"
-#include "ui/appearance.h"
-#include "ui/image_assets.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/appearance.h"
+#include "ui/toolkit/image_assets.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

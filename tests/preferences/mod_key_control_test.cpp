@@ -14,9 +14,9 @@
 #include "app/recording_controllers.h"
 #include "modifier_keys.h"
 #include "settings/defaults.h"
-#include "ui/event_pump.h"
-#include "ui/qt_view.h"
-#include "ui/titled_window.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

@@ -16,8 +16,8 @@
 #include "preferences/window/swift_preferences_controller.h"
 #include "settings/defaults.h"
 #include "sim/world.h"
-#include "ui/button.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/text_field.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

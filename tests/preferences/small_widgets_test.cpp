@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/url_opening.h"
-#include "ui/qt_view.h"
-#include "ui/titled_window.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

@@ -13,7 +13,7 @@
 #include "preferences/widgets/gesture_view.h"
 #include "settings/defaults.h"
 #include "sim/displays.h"
-#include "ui/box.h"
+#include "ui/toolkit/box.h"
 #include "widget_driver.h"
 
 namespace zoral::preferences {

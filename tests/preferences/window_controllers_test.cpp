@@ -15,7 +15,7 @@
 #include "preferences_world.h"
 #include "screenshots.h"
 #include "sim/program_windows.h"
-#include "ui/application.h"
+#include "ui/toolkit/application.h"
 
 namespace zoral::preferences {
 namespace {

@@ -9,7 +9,7 @@
 #include "gesture_tab_world.h"
 #include "preferences/widgets/gesture_view.h"
 #include "settings/defaults.h"
-#include "ui/box.h"
+#include "ui/toolkit/box.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

@@ -1,11 +1,11 @@
-#include "ui/image_assets.h"
+#include "ui/toolkit/image_assets.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/image_view.h"
+#include "ui/toolkit/image_view.h"
 #include "ui_world.h"
 
 namespace zoral::ui {

@@ -1,16 +1,16 @@
-#include "ui/interface_description.h"
+#include "ui/system/interface_description.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/button.h"
-#include "ui/image_view.h"
-#include "ui/scroll_view.h"
-#include "ui/stack_view.h"
-#include "ui/table_view.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/scroll_view.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/table_view.h"
+#include "ui/toolkit/text_field.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/keyboard_layout.h"
-#include "ui/application.h"
-#include "ui/qt_events.h"
+#include "ui/qt/qt_events.h"
+#include "ui/toolkit/application.h"
 #include "ui_world.h"
 
 namespace zoral::ui {

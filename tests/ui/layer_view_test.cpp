@@ -1,13 +1,13 @@
 // A layer view draws its tree of shape layers: fills, borders inside the bounds, sublayers placed
 // in their container's coordinates, and opacity that carries down to the sublayers.
 
-#include "ui/layer_view.h"
+#include "ui/toolkit/layer_view.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "ui/titled_window.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 
 namespace zoral::ui {

@@ -1,13 +1,13 @@
-#include "ui/popover.h"
+#include "ui/toolkit/popover.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/button.h"
-#include "ui/stack_view.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

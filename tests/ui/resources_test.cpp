@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "sim/displays.h"
-#include "ui/image_assets.h"
-#include "ui/image_view.h"
-#include "ui/named_colors.h"
+#include "ui/toolkit/image_assets.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/named_colors.h"
 #include "ui_world.h"
 
 namespace zoral::ui {

@@ -1,4 +1,4 @@
-#include "ui/titled_window.h"
+#include "ui/toolkit/titled_window.h"
 
 #include <string>
 #include <vector>
@@ -7,8 +7,8 @@
 
 #include "sim/program_windows.h"
 #include "toolbar_items.h"
-#include "ui/button.h"
-#include "ui/window_controller.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/window_controller.h"
 #include "ui_world.h"
 #include "widget_driver.h"
 

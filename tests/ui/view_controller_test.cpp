@@ -1,14 +1,14 @@
-#include "ui/view_controller.h"
+#include "ui/toolkit/view_controller.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/popover.h"
-#include "ui/qt_view.h"
-#include "ui/split_view_controller.h"
-#include "ui/titled_window.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/popover.h"
+#include "ui/toolkit/split_view_controller.h"
+#include "ui/toolkit/titled_window.h"
 #include "ui_world.h"
 
 namespace zoral::ui {

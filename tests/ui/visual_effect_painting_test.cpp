@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/painting.h"
+#include "ui/qt/painting.h"
 #include "ui_world.h"
 
 namespace zoral::ui {

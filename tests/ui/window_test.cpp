@@ -1,9 +1,9 @@
-#include "ui/window.h"
+#include "ui/toolkit/window.h"
 
 #include <gtest/gtest.h>
 
 #include "sim/program_windows.h"
-#include "ui/appearance.h"
+#include "ui/toolkit/appearance.h"
 #include "ui_world.h"
 
 namespace zoral::ui {

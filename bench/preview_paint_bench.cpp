@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/application.h"
-#include "ui/painting.h"
-#include "ui/visual_effect_view.h"
+#include "ui/qt/painting.h"
+#include "ui/toolkit/application.h"
+#include "ui/toolkit/visual_effect_view.h"
 
 namespace {
 

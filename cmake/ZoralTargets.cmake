@@ -1,6 +1,8 @@
 # Compiler settings shared by every target, and the helpers that declare the
 # project's libraries and test binaries.
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZoralLayers.cmake)
+
 add_library(zoral_options INTERFACE)
 target_compile_options(zoral_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
@@ -66,9 +68,11 @@ endif()
 # Each library exports its own folder only, through an include directory of the build tree that
 # holds one link, <folder> -> src/<folder>. So a file sees the headers of its own folder and of
 # the libraries it links (the folders below it), and an include that runs up the layer order does
-# not compile; scripts/check-layers.sh holds the order inside a folder.
+# not compile; scripts/check-layers.sh holds the order inside a folder. A folder links only the
+# folders of src/ that cmake/ZoralLayers.cmake puts below it.
 function(zoral_add_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  zoral_check_layer(${folder} ${ARG_DEPS})
   set(include_root ${PROJECT_BINARY_DIR}/include/${folder})
   file(MAKE_DIRECTORY ${include_root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_root}/${folder} SYMBOLIC)
@@ -84,6 +88,41 @@ function(zoral_add_library folder)
     target_link_libraries(zoral_${folder} INTERFACE ${ARG_DEPS})
   endif()
   add_library(zoral::${folder} ALIAS zoral_${folder})
+endfunction()
+
+# zoral_check_layer(<folder> <deps...>): stops the configuration where a folder of src/ has no
+# place in the layer order or links a folder that does not sit below it.
+function(zoral_check_layer folder)
+  set(where "cmake/ZoralLayers.cmake")
+  if(folder STREQUAL ZORAL_DESKTOP_CALLS_IMPLEMENTATION)
+    set(row 1)  # it uses platform/ alone
+  else()
+    zoral_layer_row(${folder} row)
+    if(row LESS 0)
+      message(FATAL_ERROR "src/${folder}/ has no place in the layer order (${where})")
+    endif()
+  endif()
+  foreach(dep IN LISTS ARGN)
+    if(NOT dep MATCHES "^zoral::(.+)$")
+      continue()
+    endif()
+    set(used ${CMAKE_MATCH_1})
+    if(used STREQUAL "desktop_calls")
+      set(used platform)  # declared there
+    endif()
+    if(used STREQUAL ZORAL_DESKTOP_CALLS_IMPLEMENTATION)
+      if(folder IN_LIST ZORAL_SIMULATION_USERS)
+        continue()
+      endif()
+      message(FATAL_ERROR "src/${folder}/ links ${used}/: link zoral::desktop_calls, which brings "
+                          "it, or name the folder among ZORAL_SIMULATION_USERS (${where})")
+    endif()
+    zoral_layer_row(${used} used_row)
+    if(used_row LESS 0 OR NOT used_row LESS row)
+      message(FATAL_ERROR "src/${folder}/ may not link ${used}/: it does not sit below it in the "
+                          "layer order (${where})")
+    endif()
+  endforeach()
 endfunction()
 
 # zoral_add_test(<folder> DEPS <targets...> [ENVIRONMENT <NAME=value...>] [PICTURES <filter>])

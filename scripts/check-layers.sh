@@ -1,91 +1,86 @@
 #!/usr/bin/env bash
-# Fails when a file of src/ includes a folder that its layer may not use (DESIGN.md, "layers"):
-#
-#   platform -> settings, promises, signals, plist -> base -> desktop -> ui -> engine
-#            -> shortcuts, loginitems -> app -> preferences
-#
-# A folder includes only itself and the folders before it; the four foundations do not include
-# each other, and base/ (the small utilities under the desktop model) uses only platform/ and
-# promises/. sim/ implements platform/ and includes nothing else, and no folder of src/ includes
-# sim/ (the programs and the tests link it) but worlds/, which sits above all the others: the
-# program's composition on a world, the scripts and the pictures of the desktop. Inside engine/
-# the folders follow the gesture's road,
-# each including only itself and the folders after it:
-#
-#   input -> gesture -> resolution -> actions -> tooltips -> windows -> model
-#
-# and of engine/ only tooltips/ (the tooltip windows) includes ui/.
+# Fails when a file of src/ includes a folder that its layer may not use. The order is
+# cmake/ZoralLayers.cmake's, the one the build holds the folders' links to: a folder includes
+# only itself and the folders of the rows before its own; sim/ includes platform/ only, and only
+# the simulation's users include it. Inside engine/ the folders follow the gesture's road, each
+# including only itself and the folders after it, and only tooltips/ includes ui/. Inside ui/ the
+# floors (toolkit, qt, system) each include only themselves and the floors before them, but for
+# the toolkit's sources, which are made of Qt's widgets through qt/; the toolkit's headers include
+# no Qt header, and no folder but ui/ includes ui/qt/.
 #
 # Usage: scripts/check-layers.sh [root]   (root defaults to the repository)
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
-# Each folder of src/ with the folders it may include besides itself.
-layers='
-platform:
-sim: platform
-settings: platform
-promises: platform
-signals: platform
-plist: platform
-base: platform promises
-desktop: platform settings promises signals plist base
-ui: platform settings promises signals plist base desktop
-engine: platform settings promises signals plist base desktop ui
-shortcuts: platform settings promises signals plist base desktop ui engine
-loginitems: platform settings promises signals plist base desktop ui engine
-app: platform settings promises signals plist base desktop ui engine shortcuts loginitems
-preferences: platform settings promises signals plist base desktop ui engine shortcuts loginitems app
-worlds: platform sim settings promises signals plist base desktop ui engine shortcuts loginitems app preferences
-'
-engine_road='input gesture resolution actions tooltips windows model'
+order=$(cmake -P cmake/ZoralLayers.cmake)
 
 find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
-  xargs -0 -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' /dev/null |
-  awk -v layers="$layers" -v road="$engine_road" '
+  xargs -0 -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*("[^"/]+/|<Q)' /dev/null |
+  awk -v order="$order" '
     BEGIN {
-      n = split(layers, lines, "\n")
+      n = split(order, lines, "\n")
       for (i = 1; i <= n; i++) {
-        if (lines[i] == "") continue
-        split(lines[i], parts, ":")
-        folder = parts[1]
-        known[folder] = 1
-        allowed[folder, folder] = 1
-        m = split(parts[2], uses, " ")
-        for (j = 1; j <= m; j++) allowed[folder, uses[j]] = 1
+        m = split(lines[i], words, " ")
+        if (words[1] == "layer") { row[words[3]] = words[2] + 0 }
+        else if (words[1] == "implementation") { implementation = words[2] }
+        else if (words[1] == "users") { for (j = 2; j <= m; j++) users[words[j]] = 1 }
+        else if (words[1] == "road") { for (j = 2; j <= m; j++) rank[words[j]] = j }
+        else if (words[1] == "floors") { for (j = 2; j <= m; j++) floor[words[j]] = j }
       }
-      m = split(road, steps, " ")
-      for (j = 1; j <= m; j++) rank[steps[j]] = j
+      for (f in row) {
+        known[f] = 1
+        for (g in row) if (f == g || row[g] < row[f]) allowed[f, g] = 1
+      }
+      known[implementation] = 1
+      allowed[implementation, implementation] = 1
+      allowed[implementation, "platform"] = 1
+      for (f in users) allowed[f, implementation] = 1
       faults = 0
     }
+    function fault(message) { printf "%s:%s: %s\n", file, line, message; faults++ }
     {
-      # file:line:#include "folder/..."
+      # file:line:#include "folder/..." or <Q...>
       first = index($0, ":"); file = substr($0, 1, first - 1); rest = substr($0, first + 1)
       second = index(rest, ":"); line = substr(rest, 1, second - 1); text = substr(rest, second + 1)
-      match(text, /"[^"]+"/); target = substr(text, RSTART + 1, RLENGTH - 2)
       split(file, path, "/"); from = path[2]
-      split(target, include, "/"); to = include[1]
       if (!(from in known)) {
-        printf "%s:%s: src/%s/ has no place in the layer order (scripts/check-layers.sh)\n", file, line, from
-        faults++; next
+        fault(sprintf("src/%s/ has no place in the layer order (cmake/ZoralLayers.cmake)", from)); next
       }
+      fromFloor = ""
+      if (from == "ui") {
+        fromFloor = path[3]
+        if (!(fromFloor in floor) || path[4] == "") {
+          fault(sprintf("%s has no floor of ui/ (cmake/ZoralLayers.cmake)", file)); next
+        }
+      }
+      if (match(text, /<Q[^>]*>/)) {
+        if (fromFloor == "toolkit" && file ~ /\.h$/)
+          fault(sprintf("the toolkit'"'"'s words include no Qt header (%s): that is qt/'"'"'s", substr(text, RSTART, RLENGTH)))
+        next
+      }
+      match(text, /"[^"]+"/); target = substr(text, RSTART + 1, RLENGTH - 2)
+      split(target, include, "/"); to = include[1]
       if (!(to in known)) next  # a header of a library outside src/
       if (!((from, to) in allowed)) {
-        printf "%s:%s: %s/ may not include %s/ (\"%s\"): it sits above it in the layer order\n", file, line, from, to, target
-        faults++; next
+        fault(sprintf("%s/ may not include %s/ (\"%s\"): it sits above it in the layer order", from, to, target)); next
+      }
+      if (to == "ui" && include[2] == "qt" && from != "ui") {
+        fault(sprintf("%s/ may not include ui/qt/ (\"%s\"): only ui/ speaks Qt", from, target)); next
+      }
+      if (from == "ui" && to == "ui" && (include[2] in floor) && floor[include[2]] > floor[fromFloor] &&
+          !(fromFloor == "toolkit" && include[2] == "qt" && file ~ /\.cpp$/)) {
+        fault(sprintf("ui/%s/ may not include ui/%s/ (\"%s\"): it sits above it among ui/'"'"'s floors", fromFloor, include[2], target)); next
       }
       if (from == "engine" && path[3] in rank) {
         fromStep = path[3]
         if (to == "ui" && fromStep != "tooltips") {
-          printf "%s:%s: engine/%s/ may not include ui/ (\"%s\"): only the tooltip windows use it\n", file, line, fromStep, target
-          faults++; next
+          fault(sprintf("engine/%s/ may not include ui/ (\"%s\"): only the tooltip windows use it", fromStep, target)); next
         }
         if (to == "engine") {
           toStep = include[2]
           if ((toStep in rank) && rank[toStep] < rank[fromStep]) {
-            printf "%s:%s: engine/%s/ may not include engine/%s/ (\"%s\"): it runs back up the gesture'"'"'s road\n", file, line, fromStep, toStep, target
-            faults++; next
+            fault(sprintf("engine/%s/ may not include engine/%s/ (\"%s\"): it runs back up the gesture'"'"'s road", fromStep, toStep, target)); next
           }
         }
       }

@@ -12,7 +12,7 @@
 #include "platform/process_state.h"
 #include "platform/user_defaults.h"
 #include "platform/user_defaults_termination.h"
-#include "ui/application.h"
+#include "ui/toolkit/application.h"
 #include "worlds/program.h"
 
 namespace {

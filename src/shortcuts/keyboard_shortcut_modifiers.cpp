@@ -7,7 +7,7 @@
 
 #include "platform/dispatch.h"
 #include "shortcuts/key_event_streams.h"
-#include "ui/visibility.h"
+#include "ui/toolkit/visibility.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

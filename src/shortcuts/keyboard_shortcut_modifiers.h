@@ -10,7 +10,7 @@
 
 #include "shortcuts/event_type.h"
 #include "shortcuts/name.h"
-#include "ui/view.h"
+#include "ui/toolkit/view.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

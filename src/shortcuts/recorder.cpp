@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/text_field.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

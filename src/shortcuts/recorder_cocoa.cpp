@@ -12,8 +12,8 @@
 #include "shortcuts/menu_item.h"
 #include "shortcuts/shortcut_display.h"
 #include "shortcuts/symbolic_hot_keys.h"
-#include "ui/event.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/event.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

@@ -31,9 +31,9 @@
 #include "sim/window_node.h"
 #include "sim/window_server.h"
 #include "sim/world.h"
-#include "ui/appearance.h"
-#include "ui/application.h"
-#include "ui/status_item_painting.h"
+#include "ui/system/status_item_painting.h"
+#include "ui/toolkit/appearance.h"
+#include "ui/toolkit/application.h"
 
 namespace zoral::pictures {
 

@@ -27,8 +27,8 @@
 #include "preferences/window/preferences_window_controller.h"
 #include "sim/system_commands.h"
 #include "sim/world.h"
-#include "ui/event_pump.h"
-#include "ui/system_tray.h"
+#include "ui/system/system_tray.h"
+#include "ui/toolkit/event_pump.h"
 #include "worlds/desktop_pictures.h"
 
 namespace zoral::worlds {

@@ -31,14 +31,14 @@
 #include "sim/workspace.h"
 #include "sim/world_file.h"
 #include "support/app_world.h"
-#include "ui/application_activation.h"
-#include "ui/button.h"
-#include "ui/event_pump.h"
-#include "ui/layout_guide.h"
-#include "ui/menu_painting.h"
-#include "ui/qt_view.h"
-#include "ui/status_item_painting.h"
-#include "ui/titled_window.h"
+#include "ui/qt/qt_view.h"
+#include "ui/system/menu_painting.h"
+#include "ui/system/status_item_painting.h"
+#include "ui/toolkit/application_activation.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/layout_guide.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::app::testing {
 namespace {

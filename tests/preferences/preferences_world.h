@@ -18,8 +18,8 @@
 #include "sim/world.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/button.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::preferences::testing {
 

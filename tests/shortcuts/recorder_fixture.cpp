@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "sim/displays.h"
-#include "ui/event_pump.h"
-#include "ui/layout_guide.h"
-#include "ui/qt_view.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/layout_guide.h"
 
 namespace zoral::shortcuts::testing {
 

@@ -16,9 +16,9 @@
 #include "shortcuts/shortcuts_fixture.h"
 #include "sim/alerts.h"
 #include "sim/journal.h"
-#include "ui/button.h"
-#include "ui/stack_view.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::shortcuts::testing {
 

@@ -10,9 +10,9 @@
 #include "recorder_fixture.h"
 #include "shortcuts/keyboard_shortcut_modifiers.h"
 #include "shortcuts/recorder.h"
-#include "ui/event_pump.h"
-#include "ui/qt_view.h"
-#include "ui/text_field.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::shortcuts::testing {
 namespace {

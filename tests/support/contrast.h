@@ -13,7 +13,7 @@
 #include <ostream>
 
 #include "platform/system_colors.h"
-#include "ui/image.h"
+#include "ui/toolkit/image.h"
 
 namespace zoral::ui::testing {
 

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/control.h"
-#include "ui/event_pump.h"
-#include "ui/image.h"
-#include "ui/qt_view.h"
-#include "ui/stack_view.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/control.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/image.h"
+#include "ui/toolkit/stack_view.h"
 
 namespace zoral::ui::testing {
 

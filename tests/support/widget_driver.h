@@ -5,8 +5,8 @@
 
 #include <QTest>
 
-#include "ui/qt_view.h"
-#include "ui/view.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/view.h"
 
 namespace zoral::ui::testing {
 

@@ -1,4 +1,4 @@
-#include "ui/animator.h"
+#include "ui/toolkit/animator.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "ui/application_activation.h"
+#include "ui/toolkit/application_activation.h"
 
 #include <string>
 

@@ -7,12 +7,12 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/box.h"
-#include "ui/button.h"
-#include "ui/pop_up_button.h"
-#include "ui/segmented_control.h"
-#include "ui/slider.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/box.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/pop_up_button.h"
+#include "ui/toolkit/segmented_control.h"
+#include "ui/toolkit/slider.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::ui {
 namespace {

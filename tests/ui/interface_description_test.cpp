@@ -1,4 +1,4 @@
-#include "ui/interface_description.h"
+#include "ui/system/interface_description.h"
 
 #include <string>
 #include <vector>
@@ -7,12 +7,12 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/button.h"
-#include "ui/image_view.h"
-#include "ui/scroll_view.h"
-#include "ui/stack_view.h"
-#include "ui/table_view.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/scroll_view.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/table_view.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::ui {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "sim/keyboard_layout.h"
 #include "support/ui_world.h"
-#include "ui/application.h"
-#include "ui/qt_events.h"
+#include "ui/qt/qt_events.h"
+#include "ui/toolkit/application.h"
 
 namespace zoral::ui {
 namespace {

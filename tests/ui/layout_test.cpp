@@ -5,13 +5,13 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/layout_guide.h"
-#include "ui/qt_view.h"
-#include "ui/scroll_view.h"
-#include "ui/stack_view.h"
-#include "ui/table_view.h"
-#include "ui/text_field.h"
-#include "ui/titled_window.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/layout_guide.h"
+#include "ui/toolkit/scroll_view.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/table_view.h"
+#include "ui/toolkit/text_field.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::ui {
 namespace {

@@ -14,12 +14,12 @@
 #include "platform/local_events.h"
 #include "platform/menus.h"
 #include "support/ui_world.h"
-#include "ui/button.h"
-#include "ui/event_pump.h"
-#include "ui/layout_guide.h"
-#include "ui/qt_view.h"
-#include "ui/titled_window.h"
-#include "ui/visibility.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/event_pump.h"
+#include "ui/toolkit/layout_guide.h"
+#include "ui/toolkit/titled_window.h"
+#include "ui/toolkit/visibility.h"
 
 namespace zoral::ui {
 namespace {

@@ -2,7 +2,7 @@
 // the italic run of an attributed title, its check mark, its key equivalent), what it leaves out
 // (hidden items), and a screenshot of the status menu to look at.
 
-#include "ui/menu_painting.h"
+#include "ui/system/menu_painting.h"
 
 #include <memory>
 #include <string>

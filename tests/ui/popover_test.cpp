@@ -1,4 +1,4 @@
-#include "ui/popover.h"
+#include "ui/toolkit/popover.h"
 
 #include <string>
 #include <vector>
@@ -7,9 +7,9 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/button.h"
-#include "ui/stack_view.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::ui {
 namespace {

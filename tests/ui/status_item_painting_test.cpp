@@ -3,7 +3,7 @@
 // both icons on light and dark bars; and the tray adapter's clicks, which pass the program's local
 // monitors first as the status bar's presses do.
 
-#include "ui/status_item_painting.h"
+#include "ui/system/status_item_painting.h"
 
 #include <memory>
 #include <string>
@@ -14,8 +14,8 @@
 #include "platform/local_events.h"
 #include "platform/status_bar.h"
 #include "support/ui_world.h"
-#include "ui/image_assets.h"
-#include "ui/system_tray.h"
+#include "ui/system/system_tray.h"
+#include "ui/toolkit/image_assets.h"
 
 namespace zoral::ui {
 namespace {

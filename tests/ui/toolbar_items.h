@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/button.h"
-#include "ui/toolbar.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/toolbar.h"
 
 namespace zoral::ui::testing {
 

@@ -1,4 +1,4 @@
-#include "ui/view_controller.h"
+#include "ui/toolkit/view_controller.h"
 
 #include <string>
 #include <vector>
@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "support/ui_world.h"
-#include "ui/popover.h"
-#include "ui/qt_view.h"
-#include "ui/split_view_controller.h"
-#include "ui/titled_window.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/popover.h"
+#include "ui/toolkit/split_view_controller.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::ui {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ui_world.h"
-#include "ui/painting.h"
+#include "ui/qt/painting.h"
 
 namespace zoral::ui {
 namespace {

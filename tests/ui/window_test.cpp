@@ -1,10 +1,10 @@
-#include "ui/window.h"
+#include "ui/toolkit/window.h"
 
 #include <gtest/gtest.h>
 
 #include "sim/program_windows.h"
 #include "support/ui_world.h"
-#include "ui/appearance.h"
+#include "ui/toolkit/appearance.h"
 
 namespace zoral::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/layout_guide.h"
+#include "ui/toolkit/layout_guide.h"
 
 namespace zoral::app {
 

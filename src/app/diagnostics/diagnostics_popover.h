@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/diagnostics/diagnostics.h"
-#include "ui/button.h"
-#include "ui/image_view.h"
-#include "ui/stack_view.h"
-#include "ui/text_field.h"
-#include "ui/view_controller.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/text_field.h"
+#include "ui/toolkit/view_controller.h"
 
 namespace zoral::app {
 

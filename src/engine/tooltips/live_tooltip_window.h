@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/geometry.h"
-#include "ui/window.h"
+#include "ui/toolkit/window.h"
 
 namespace zoral::engine {
 

@@ -10,8 +10,8 @@
 #include "engine/model/tooltip_style.h"
 #include "platform/geometry.h"
 #include "platform/system_colors.h"
-#include "ui/appearance.h"
-#include "ui/layer.h"
+#include "ui/toolkit/appearance.h"
+#include "ui/toolkit/layer.h"
 
 namespace zoral::engine {
 

@@ -7,8 +7,8 @@
 #include "engine/model/action.h"
 #include "engine/tooltips/tooltip_container.h"
 #include "platform/geometry.h"
-#include "ui/layer.h"
-#include "ui/window.h"
+#include "ui/toolkit/layer.h"
+#include "ui/toolkit/window.h"
 
 namespace zoral::engine {
 

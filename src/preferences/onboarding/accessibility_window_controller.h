@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "ui/button.h"
-#include "ui/window_controller.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/window_controller.h"
 
 namespace zoral::desktop {
 class AXAccess;

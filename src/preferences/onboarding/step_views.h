@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/button.h"
-#include "ui/stack_view.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/stack_view.h"
 
 namespace zoral::preferences {
 

@@ -8,8 +8,8 @@
 #include "platform/updater.h"
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
-#include "ui/image_view.h"
-#include "ui/stack_view.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/stack_view.h"
 
 namespace zoral::preferences {
 

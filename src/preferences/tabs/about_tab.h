@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "preferences/tabs/tab.h"
-#include "ui/button.h"
-#include "ui/popover.h"
-#include "ui/text_field.h"
-#include "ui/view_controller.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/popover.h"
+#include "ui/toolkit/text_field.h"
+#include "ui/toolkit/view_controller.h"
 
 namespace zoral::preferences {
 

@@ -22,11 +22,11 @@
 #include "settings/defaults_observation.h"
 #include "settings/multitouch_sensitivity.h"
 #include "signals/signal.h"
-#include "ui/button.h"
-#include "ui/image_view.h"
-#include "ui/popover.h"
-#include "ui/slider.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/popover.h"
+#include "ui/toolkit/slider.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::preferences {
 

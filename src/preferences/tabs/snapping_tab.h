@@ -20,10 +20,10 @@
 
 #include "preferences/tabs/tab.h"
 #include "preferences/widgets/mod_key_control.h"
-#include "ui/button.h"
-#include "ui/slider.h"
-#include "ui/stack_view.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/slider.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::preferences {
 

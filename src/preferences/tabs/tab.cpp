@@ -1,6 +1,6 @@
 #include "preferences/tabs/tab.h"
 
-#include "ui/box.h"
+#include "ui/toolkit/box.h"
 
 namespace zoral::preferences {
 

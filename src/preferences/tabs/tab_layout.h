@@ -21,10 +21,10 @@
 #include "preferences/widgets/gesture_view.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/defaults.h"
-#include "ui/button.h"
-#include "ui/control.h"
-#include "ui/stack_view.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/control.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::preferences::layout {
 

@@ -13,7 +13,7 @@
 #include "settings/defaults.h"
 #include "settings/snapping_center_action.h"
 #include "settings/user_defaults_key_observation.h"
-#include "ui/animator.h"
+#include "ui/toolkit/animator.h"
 
 namespace zoral::preferences {
 

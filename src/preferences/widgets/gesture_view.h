@@ -23,12 +23,12 @@
 
 #include "settings/action_user_type.h"
 #include "settings/lifetime_association.h"
-#include "ui/color.h"
-#include "ui/image_view.h"
-#include "ui/layer_view.h"
-#include "ui/pop_up_button.h"
-#include "ui/stack_view.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/color.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/layer_view.h"
+#include "ui/toolkit/pop_up_button.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::settings {
 class DefaultsObservation;

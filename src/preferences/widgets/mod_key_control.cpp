@@ -7,7 +7,7 @@
 #include "app/preferences_presenter.h"
 #include "platform/local_events.h"
 #include "settings/preferences_tab.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::preferences {
 

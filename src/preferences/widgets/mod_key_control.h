@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "settings/modifier_flags.h"
-#include "ui/button.h"
-#include "ui/image_view.h"
-#include "ui/popover.h"
-#include "ui/segmented_control.h"
-#include "ui/stack_view.h"
-#include "ui/text_field.h"
-#include "ui/view_controller.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/popover.h"
+#include "ui/toolkit/segmented_control.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/text_field.h"
+#include "ui/toolkit/view_controller.h"
 
 namespace zoral::platform {
 class EventMonitor;

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/button.h"
-#include "ui/control.h"
-#include "ui/scroll_view.h"
-#include "ui/stack_view.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/control.h"
+#include "ui/toolkit/scroll_view.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::preferences {
 

@@ -4,8 +4,8 @@
 
 #include "preferences/tabs/preferences_tabs.h"
 #include "settings/defaults.h"
-#include "ui/interface_description.h"
-#include "ui/layout_guide.h"
+#include "ui/system/interface_description.h"
+#include "ui/toolkit/layout_guide.h"
 
 namespace zoral::preferences {
 

@@ -6,7 +6,7 @@
 #include "platform/screens.h"
 #include "preferences/onboarding/accessibility_window_controller.h"
 #include "preferences/onboarding/onboarding_popovers.h"
-#include "ui/application_activation.h"
+#include "ui/toolkit/application_activation.h"
 
 namespace zoral::preferences {
 

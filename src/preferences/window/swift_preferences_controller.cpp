@@ -5,10 +5,10 @@
 #include "platform/screens.h"
 #include "preferences/tabs/preferences_tabs.h"
 #include "settings/defaults.h"
-#include "ui/image_view.h"
-#include "ui/layout_guide.h"
-#include "ui/stack_view.h"
-#include "ui/text_field.h"
+#include "ui/toolkit/image_view.h"
+#include "ui/toolkit/layout_guide.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::preferences {
 

@@ -5,8 +5,8 @@
 #include "platform/screens.h"
 #include "sim/input_devices.h"
 #include "tooltip_world.h"
-#include "ui/appearance.h"
-#include "ui/named_colors.h"
+#include "ui/toolkit/appearance.h"
+#include "ui/toolkit/named_colors.h"
 
 namespace zoral::engine::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "sim/alerts.h"
 #include "sim/hands.h"
 #include "sim/system_commands.h"
-#include "ui/box.h"
+#include "ui/toolkit/box.h"
 
 namespace zoral::preferences {
 namespace {

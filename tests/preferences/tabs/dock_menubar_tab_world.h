@@ -20,9 +20,9 @@
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
 #include "tab_window.h"
-#include "ui/image_assets.h"
-#include "ui/stack_view.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/image_assets.h"
+#include "ui/toolkit/stack_view.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::preferences::testing {
 

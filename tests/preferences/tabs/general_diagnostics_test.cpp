@@ -15,7 +15,7 @@
 #include "sim/program_bundle.h"
 #include "sim/system_settings.h"
 #include "support/widget_driver.h"
-#include "ui/qt_view.h"
+#include "ui/qt/qt_view.h"
 
 namespace zoral::preferences {
 namespace {

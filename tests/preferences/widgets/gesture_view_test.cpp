@@ -16,9 +16,9 @@
 #include "settings/snapping_center_action.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/appearance.h"
-#include "ui/image_assets.h"
-#include "ui/titled_window.h"
+#include "ui/toolkit/appearance.h"
+#include "ui/toolkit/image_assets.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::preferences {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/screens.h"
 #include "preferences_world.h"
 #include "support/screenshots.h"
-#include "ui/qt_view.h"
+#include "ui/qt/qt_view.h"
 
 namespace zoral::preferences {
 namespace {

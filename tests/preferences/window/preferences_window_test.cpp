@@ -11,8 +11,8 @@
 #include "sim/displays.h"
 #include "sim/program_windows.h"
 #include "sim/workspace.h"
-#include "ui/image_view.h"
-#include "ui/qt_view.h"
+#include "ui/qt/qt_view.h"
+#include "ui/toolkit/image_view.h"
 
 namespace zoral::preferences {
 namespace {

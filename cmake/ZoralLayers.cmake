@@ -1,0 +1,67 @@
+# The layer order of src/, the one copy: the build holds each folder's links to it
+# (zoral_add_library) and scripts/check-layers.sh each file's includes, reading it with
+# `cmake -P cmake/ZoralLayers.cmake`.
+#
+# ZORAL_LAYERS: the folders of src/, one row a floor, lowest first. A folder uses (includes and
+# links) itself and the folders of the rows before its own; the folders of one row do not use each
+# other. A new folder of src/ is one word here: in its own row, or in a row beside its peers.
+set(ZORAL_LAYERS
+  "platform"
+  "settings promises signals plist"
+  "base"
+  "desktop"
+  "ui"
+  "engine"
+  "shortcuts loginitems"
+  "app"
+  "preferences"
+  "worlds")
+# sim/ answers platform/'s desktop calls on this machine. It uses platform/ only; the desktop calls
+# bring it into every program that links them (zoral::desktop_calls), and of the folders of src/
+# only those that drive or draw the simulated desktop itself use it: ZORAL_SIMULATION_USERS.
+set(ZORAL_DESKTOP_CALLS_IMPLEMENTATION sim)
+set(ZORAL_SIMULATION_USERS worlds)
+# Inside engine/, the folders along the gesture's road: each includes only itself and the folders
+# after it; of them only tooltips/ (the tooltip windows) includes ui/.
+set(ZORAL_ENGINE_ROAD input gesture resolution actions tooltips windows model)
+# Inside ui/, its floors, lowest first, each including itself and the floors before it: the
+# toolkit's words (views, controls, windows, popovers), the adapters between them and Qt's types,
+# and the drawings of what the system shows. The words' headers include no Qt header; their
+# sources are made of Qt widgets, and so may include qt/ as well.
+set(ZORAL_UI_FLOORS toolkit qt system)
+
+# zoral_layer_row(<folder> <row-variable>): the row of a folder of src/, or -1.
+function(zoral_layer_row folder result)
+  set(row 0)
+  foreach(layer IN LISTS ZORAL_LAYERS)
+    string(REPLACE " " ";" folders "${layer}")
+    if(folder IN_LIST folders)
+      set(${result} ${row} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR row "${row} + 1")
+  endforeach()
+  set(${result} -1 PARENT_SCOPE)
+endfunction()
+
+# Run as a script, it prints the order for scripts/check-layers.sh, a line each:
+#   layer <row> <folder>, implementation <folder>, users <folder...>, road <step...>,
+#   floors <floor...>
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  set(lines "")
+  set(row 0)
+  foreach(layer IN LISTS ZORAL_LAYERS)
+    string(REPLACE " " ";" folders "${layer}")
+    foreach(folder IN LISTS folders)
+      string(APPEND lines "layer ${row} ${folder}\n")
+    endforeach()
+    math(EXPR row "${row} + 1")
+  endforeach()
+  string(APPEND lines "implementation ${ZORAL_DESKTOP_CALLS_IMPLEMENTATION}\n")
+  string(REPLACE ";" " " users "${ZORAL_SIMULATION_USERS}")
+  string(APPEND lines "users ${users}\n")
+  string(REPLACE ";" " " road "${ZORAL_ENGINE_ROAD}")
+  string(REPLACE ";" " " floors "${ZORAL_UI_FLOORS}")
+  string(APPEND lines "road ${road}\nfloors ${floors}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo_append "${lines}")
+endif()

@@ -233,6 +233,11 @@ void World::setTrusted(bool trusted) {
     platform::DistributedNotificationCenter::defaultCenter().post("com.apple.accessibility.api");
 }
 
+// The journal lies below the world: it records what happens in it and knows nothing of it.
+Journal& Journal::of(World& world) {
+    return world.component<Journal>();
+}
+
 int World::trustPrompts() {
     return static_cast<int>(Journal::of(*this).countOf<PermissionPrompt>());
 }

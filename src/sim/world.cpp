@@ -168,6 +168,7 @@ Process& World::programProcess() {
 
 void World::registerNode(const std::shared_ptr<Node>& node) {
     node->world_ = weak_from_this();
+    node->treeChanges_ = weak_from_this();
     nodes_[node->element()] = Registration{node, node->pid()};
 }
 

@@ -29,7 +29,7 @@
 
 #include "sim/node.h"
 #include "sim/tree_changes.h"
-#include "sim/window_server.h"
+#include "sim/window_options.h"
 
 namespace zoral::sim {
 

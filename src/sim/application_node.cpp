@@ -7,8 +7,13 @@
 #include "sim/window_server.h"
 #include "sim/workspace.h"
 #include "sim/world.h"
+#include "sim/world_hooks.h"
 
 namespace zoral::sim {
+
+std::shared_ptr<Node> makeApplicationNode(World& world, platform::ProcessId pid) {
+    return world.makeNode<ApplicationNode>(pid);
+}
 
 std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid) {
     const Process* process = world.process(pid);

@@ -7,9 +7,7 @@
 
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
-#include "sim/spaces.h"
-#include "sim/window_node.h"
-#include "sim/window_server.h"
+#include "sim/display_removal.h"
 #include "sim/world.h"
 
 namespace zoral::sim {
@@ -197,8 +195,7 @@ void Displays::bringWindowsHome(const std::vector<Display>& before,
         return *best;
     };
     // Where a frame on a display that went lies now, or none when it stays where it is.
-    const auto relocated =
-        [&](const platform::CGRect& frame) -> std::optional<std::pair<platform::CGRect, Display>> {
+    const auto relocated = [&](const platform::CGRect& frame) -> std::optional<Relocation> {
         const platform::CGPoint centre{frame.midX(), frame.midY()};
         const auto from = std::find_if(gone.begin(), gone.end(), [&](const Display& display) {
             return topLeftOf(display.frame, before).containsPoint(centre);
@@ -219,35 +216,14 @@ void Displays::bringWindowsHome(const std::vector<Display>& before,
         // reachable.
         origin = {std::max(std::min(origin.x, visible.maxX() - frame.width()), visible.minX()),
                   std::max(std::min(origin.y, visible.maxY() - frame.height()), visible.minY())};
-        return std::pair{platform::CGRect(origin, frame.size), to};
+        return Relocation{.frame = platform::CGRect(origin, frame.size),
+                          .displayFrame = topLeftOf(to.frame, after)};
     };
 
-    // Windows of every level come over: floating windows, panels and utility windows as well as
-    // the normal ones.
-    WindowServer& server = WindowServer::of(world_);
-    for (const ServerWindow& entry : server.windows()) {
-        const auto window = std::dynamic_pointer_cast<WindowNode>(entry.node);
-        if (!window || window->isDestroyed())
-            continue;
-        // The frame it returns to from full screen must lie on a display that exists.
-        if (const auto restore = window->frameBeforeFullScreen()) {
-            if (const auto moved = relocated(*restore))
-                window->setFrameBeforeFullScreen(moved->first);
-        }
-        const auto moved = relocated(*window->frame());
-        if (!moved)
-            continue;
-        if (window->isFullScreen()) {
-            const platform::CGRect filled = topLeftOf(moved->second.frame, after);
-            window->resizeTo(world_, filled.size);
-            window->moveTo(world_, filled.origin);
-            continue;
-        }
-        window->moveTo(world_, moved->first.origin);
-    }
-    Spaces& spaces = Spaces::of(world_);
+    std::vector<std::string> goneIdentifiers;
     for (const Display& display : gone)
-        spaces.displayRemoved(world_, display.uuid, home.uuid);
+        goneIdentifiers.push_back(display.uuid);
+    windowsLeaveDisplays(world_, relocated, goneIdentifiers, home.uuid);
 }
 
 void Displays::addDisplay(Display display) {

@@ -1,7 +1,6 @@
 #include "sim/enhanced_interface.h"
 
 #include "platform/dispatch_time.h"
-#include "sim/world.h"
 
 namespace zoral::sim {
 

@@ -11,8 +11,6 @@
 #include "platform/scheduler.h"
 #include "sim/hands.h"
 #include "sim/input_devices.h"
-#include "sim/input_pipeline.h"
-#include "sim/world.h"
 
 namespace zoral::sim {
 

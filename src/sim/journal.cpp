@@ -1,15 +1,9 @@
 #include "sim/journal.h"
 
-#include "sim/world.h"
-
 namespace zoral::sim {
 
 double timeOf(const JournalEntry& entry) {
     return std::visit([](const auto& record) { return record.time; }, entry);
-}
-
-Journal& Journal::of(World& world) {
-    return world.component<Journal>();
 }
 
 void Journal::record(JournalEntry entry) {

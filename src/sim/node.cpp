@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "platform/process_state.h"
-#include "sim/world.h"
+#include "sim/tree_changes.h"
 
 namespace zoral::sim {
 
@@ -68,7 +68,7 @@ void Node::appendChild(const std::shared_ptr<Node>& child) {
         old->removeChild(child);
     child->parent_ = weak_from_this();
     children_.push_back(child);
-    if (auto owner = world())
+    if (auto owner = treeChanges_.lock())
         owner->childAttached(*this, child);
 }
 
@@ -76,7 +76,7 @@ void Node::removeChild(const std::shared_ptr<Node>& child) {
     if (std::erase(children_, child) == 0)
         return;
     child->parent_.reset();
-    if (auto owner = world())
+    if (auto owner = treeChanges_.lock())
         owner->childDetached(*this, *child);
 }
 

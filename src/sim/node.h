@@ -22,6 +22,7 @@
 
 namespace zoral::sim {
 
+class TreeChanges;
 class World;
 
 namespace ax = platform::ax;
@@ -81,6 +82,7 @@ private:
     static std::uint64_t nextIdentifier();
 
     std::weak_ptr<World> world_;
+    std::weak_ptr<TreeChanges> treeChanges_;
     const ax::Element element_;
     const platform::ProcessId pid_;
     const std::string role_;

@@ -4,7 +4,6 @@
 
 #include "platform/dispatch.h"
 #include "platform/scheduler.h"
-#include "sim/node.h"
 
 namespace zoral::sim {
 

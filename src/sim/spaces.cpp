@@ -8,6 +8,7 @@
 #include "platform/key_codes.h"
 #include "platform/plist_serialization.h"
 #include "platform/spaces.h"
+#include "sim/display_removal.h"
 #include "sim/displays.h"
 #include "sim/dock.h"
 #include "sim/input_pipeline.h"
@@ -253,6 +254,35 @@ bool Spaces::moveSpace(World& world, std::int64_t spaceId, const std::string& ta
         return true;
     }
     return false;
+}
+
+void windowsLeaveDisplays(World& world, const Relocate& relocate,
+                          const std::vector<std::string>& gone, const std::string& home) {
+    // Windows of every level come over: floating windows, panels and utility windows as well as
+    // the normal ones.
+    WindowServer& server = WindowServer::of(world);
+    for (const ServerWindow& entry : server.windows()) {
+        const auto window = std::dynamic_pointer_cast<WindowNode>(entry.node);
+        if (!window || window->isDestroyed())
+            continue;
+        // The frame it returns to from full screen must lie on a display that exists.
+        if (const auto restore = window->frameBeforeFullScreen()) {
+            if (const auto moved = relocate(*restore))
+                window->setFrameBeforeFullScreen(moved->frame);
+        }
+        const auto moved = relocate(*window->frame());
+        if (!moved)
+            continue;
+        if (window->isFullScreen()) {
+            window->resizeTo(world, moved->displayFrame.size);
+            window->moveTo(world, moved->displayFrame.origin);
+            continue;
+        }
+        window->moveTo(world, moved->frame.origin);
+    }
+    Spaces& spaces = Spaces::of(world);
+    for (const std::string& identifier : gone)
+        spaces.displayRemoved(world, identifier, home);
 }
 
 void Spaces::displayRemoved(World& world, const std::string& identifier, const std::string& home) {

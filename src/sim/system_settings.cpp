@@ -11,7 +11,6 @@
 #include "platform/home.h"
 #include "platform/plist_serialization.h"
 #include "platform/user_defaults.h"
-#include "sim/displays.h"
 
 namespace zoral::sim {
 

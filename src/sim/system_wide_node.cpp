@@ -2,8 +2,13 @@
 
 #include "sim/workspace.h"
 #include "sim/world.h"
+#include "sim/world_hooks.h"
 
 namespace zoral::sim {
+
+std::shared_ptr<Node> makeSystemWideNode(World& world) {
+    return world.makeNode<SystemWideNode>(World::systemWidePid);
+}
 
 ax::Result<ax::Value> SystemWideNode::read(World& world, std::string_view attribute) const {
     if (attribute == ax::attribute::focusedApplication && stored(attribute) == nullptr) {

@@ -60,6 +60,10 @@ WindowServer& WindowServer::of(World& world) {
     return world.component<WindowServer>();
 }
 
+ProcessWindows& ProcessWindows::of(World& world) {
+    return WindowServer::of(world);
+}
+
 std::vector<WindowServer::Entry>::iterator WindowServer::find(const Node& node) {
     return std::find_if(entries_.begin(), entries_.end(),
                         [&](const Entry& entry) { return entry.key == &node; });

@@ -25,33 +25,12 @@
 #include "platform/geometry.h"
 #include "platform/plist_object.h"
 #include "sim/node.h"
+#include "sim/window_options.h"
+#include "sim/world_hooks.h"
 
 namespace zoral::sim {
 
 class World;
-
-// The system's window levels (higher levels lie in front), by the names of their level keys.
-namespace windowLevel {
-inline constexpr int normal = 0;
-inline constexpr int floating = 3;
-inline constexpr int dock = 20;
-inline constexpr int mainMenu = 24;
-inline constexpr int status = 25;
-inline constexpr int popUpMenu = 101;
-inline constexpr int overlay = 102;
-inline constexpr int assistiveTechHigh = 1500;
-}  // namespace windowLevel
-
-// What the window server keeps of a window besides its place in the order.
-struct WindowOptions {
-    int level = windowLevel::normal;
-    // Lets the pointer through: never hit, as a window that ignores mouse events.
-    bool clickThrough = false;
-    // Shown on every space of its display (the Dock, the menu bar, the program's tooltips).
-    bool allSpaces = false;
-
-    friend bool operator==(const WindowOptions&, const WindowOptions&) = default;
-};
 
 // One window as the window server describes it.
 struct ServerWindow {
@@ -63,7 +42,7 @@ struct ServerWindow {
     std::shared_ptr<Node> node;
 };
 
-class WindowServer {
+class WindowServer final : public ProcessWindows {
 public:
     // The height of a window's title bar, where a press drags the window.
     static constexpr double titleBarHeight = 28;
@@ -75,9 +54,9 @@ public:
     static WindowServer& of(World& world);
 
     // --- Registration (the world's)
-    void attach(const std::shared_ptr<Node>& node);
-    void detach(const Node& node);
-    void detachProcess(platform::ProcessId pid);
+    void attach(const std::shared_ptr<Node>& node) override;
+    void detach(const Node& node) override;
+    void detachProcess(platform::ProcessId pid) override;
     // A number no window has had.
     std::int64_t allocateNumber();
 
@@ -102,12 +81,12 @@ public:
     void orderFrontOfApplication(const Node& window);
     // Every window of the process in front of (behind) the other processes' windows of their
     // levels, keeping their own order.
-    void orderProcessFront(platform::ProcessId pid);
-    void orderProcessBack(platform::ProcessId pid);
+    void orderProcessFront(platform::ProcessId pid) override;
+    void orderProcessBack(platform::ProcessId pid) override;
     // Moves the window to the front of its new level.
     void setOptions(const Node& window, WindowOptions options);
     // The process changed its place among the others while its windows stayed where they were.
-    void processMoved(platform::ProcessId pid);
+    void processMoved(platform::ProcessId pid) override;
 
     // --- Spaces
     std::optional<std::int64_t> spaceOf(std::int64_t number) const;

@@ -9,6 +9,7 @@
 #include "platform/dispatch.h"
 #include "platform/process_state.h"
 #include "sim/timing.h"
+#include "sim/world_hooks.h"
 
 namespace zoral::sim {
 
@@ -102,6 +103,14 @@ void Workspace::announceTermination(World& world, const Process& process) const 
                 std::string(platform::workspaceDidTerminateApplicationNotification), nullptr,
                 {{std::string(platform::workspaceApplicationKey), application}});
         });
+}
+
+void announceTermination(World& world, const Process& process) {
+    workspace(world).announceTermination(world, process);
+}
+
+void makeAccessory(World& world, platform::ProcessId pid) {
+    workspace(world).info(pid).activationPolicy = platform::ActivationPolicy::accessory;
 }
 
 platform::RunningApplication Workspace::record(World& world, const Process& process) const {

@@ -11,11 +11,9 @@
 #include "platform/notification_center.h"
 #include "platform/process_state.h"
 #include "platform/scheduler.h"
-#include "sim/application_node.h"
 #include "sim/journal.h"
 #include "sim/observer.h"
-#include "sim/system_wide_node.h"
-#include "sim/workspace.h"
+#include "sim/world_hooks.h"
 
 namespace zoral::sim {
 
@@ -55,7 +53,7 @@ const char* roundTripName(RoundTrip kind) {
 std::shared_ptr<World> World::make() {
     // The constructor is private, so that every world is shared and its nodes can know it.
     std::shared_ptr<World> world(new World());
-    world->systemWide_ = world->makeNode<SystemWideNode>(systemWidePid);
+    world->systemWide_ = makeSystemWideNode(*world);
     return world;
 }
 
@@ -80,7 +78,7 @@ Process& World::addProcess(platform::ProcessId pid, std::string bundleIdentifier
                            std::string name) {
     if (processes_.contains(pid))
         removeProcess(pid);
-    auto application = makeNode<ApplicationNode>(pid);
+    auto application = makeApplicationNode(*this, pid);
     application->set(ax::attribute::title, name);
     Process& process = processes_[pid];
     process = Process{.pid = pid,
@@ -100,10 +98,10 @@ void World::removeProcess(platform::ProcessId pid) {
     if (found == processes_.end())
         return;
     // Its windows post nothing as they go; the workspace announces the end of the process.
-    workspace(*this).announceTermination(*this, found->second);
+    announceTermination(*this, found->second);
     // Its elements stay dead even if a process with the same identifier starts later.
     found->second.application->markSubtreeDestroyed();
-    WindowServer::of(*this).detachProcess(pid);
+    ProcessWindows::of(*this).detachProcess(pid);
     processes_.erase(found);
     if (const auto place = places_.find(pid); place != places_.end()) {
         zOrder_.erase(place->second.at);
@@ -137,7 +135,7 @@ void World::bringToFront(platform::ProcessId pid, bool withWindows) {
         return;
     zOrder_.splice(zOrder_.begin(), zOrder_, place->second.at);
     place->second.frontness = --frontmost_;
-    WindowServer& server = WindowServer::of(*this);
+    ProcessWindows& server = ProcessWindows::of(*this);
     if (withWindows) {
         server.orderProcessFront(pid);
     } else {
@@ -151,7 +149,7 @@ void World::bringToBack(platform::ProcessId pid) {
         return;
     zOrder_.splice(zOrder_.end(), zOrder_, place->second.at);
     place->second.frontness = ++backmost_;
-    WindowServer::of(*this).orderProcessBack(pid);
+    ProcessWindows::of(*this).orderProcessBack(pid);
 }
 
 Process& World::programProcess() {
@@ -161,13 +159,14 @@ Process& World::programProcess() {
         addProcess(programPid_, std::string(platform::Bundle::main().bundleIdentifier()),
                    std::string(platform::Bundle::main().name()));
     // A menu-bar program: never the active application, behind every other one.
-    workspace(*this).info(programPid_).activationPolicy = platform::ActivationPolicy::accessory;
+    makeAccessory(*this, programPid_);
     bringToBack(programPid_);
     return program;
 }
 
 void World::registerNode(const std::shared_ptr<Node>& node) {
     node->world_ = weak_from_this();
+    node->treeChanges_ = weak_from_this();
     nodes_[node->element()] = Registration{node, node->pid()};
 }
 
@@ -196,7 +195,7 @@ ax::Element World::applicationElement(platform::ProcessId pid) {
         return running->application->element();
     auto& stray = strayApplications_[pid];
     if (!stray) {
-        stray = makeNode<ApplicationNode>(pid);
+        stray = makeApplicationNode(*this, pid);
         stray->markDestroyed();
     }
     return stray->element();
@@ -231,6 +230,11 @@ void World::setTrusted(bool trusted) {
         return;
     trusted_ = trusted;
     platform::DistributedNotificationCenter::defaultCenter().post("com.apple.accessibility.api");
+}
+
+// The journal lies below the world: it records what happens in it and knows nothing of it.
+Journal& Journal::of(World& world) {
+    return world.component<Journal>();
 }
 
 int World::trustPrompts() {
@@ -354,12 +358,12 @@ bool World::isApplicationOfLiveProcess(const Node& node) const {
 
 void World::childAttached(const Node& parent, const std::shared_ptr<Node>& child) {
     if (isApplicationOfLiveProcess(parent))
-        WindowServer::of(*this).attach(child);
+        ProcessWindows::of(*this).attach(child);
 }
 
 void World::childDetached(const Node& parent, const Node& child) {
     if (isApplicationOfLiveProcess(parent))
-        WindowServer::of(*this).detach(child);
+        ProcessWindows::of(*this).detach(child);
 }
 
 ScopedWorld::ScopedWorld()

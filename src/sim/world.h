@@ -28,7 +28,8 @@
 #include <vector>
 
 #include "sim/node.h"
-#include "sim/window_server.h"
+#include "sim/tree_changes.h"
+#include "sim/window_options.h"
 
 namespace zoral::sim {
 
@@ -81,7 +82,7 @@ struct LatencyRule {
     friend bool operator==(const LatencyRule&, const LatencyRule&) = default;
 };
 
-class World : public std::enable_shared_from_this<World> {
+class World : public std::enable_shared_from_this<World>, public TreeChanges {
 public:
     // The system's default messaging time-out, in seconds.
     static constexpr double defaultMessagingTimeout = 6.0;
@@ -221,8 +222,8 @@ public:
     double messagingTimeout(ax::Element element) const;
 
     // --- Told by the nodes
-    void childAttached(const Node& parent, const std::shared_ptr<Node>& child);
-    void childDetached(const Node& parent, const Node& child);
+    void childAttached(const Node& parent, const std::shared_ptr<Node>& child) override;
+    void childDetached(const Node& parent, const Node& child) override;
 
     // Aborts unless the calling thread is the one that made the world.
     void enter() const;

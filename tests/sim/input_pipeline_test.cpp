@@ -18,6 +18,7 @@
 #include "sim/input_devices.h"
 #include "sim/journal.h"
 #include "sim/window_node.h"
+#include "sim/window_server.h"
 #include "sim/workspace.h"
 #include "sim/world.h"
 #include "support/virtual_clock.h"

@@ -9,6 +9,9 @@
 //       most common colour, the text the colour whose luminance lies farthest from it
 //   desktop-check-pixels colour IMAGE X Y
 //       prints the pixel's colour as #rrggbb
+//   desktop-check-pixels compositor
+//       exit status 0 when a compositing manager runs on $DISPLAY's screen (its selection has an
+//       owner), 1 when none does
 //
 // Exit status 0, or 2 for wrong arguments or a picture that cannot be read.
 
@@ -18,12 +21,16 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -106,6 +113,34 @@ int contrast(const QImage& image, const QRect& area) {
     return 0;
 }
 
+// Whether the screen's compositing-manager selection (_NET_WM_CM_Sn) has an owner, as the toolkit
+// asks before it lets windows be translucent.
+int compositor() {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection) != 0) {
+        std::cerr << "desktop-check-pixels: no X server\n";
+        xcb_disconnect(connection);
+        return 2;
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+        nullptr);
+    xcb_window_t owner = XCB_NONE;
+    if (atom != nullptr) {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        if (reply != nullptr)
+            owner = reply->owner;
+        std::free(reply);
+    }
+    std::free(atom);
+    xcb_disconnect(connection);
+    return owner != XCB_NONE ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +166,8 @@ int main(int argc, char** argv) {
             const auto area = rectangle(argv + 3, *image);
             return area ? contrast(*image, *area) : 2;
         }
+        if (command == "compositor" && argc == 2)
+            return compositor();
         if (command == "colour" && argc == 5) {
             const auto image = load(argv[2]);
             if (!image)
@@ -145,6 +182,6 @@ int main(int argc, char** argv) {
         // A number that is no number.
     }
     std::cerr << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
-                 "H | colour IMAGE X Y\n";
+                 "H | colour IMAGE X Y | compositor\n";
     return 2;
 }

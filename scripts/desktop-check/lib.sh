@@ -1,0 +1,187 @@
+# What the checks of scripts/desktop-check.sh share: an X server of their own (bare, or with a
+# window manager, a compositor and a system tray), the program started on it in a fresh home, and
+# a driver that looks at the screen through the server and counts what fails. Sourced, not run.
+#
+# Set by the driver before it sources this: root, build, program, pixels, shots, work.
+
+failures=0
+# fail TEXT: counts a failed check and says which.
+fail() {
+  echo "desktop-check: $*" >&2
+  failures=$((failures + 1))
+}
+
+# poll SECONDS COMMAND...: runs the command until it succeeds, at most that long.
+poll() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
+# --- The X server
+
+xvfb=
+desktop_helpers=()
+# display_start [--wm] [--compositor] [--tray] [--size WxH]: a new X server (and DISPLAY naming
+# it), with Debian's openbox, xcompmgr and trayer when asked for; the ones that are not installed
+# are said and left out.
+display_start() {
+  local size=1440x900 wm= compositor= tray=
+  while (($#)); do
+    case $1 in
+      --wm) wm=1 ;;
+      --compositor) compositor=1 ;;
+      --tray) tray=1 ;;
+      --size) size=$2 && shift ;;
+      *) echo "display_start: unknown option $1" >&2 && return 2 ;;
+    esac
+    shift
+  done
+  display_stop
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp +extension Composite \
+    3>"$work/display" 2>>"$work/xvfb.log" &
+  xvfb=$!
+  poll 20 test -s "$work/display" || { fail "the X server does not start"; return 1; }
+  export DISPLAY=:$(cat "$work/display")
+  if [[ -n $wm ]]; then desktop_helper openbox --sm-disable; fi
+  if [[ -n $compositor ]]; then desktop_helper xcompmgr -n; fi
+  if [[ -n $tray ]]; then
+    desktop_helper trayer --edge top --align right --widthtype request --height 24 \
+      --transparent false --SetDockType true
+  fi
+}
+
+# desktop_helper COMMAND...: starts a program of the desktop session in the background.
+desktop_helper() {
+  if ! command -v "$1" >/dev/null; then
+    echo "desktop-check: $1 is not installed; left out" >&2
+    return 0
+  fi
+  "$@" >>"$work/$1.log" 2>&1 &
+  desktop_helpers+=($!)
+  # A window manager and a compositor select their events before the program maps windows.
+  case $1 in
+    openbox) poll 10 wm_running || fail "$1 does not start" ;;
+    xcompmgr) poll 10 compositor_running || fail "$1 does not start" ;;
+  esac
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Whether the screen's compositing-manager selection has an owner.
+compositor_running() { "$pixels" compositor >/dev/null 2>&1; }
+
+display_stop() {
+  local pid
+  for pid in "${desktop_helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  desktop_helpers=()
+  if [[ -n $xvfb ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=
+  fi
+}
+
+# --- The program
+
+zoral=
+zoral_home=
+# program_start NAME SCRIPT_JSON [ENV=VALUE...]: starts the program on the current display on the
+# machine's clock, in a fresh home $work/NAME (its flags in $work/NAME/flags, for the script's
+# waitForFile steps), with the script given as text. Its log goes to $shots/NAME-log.txt.
+program_start() {
+  local name=$1 script=$2
+  shift 2
+  zoral_home=$work/$name
+  rm -rf "$zoral_home"
+  mkdir -p "$zoral_home/flags" "$zoral_home/runtime"
+  chmod 700 "$zoral_home/runtime"
+  printf '%s\n' "$script" >"$zoral_home/script.json"
+  env XDG_DATA_HOME="$zoral_home" XDG_RUNTIME_DIR="$zoral_home/runtime" QT_QPA_PLATFORM=xcb "$@" \
+    "$program" --script "$zoral_home/script.json" >"$shots/$name-log.txt" 2>"$zoral_home/err" &
+  zoral=$!
+}
+
+# flag NAME: tells the running program's script that the driver's part NAME is done.
+flag() { touch "$zoral_home/flags/$1"; }
+
+# program_ended WHAT: waits for the program to end by itself; checks its exit status and that it
+# wrote nothing on standard error.
+program_ended() {
+  local what=$1 status=0
+  poll 30 eval '! kill -0 "$zoral" 2>/dev/null' || fail "$what: the program does not quit"
+  wait "$zoral" || status=$?
+  ((status == 0)) || fail "$what: the program ended with $status: $(cat "$zoral_home/err")"
+  zoral=
+  if [[ -s $zoral_home/err ]]; then fail "$what: standard error: $(cat "$zoral_home/err")"; fi
+}
+
+program_kill() {
+  if [[ -n $zoral ]]; then
+    kill "$zoral" 2>/dev/null || true
+    wait "$zoral" 2>/dev/null || true
+    zoral=
+  fi
+}
+
+# settings_file: the program's settings file in the current home.
+settings_file() { echo "$zoral_home/zoral/home/Library/Preferences/io.zoral.Zoral.plist"; }
+
+# --- The screen
+
+shot() { import -window root "$shots/$1.png"; }
+# differs A B [X Y W H]: whether the screenshots differ (within the rectangle).
+differs() {
+  local count
+  count=$("$pixels" changed "$shots/$1.png" "$shots/$2.png" "${@:3}" | cut -d' ' -f1)
+  ((count > 0))
+}
+# screen_changes FROM NAME [X Y W H]: takes screenshots as NAME until one differs from FROM.
+screen_changes() {
+  local from=$1 name=$2
+  shift 2
+  changed_now() { shot "$name" && differs "$from" "$name" "$@"; }
+  poll 15 changed_now "$@"
+}
+# screen_returns TO NAME X Y W H: takes screenshots as NAME until the rectangle is as in TO.
+screen_returns() {
+  local to=$1 name=$2
+  shift 2
+  back_now() { shot "$name" && ! differs "$to" "$name" "$@"; }
+  poll 15 back_now "$@"
+}
+# contrast NAME WHAT X Y W H: the text's contrast in the rectangle, reported and checked.
+contrast() {
+  local name=$1 what=$2 ratio background text
+  shift 2
+  read -r ratio background text < <("$pixels" contrast "$shots/$name.png" "$@")
+  echo "contrast $ratio:1 ($text on $background): $what, $name"
+  awk -v r="$ratio" 'BEGIN { exit !(r >= 4.5) }' || fail "$name: $what stands at $ratio:1"
+}
+# The program's window on the X server: "X Y" of its top-left corner.
+window_origin() { xwininfo -root -tree | awk '/"Zoral": \("zoral"/ { split($NF, a, "+"); print a[2], a[3] }'; }
+# The popover's window while it is mapped: "W H X Y" (the program's small windows are the only
+# others, and come later).
+popover() {
+  local id
+  for id in $(xwininfo -root -tree | awk '/"zoral": \("zoral"/ && !/ 1x1\+/ { print $1 }'); do
+    xwininfo -id "$id" | awk '/Map State: IsViewable/ { m = 1 }
+      /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+      /Width:/ { w = $NF } /Height:/ { h = $NF } END { if (!m) exit 1; print w, h, x, y }' &&
+      return 0
+  done
+  return 1
+}
+# right_button_edge NAME X0 X1 Y: the x of the rightmost pixel on the row that stands apart from
+# the row's most common grey (the right edge of the rightmost button).
+right_button_edge() {
+  convert "$shots/$1.png" -crop "$(($3 - $2))x1+$2+$4" +repage -colorspace Gray txt:- |
+    sed -n 's/^\([0-9]*\),0: .*gray(\([0-9.]*\)).*/\1 \2/p' |
+    awk -v x0="$2" '{ x[NR] = $1; g[NR] = $2; n[$2]++ }
+      END { for (v in n) if (n[v] > n[mode] || mode == "") mode = v
+            for (i = NR; i > 0; i--) if (g[i] - mode > 40 || mode - g[i] > 40) { print x0 + x[i]; exit }
+            exit 1 }'
+}

@@ -21,10 +21,13 @@ fi
 # The screenshot tests once more under a real X server, when Debian's Xvfb is installed: they then
 # also write the screen as the server shows it (<name>-x11.png beside the offscreen ones).
 if command -v xvfb-run >/dev/null; then
+  # The toolkit keeps files at run time in a place of the user's, and says so when there is none.
+  runtime=$(mktemp -d)
+  trap 'rm -rf "$runtime"' EXIT
   for run in "ui ui_tests Gallery*" "preferences preferences_tests PreferencesScreenshots*"; do
     read -r folder binary filter <<<"$run"
     (cd "$build_dir/tests/$folder" &&
-      xvfb-run -a -s "-screen 0 1440x900x24" env QT_QPA_PLATFORM=xcb \
+      xvfb-run -a -s "-screen 0 1440x900x24" env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
         "./$binary" --gtest_filter="$filter" --gtest_brief=1)
   done
 fi

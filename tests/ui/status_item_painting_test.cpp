@@ -71,6 +71,32 @@ TEST_F(StatusItemPaintingTest, TheIconTakesTheBarsTextColourAndDimsWhenItAppears
     EXPECT_TRUE(renderStatusItem(*item, light).isEmpty());
 }
 
+// A tray's panel has a colour of its own: the tray's icon is transparent around its image, and the
+// image stands out on a light panel and a dark one in either appearance.
+TEST_F(StatusItemPaintingTest, ATraysIconCarriesNoPieceOfTheBar) {
+    item->button()->setImage("MenuBarIcon");
+    for (const auto appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {
+        const Image icon = renderStatusItem(
+            *item, {.appearance = appearance, .thickness = 24, .scale = 2, .drawsBar = false});
+        ASSERT_EQ(icon.width(), 48);
+        EXPECT_EQ(icon.pixel(0, 0).alpha, 0.0) << "no square around the image";
+        EXPECT_EQ(icon.pixel(47, 47).alpha, 0.0);
+        double darkest = 1;
+        double lightest = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const auto colour = icon.pixel(x, y);
+                if (colour.alpha < 0.9)
+                    continue;
+                darkest = std::min(darkest, colour.red);
+                lightest = std::max(lightest, colour.red);
+            }
+        }
+        EXPECT_LT(darkest, 0.3) << "dark strokes for a light panel";
+        EXPECT_GT(lightest, 0.8) << "light strokes for a dark panel";
+    }
+}
+
 TEST_F(StatusItemPaintingTest, ScreenshotsOfBothIconsOnLightAndDarkBars) {
     int column = 0;
     for (const auto appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/qt/painting.h"
 #include "ui/qt/qt_image.h"
@@ -21,6 +23,23 @@ platform::RGBColor menuBarTextColour(AppearanceName appearance) {
                               : platform::RGBColor{0, 0, 0, 0.85};
 }
 
+namespace {
+
+// The shape once in the colour, shifted by a pixel in each direction around its place.
+void drawHalo(QPainter& painter, const QImage& shape, QPointF corner, platform::RGBColor colour,
+              double scale) {
+    QImage halo = shape;
+    QPainter tint(&halo);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(halo.rect(), toQColor(colour));
+    tint.end();
+    const double step = std::max(1.0, std::round(scale * 0.5));
+    for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+        painter.drawImage(corner + QPointF(dx * step, dy * step), halo);
+}
+
+}  // namespace
+
 Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
     platform::StatusBarButton* button = item.button();
     if (button == nullptr || !item.isVisible() || look.thickness <= 0 || look.scale <= 0)
@@ -32,7 +51,7 @@ Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
     if (pixelWidth <= 0 || pixelHeight <= 0)
         return {};
     QImage piece(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
-    piece.fill(toQColor(menuBarColour(look.appearance)));
+    piece.fill(look.drawsBar ? toQColor(menuBarColour(look.appearance)) : QColor(Qt::transparent));
     QPainter painter(&piece);
     painter.setRenderHint(QPainter::Antialiasing);
     if (look.highlighted) {
@@ -55,8 +74,10 @@ Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
             tint.fillRect(shape.rect(), toQColor(menuBarTextColour(look.appearance)));
             tint.end();
             painter.setOpacity(button->appearsDisabled() ? 0.5 : 1.0);
-            painter.drawImage(QPointF((pixelWidth - side) / 2.0, (pixelHeight - side) / 2.0),
-                              shape);
+            const QPointF corner((pixelWidth - side) / 2.0, (pixelHeight - side) / 2.0);
+            if (!look.drawsBar)
+                drawHalo(painter, shape, corner, menuBarColour(look.appearance), look.scale);
+            painter.drawImage(corner, shape);
         }
     }
     painter.end();

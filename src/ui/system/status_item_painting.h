@@ -22,6 +22,10 @@ struct StatusItemLook {
     bool highlighted = false;
     // Pixels per point.
     double scale = 2;
+    // False for a tray, whose panel has a colour of its own that the program cannot know: the
+    // piece is then transparent around the image, and the image carries a thin halo of the bar's
+    // colour so that it stands out on a light panel and a dark one alike.
+    bool drawsBar = true;
 };
 
 // The item's piece of the bar; an empty image for an item out of the bar or without a button.

@@ -76,7 +76,8 @@ void SystemTray::refresh() {
         state_->shownDisabled = disabled;
         state_->shownAppearance = appearance;
         const Image drawn = renderStatusItem(
-            *state_->item, {.appearance = appearance, .thickness = 24, .scale = 2});
+            *state_->item,
+            {.appearance = appearance, .thickness = 24, .scale = 2, .drawsBar = false});
         state_->icon.setIcon(QIcon(QPixmap::fromImage(toQImage(drawn))));
     }
     state_->icon.setVisible(state_->item->isVisible() && isAvailable());

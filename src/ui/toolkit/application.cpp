@@ -1,6 +1,7 @@
 #include "ui/toolkit/application.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QInputDevice>
 #include <QOpenGLContext>
 #include <QPointingDevice>
@@ -72,6 +73,8 @@ void ensureApplication() {
     // Likewise the store of the current drawing context, which every window asks as it goes: a
     // window that goes with the application (one the toolkit made for its own use) finds it.
     (void)QOpenGLContext::currentContext();
+    // And the per-thread font caches, made at the first text laid out.
+    (void)QFontMetricsF(QApplication::font()).height();
     // Gone before the toolkit's own globals, which the application made after this static.
     std::atexit(endApplication);
 }

@@ -15,6 +15,7 @@
 #include "platform/home.h"
 #include "platform/identity.h"
 #include "platform/output.h"
+#include "platform/plist_date_text.h"
 #include "platform/plist_serialization.h"
 #include "platform/process_state.h"
 #include "platform/regular_file.h"
@@ -84,13 +85,45 @@ detail::StoredDomain& loadedDomain(Registry& registry, std::string_view name,
     return found->second;
 }
 
-// Refuses, before anything changes, values that no file could hold: otherwise every later save of
-// the domain would fail.
+// A date anywhere in the value that readers of property lists do not take, in either format.
+std::optional<Date> unreadableDate(const PlistObject& value) {
+    switch (value.kind()) {
+        case PlistObject::Kind::date:
+            if (!detail::isWithinReadableYears(value.get<Date>()))
+                return value.get<Date>();
+            return std::nullopt;
+        case PlistObject::Kind::array:
+            for (const auto& item : value.get<PlistArray>()) {
+                if (auto date = unreadableDate(item))
+                    return date;
+            }
+            return std::nullopt;
+        case PlistObject::Kind::dictionary:
+            for (const auto& [key, item] : value.get<PlistDictionary>()) {
+                if (auto date = unreadableDate(item))
+                    return date;
+            }
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Refuses, before anything changes, values that no file could hold, or that would make the file
+// one that other readers refuse: otherwise every later save of the domain would fail, or write
+// such a file.
 void checkStorable(const PlistDictionary& values) {
+    const auto root = PlistObject::dictionary(values);
     try {
-        (void)writePlist(PlistObject::dictionary(values), PlistFormat::binary);
+        (void)writePlist(root, PlistFormat::binary);
     } catch (const PlistSerializationError& error) {
         throw std::invalid_argument(std::string("cannot store in user defaults: ") + error.what());
+    }
+    // Nesting is known to be within bounds now.
+    if (const auto date = unreadableDate(root)) {
+        throw std::invalid_argument(
+            "cannot store in user defaults: " + detail::describeDate(*date) +
+            " lies outside the years 1 to 9999");
     }
 }
 

@@ -68,8 +68,8 @@ std::optional<std::string> readValues(const std::vector<std::uint8_t>& bytes,
 }
 
 // XML where it can hold the values; the binary format takes what XML cannot (control characters,
-// dates far out), so that one such value does not stop the whole domain from being saved, and
-// a domain whose XML would be too large to read back.
+// dates with fractions of a second), so that one such value neither stops the whole domain from
+// being saved nor loses its precision, and a domain whose XML would be too large to read back.
 std::vector<std::uint8_t> serializeDomain(const PlistDictionary& values,
                                           std::optional<std::size_t> xmlSize) {
     const auto root = PlistObject::dictionary(values);

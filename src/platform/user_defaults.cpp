@@ -79,7 +79,7 @@ detail::StoredDomain& loadedDomain(Registry& registry, std::string_view name,
                                    std::vector<std::string>& lines) ZORAL_REQUIRES(registry.mutex) {
     auto found = registry.domains.find(name);
     if (found == registry.domains.end()) {
-        auto loaded = detail::loadDomain(name, preferencesFile(name), lines);
+        auto loaded = detail::loadDomain(name, homeDirectory(), lines);
         found = registry.domains.emplace(std::string(name), std::move(loaded.domain)).first;
     }
     return found->second;
@@ -539,6 +539,7 @@ void UserDefaults::change(Mutation mutation) {
             detail::StoredDomain& domain = loadedDomain(all, mutation.domain, lines);
             if (auto& reloaded = mutation.reloaded) {
                 domain.path = reloaded->domain.path;
+                domain.home = reloaded->domain.home;
                 domain.saveBlocked = reloaded->domain.saveBlocked;
                 if (!reloaded->keepsValues) {
                     (void)mutation.apply(domain.values);
@@ -728,7 +729,7 @@ void UserDefaults::reload() {
         // What was written and waits for its save is kept, as a program that ends keeps it.
         (void)saveDomains(registry(), name);
         std::vector<std::string> lines;
-        auto fresh = detail::loadDomain(name, preferencesFile(name), lines);
+        auto fresh = detail::loadDomain(name, homeDirectory(), lines);
         printLines(lines);
         // A file that cannot be opened now leaves the values in memory as they are.
         const bool keeps = fresh.keepsValues;

@@ -12,8 +12,10 @@
 // and synchronizeAll() save at once, and so must the program when it ends (its quit path, and
 // SIGTERM and SIGINT through platform/user_defaults_termination.h). A save replaces the file
 // atomically (through a symbolic link to the file it names, keeping the file's permissions), so a
-// save killed half-way leaves the old file or the new one whole. A save that fails prints one
-// line, once for as long as the same fault lasts, and the values stay in memory for the next save.
+// save killed half-way leaves the old file or the new one whole. It makes no folder outside the
+// home: a link to a file that is not there yet is followed only into a folder of the home that is
+// there. A save that fails prints one line, once for as long as the same fault lasts, and the
+// values stay in memory for the next save.
 //
 // A write that would make the file larger than can be read back is refused with one line, when it
 // is made. Files are XML, or binary for a domain holding what XML cannot (control characters in

@@ -62,6 +62,37 @@ std::variant<fs::path, AtomicWriteFailure> resolveLinks(const fs::path& path) {
     return failure(AtomicWriteFailure::Stage::create, path, ELOOP);
 }
 
+// Whether the path lies inside the folder, or is it, once the links of the parts that are there
+// are followed.
+bool liesWithin(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const fs::path root = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const fs::path relative = resolved.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+AtomicWriteFailure ledOutOf(const fs::path& path, const fs::path& folder) {
+    return {AtomicWriteFailure::Stage::create, path, "a link leads it out of " + folder.string()};
+}
+
+// Makes the folder and those missing above it, when they lie inside `within`.
+std::optional<AtomicWriteFailure> makeFolders(const fs::path& directory, const fs::path& within) {
+    std::error_code error;
+    if (fs::is_directory(directory, error))
+        return std::nullopt;
+    if (!liesWithin(directory, within))
+        return ledOutOf(directory, within);
+    fs::create_directories(directory, error);
+    if (error)
+        return AtomicWriteFailure{AtomicWriteFailure::Stage::create, directory, error.message()};
+    return std::nullopt;
+}
+
 bool isTemporaryOf(std::string_view entry, std::string_view prefix) {
     if (entry.size() != prefix.size() + temporarySuffix.size() || !entry.starts_with(prefix))
         return false;
@@ -197,6 +228,11 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const fs::path& path,
                                                       AtomicWriteOptions options) {
     if (path.empty())
         return failure(AtomicWriteFailure::Stage::create, path, ENOENT);
+    if (options.within) {
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        if (auto problem = makeFolders(folder, *options.within))
+            return problem;
+    }
     auto resolved = resolveLinks(path);
     if (auto* problem = std::get_if<AtomicWriteFailure>(&resolved))
         return std::move(*problem);
@@ -205,13 +241,6 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const fs::path& path,
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     const std::string name = target.filename().string();
 
-    if (options.createDirectories) {
-        std::error_code error;
-        fs::create_directories(directory, error);
-        if (error)
-            return AtomicWriteFailure{AtomicWriteFailure::Stage::create, directory,
-                                      error.message()};
-    }
     // The file replaced keeps its permissions.
     std::optional<mode_t> mode;
     struct stat old {};
@@ -221,6 +250,13 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const fs::path& path,
         mode = old.st_mode & 07777;
     } else if (errno != ENOENT) {
         return failure(AtomicWriteFailure::Stage::create, target, errno);
+    } else if (options.within && target != path) {
+        // A link to nothing: the file it names is made where the folder is there and kept within.
+        struct stat folder {};
+        if (::stat(directory.c_str(), &folder) != 0)
+            return failure(AtomicWriteFailure::Stage::create, target, errno);
+        if (!liesWithin(directory, *options.within))
+            return ledOutOf(target, *options.within);
     }
 
     removeStaleTemporaries(directory, name);

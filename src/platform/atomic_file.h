@@ -6,7 +6,8 @@
 //
 // A symbolic link at the path (or a chain of them) is written through: the file it names is
 // replaced, or made when it names nothing yet, and the link stays. The replaced file keeps its
-// permissions; a new file is private to its owner.
+// permissions; a new file is private to its owner. A write may be kept within a folder (the
+// program's home): then it makes the folders missing above the path there, and nowhere else.
 //
 // A save killed before its rename leaves its temporary file behind (".<name>.XXXXXX"). A
 // temporary file is locked while its save runs, so the next save of the same file knows the
@@ -42,8 +43,12 @@ struct AtomicWriteFailure {
 };
 
 struct AtomicWriteOptions {
-    // Creates the missing directories above the file instead of failing.
-    bool createDirectories = false;
+    // The folder the write keeps within, which need not exist yet. The missing folders above the
+    // path as it is named are made when they lie inside it once links are followed. Through a
+    // link at the path, a file that is there is replaced wherever it lies, as the link's maker
+    // chose; a new file is made only in a folder that is there, inside this one. Without it, no
+    // folder is made and a link may lead a new file anywhere.
+    std::optional<std::filesystem::path> within;
 };
 
 // Returns what went wrong, or nullopt when the file is in place; on failure the old file is

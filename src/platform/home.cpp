@@ -152,7 +152,11 @@ std::optional<std::filesystem::path> preferencesFile(std::string_view domain) {
     auto home = homeDirectory();
     if (!home)
         return std::nullopt;
-    return *home / "Library" / "Preferences" / (std::string(domain) + ".plist");
+    return preferencesFile(*home, domain);
+}
+
+std::filesystem::path preferencesFile(const std::filesystem::path& home, std::string_view domain) {
+    return home / "Library" / "Preferences" / (std::string(domain) + ".plist");
 }
 
 ScopedHomeDirectory::ScopedHomeDirectory(std::optional<std::filesystem::path> directory) {

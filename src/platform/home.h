@@ -26,6 +26,8 @@ std::optional<std::filesystem::path> defaultHomeDirectory();
 // The file of a preferences domain: <home>/Library/Preferences/<domain>.plist; none without a
 // home.
 std::optional<std::filesystem::path> preferencesFile(std::string_view domain);
+// The same in the home given.
+std::filesystem::path preferencesFile(const std::filesystem::path& home, std::string_view domain);
 
 // Puts the directory (or no home at all) in place for the life of the object; the one in place
 // before comes back afterwards. Made and destroyed in nested order.

@@ -5,15 +5,18 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/plist_number_text.h"
+
 namespace zoral::platform::detail {
 
 namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
 constexpr std::int64_t referenceDateUnixSeconds = 978307200;
-// Whole seconds beyond this cannot be told apart in a double, and the calendar
-// arithmetic below stays well inside 64 bits.
-constexpr double largestXmlDateSeconds = 9007199254740992.0;  // 2^53
+// 0001-01-01T00:00:00Z and 10000-01-01T00:00:00Z.
+constexpr double firstReadableSecond = -63113904000.0;
+constexpr double endOfReadableYears = 252423993600.0;
+// Keeps the calendar arithmetic of what is read well inside 64 bits.
 constexpr int largestYearDigits = 9;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -80,47 +83,29 @@ std::string complementFraction(std::string_view digits) {
 
 }  // namespace
 
-// "YYYY-MM-DDTHH:MM:SSZ" in UTC, with a fraction of a second only when the
-// date has one. The fraction comes from the shortest decimal that reads back
-// as the date, split into whole seconds and a fraction by decimal arithmetic:
-// splitting the double itself would round dates just before a whole second.
+bool isWithinReadableYears(Date date) {
+    // Comparisons with NaN are false: a date that is no number is outside.
+    return date.secondsSinceReferenceDate >= firstReadableSecond &&
+           date.secondsSinceReferenceDate < endOfReadableYears;
+}
+
+std::string describeDate(Date date) {
+    std::string out = "the date ";
+    appendReal(out, date.secondsSinceReferenceDate);
+    return out + " s after 2001-01-01";
+}
+
 std::optional<std::string> formatDate(Date date) {
     const double seconds = date.secondsSinceReferenceDate;
-    if (!std::isfinite(seconds) || std::fabs(seconds) >= largestXmlDateSeconds)
+    if (!isWithinReadableYears(date) || std::floor(seconds) != seconds)
         return std::nullopt;
-    // Fixed notation of a double needs at most a few more than 1074 digits.
-    std::array<char, 1200> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds,
-                                      std::chars_format::fixed);
-    if (result.ec != std::errc())
-        return std::nullopt;
-    std::string_view decimal(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-    const bool negative = decimal.front() == '-';
-    if (negative)
-        decimal.remove_prefix(1);
-    const std::size_t point = decimal.find('.');
-    const std::string_view integerDigits = decimal.substr(0, point);
-    std::string fraction(point == std::string_view::npos ? std::string_view()
-                                                         : decimal.substr(point + 1));
-    std::int64_t whole = 0;
-    std::from_chars(integerDigits.data(), integerDigits.data() + integerDigits.size(), whole);
-    if (negative && !fraction.empty()) {
-        // -12.25 is the whole second -13 and 0.75 of a second.
-        whole = -(whole + 1);
-        fraction = complementFraction(fraction);
-    } else if (negative) {
-        whole = -whole;
-    }
-
-    const std::int64_t unixSeconds = whole + referenceDateUnixSeconds;
+    const std::int64_t unixSeconds = static_cast<std::int64_t>(seconds) + referenceDateUnixSeconds;
     const std::int64_t days = floorDiv(unixSeconds, secondsPerDay);
     const auto secondOfDay = static_cast<std::uint64_t>(unixSeconds - days * secondsPerDay);
     const CivilDate civil = civilFromDays(days);
 
     std::string out;
-    if (civil.year < 0)
-        out += '-';
-    appendPadded(out, static_cast<std::uint64_t>(civil.year < 0 ? -civil.year : civil.year), 4);
+    appendPadded(out, static_cast<std::uint64_t>(civil.year), 4);
     out += '-';
     appendPadded(out, civil.month, 2);
     out += '-';
@@ -131,10 +116,6 @@ std::optional<std::string> formatDate(Date date) {
     appendPadded(out, secondOfDay / 60 % 60, 2);
     out += ':';
     appendPadded(out, secondOfDay % 60, 2);
-    if (!fraction.empty()) {
-        out += '.';
-        out += fraction;
-    }
     out += 'Z';
     return out;
 }
@@ -163,25 +144,22 @@ std::optional<Date> parseDate(std::string_view text) {
 
     const bool negativeYear = expect('-');
     const auto year = number(4, largestYearDigits);
-    if (!year || !expect('-'))
+    if (!year)
         return std::nullopt;
-    const auto month = number(2, 2);
-    if (!month || !expect('-'))
-        return std::nullopt;
-    const auto day = number(2, 2);
-    if (!day || !expect('T'))
-        return std::nullopt;
-    const auto hour = number(2, 2);
-    if (!hour || !expect(':'))
-        return std::nullopt;
-    const auto minute = number(2, 2);
-    if (!minute || !expect(':'))
-        return std::nullopt;
-    const auto second = number(2, 2);
-    if (!second)
-        return std::nullopt;
+    // Month, day, hour, minute and second, each after its mark. Smaller units may be left out
+    // from the right: a month or day left out is the first, a time unit 0.
+    constexpr std::array<char, 5> marks = {'-', '-', 'T', ':', ':'};
+    std::array<std::int64_t, 5> units = {1, 1, 0, 0, 0};
+    std::size_t given = 0;
+    while (given < marks.size() && expect(marks[given])) {
+        const auto unit = number(2, 2);
+        if (!unit)
+            return std::nullopt;
+        units[given++] = *unit;
+    }
+    const auto [month, day, hour, minute, second] = units;
     std::string_view fraction;
-    if (expect('.')) {
+    if (given == marks.size() && expect('.')) {
         const std::size_t start = position;
         while (position < text.size() && text[position] >= '0' && text[position] <= '9')
             ++position;
@@ -193,16 +171,16 @@ std::optional<Date> parseDate(std::string_view text) {
         return std::nullopt;
 
     const std::int64_t signedYear = negativeYear ? -*year : *year;
-    const auto monthValue = static_cast<unsigned>(*month);
+    const auto monthValue = static_cast<unsigned>(month);
     if (monthValue < 1 || monthValue > 12)
         return std::nullopt;
-    const auto dayValue = static_cast<unsigned>(*day);
+    const auto dayValue = static_cast<unsigned>(day);
     if (dayValue < 1 || dayValue > daysInMonth(signedYear, monthValue))
         return std::nullopt;
-    if (*hour > 23 || *minute > 59 || *second > 59)
+    if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     const std::int64_t whole = daysFromCivil(signedYear, monthValue, dayValue) * secondsPerDay +
-                               *hour * 3600 + *minute * 60 + *second - referenceDateUnixSeconds;
+                               hour * 3600 + minute * 60 + second - referenceDateUnixSeconds;
 
     while (!fraction.empty() && fraction.back() == '0')
         fraction.remove_suffix(1);

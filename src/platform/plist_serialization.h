@@ -11,10 +11,10 @@
 //
 // Values that a format cannot hold are refused on writing rather than written
 // wrongly: XML cannot carry control characters other than tab, newline and
-// carriage return, nor dates beyond about 285 million years from 2001. Reals
-// keep every bit in both formats: NaN, the infinities and -0.0 included (XML
-// spells them "nan", "+infinity" and "-infinity"). XML dates carry fractional
-// seconds only when the date has them.
+// carriage return, and its dates are whole seconds of the years 1 to 9999,
+// the one form that every reader of the format takes; the binary format keeps
+// any date. Reals keep every bit in both formats: NaN, the infinities and -0.0
+// included (XML spells them "nan", "+infinity" and "-infinity").
 
 #include <cstddef>
 #include <cstdint>

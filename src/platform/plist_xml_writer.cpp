@@ -164,9 +164,9 @@ private:
                 const Date date = object.get<Date>();
                 const auto text = formatDate(date);
                 if (!text) {
-                    std::string seconds;
-                    appendReal(seconds, date.secondsSinceReferenceDate);
-                    fail("the date " + seconds + " s: out of the range of XML dates");
+                    fail(describeDate(date) + ": " +
+                         (isWithinReadableYears(date) ? "XML dates hold whole seconds only"
+                                                      : "XML dates hold the years 1 to 9999 only"));
                 }
                 return element("date", *text, depth);
             }

@@ -15,6 +15,7 @@
 #include "platform/home.h"
 #include "platform/identity.h"
 #include "platform/output.h"
+#include "platform/plist_date_text.h"
 #include "platform/plist_serialization.h"
 #include "platform/process_state.h"
 #include "platform/regular_file.h"
@@ -78,19 +79,51 @@ detail::StoredDomain& loadedDomain(Registry& registry, std::string_view name,
                                    std::vector<std::string>& lines) ZORAL_REQUIRES(registry.mutex) {
     auto found = registry.domains.find(name);
     if (found == registry.domains.end()) {
-        auto loaded = detail::loadDomain(name, preferencesFile(name), lines);
+        auto loaded = detail::loadDomain(name, homeDirectory(), lines);
         found = registry.domains.emplace(std::string(name), std::move(loaded.domain)).first;
     }
     return found->second;
 }
 
-// Refuses, before anything changes, values that no file could hold: otherwise every later save of
-// the domain would fail.
+// A date anywhere in the value that readers of property lists do not take, in either format.
+std::optional<Date> unreadableDate(const PlistObject& value) {
+    switch (value.kind()) {
+        case PlistObject::Kind::date:
+            if (!detail::isWithinReadableYears(value.get<Date>()))
+                return value.get<Date>();
+            return std::nullopt;
+        case PlistObject::Kind::array:
+            for (const auto& item : value.get<PlistArray>()) {
+                if (auto date = unreadableDate(item))
+                    return date;
+            }
+            return std::nullopt;
+        case PlistObject::Kind::dictionary:
+            for (const auto& [key, item] : value.get<PlistDictionary>()) {
+                if (auto date = unreadableDate(item))
+                    return date;
+            }
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Refuses, before anything changes, values that no file could hold, or that would make the file
+// one that other readers refuse: otherwise every later save of the domain would fail, or write
+// such a file.
 void checkStorable(const PlistDictionary& values) {
+    const auto root = PlistObject::dictionary(values);
     try {
-        (void)writePlist(PlistObject::dictionary(values), PlistFormat::binary);
+        (void)writePlist(root, PlistFormat::binary);
     } catch (const PlistSerializationError& error) {
         throw std::invalid_argument(std::string("cannot store in user defaults: ") + error.what());
+    }
+    // Nesting is known to be within bounds now.
+    if (const auto date = unreadableDate(root)) {
+        throw std::invalid_argument(
+            "cannot store in user defaults: " + detail::describeDate(*date) +
+            " lies outside the years 1 to 9999");
     }
 }
 
@@ -506,6 +539,7 @@ void UserDefaults::change(Mutation mutation) {
             detail::StoredDomain& domain = loadedDomain(all, mutation.domain, lines);
             if (auto& reloaded = mutation.reloaded) {
                 domain.path = reloaded->domain.path;
+                domain.home = reloaded->domain.home;
                 domain.saveBlocked = reloaded->domain.saveBlocked;
                 if (!reloaded->keepsValues) {
                     (void)mutation.apply(domain.values);
@@ -695,7 +729,7 @@ void UserDefaults::reload() {
         // What was written and waits for its save is kept, as a program that ends keeps it.
         (void)saveDomains(registry(), name);
         std::vector<std::string> lines;
-        auto fresh = detail::loadDomain(name, preferencesFile(name), lines);
+        auto fresh = detail::loadDomain(name, homeDirectory(), lines);
         printLines(lines);
         // A file that cannot be opened now leaves the values in memory as they are.
         const bool keeps = fresh.keepsValues;

@@ -12,15 +12,19 @@
 // and synchronizeAll() save at once, and so must the program when it ends (its quit path, and
 // SIGTERM and SIGINT through platform/user_defaults_termination.h). A save replaces the file
 // atomically (through a symbolic link to the file it names, keeping the file's permissions), so a
-// save killed half-way leaves the old file or the new one whole. A save that fails prints one
-// line, once for as long as the same fault lasts, and the values stay in memory for the next save.
+// save killed half-way leaves the old file or the new one whole. It makes no folder outside the
+// home: a link to a file that is not there yet is followed only into a folder of the home that is
+// there. A save that fails prints one line, once for as long as the same fault lasts, and the
+// values stay in memory for the next save.
 //
 // A write that would make the file larger than can be read back is refused with one line, when it
 // is made. Files are XML, or binary for a domain holding what XML cannot (control characters in
-// strings) or too large in XML. A file whose content cannot be used is moved aside to
-// <domain>.plist.corrupt (numbered when earlier copies are there), with one line, and the domain
-// starts empty; one that cannot be opened stays in place and is never saved over
-// (user_defaults_storage.h). Without a home (platform/home.h) the domains live in memory only.
+// strings, dates with fractions of a second) or too large in XML: so every date is read back as it
+// was written, and the XML has its dates in the one form that every reader of the format takes. A
+// file whose content cannot be used is moved aside to <domain>.plist.corrupt (numbered when earlier
+// copies are there), with one line, and the domain starts empty; one that cannot be opened stays in
+// place and is never saved over (user_defaults_storage.h). Without a home (platform/home.h) the
+// domains live in memory only.
 //
 // Every call is safe from any thread. Observers are called on the writing thread, before the write
 // returns, with no lock held, so that a handler may read and write again.
@@ -97,8 +101,9 @@ public:
 
     // Stores the value in this instance's domain, to be saved behind the write; no value removes
     // the key. Throws std::invalid_argument, changing nothing, for a value that no property-list
-    // file can hold (a string that is not valid UTF-8, nesting too deep). A value that would make
-    // the file too large to be read back is not stored; one line says so.
+    // file can hold (a string that is not valid UTF-8, nesting too deep) or that readers of the
+    // file refuse (a date outside the years 1 to 9999). A value that would make the file too large
+    // to be read back is not stored; one line says so.
     void setObject(std::optional<PlistObject> value, std::string_view key);
     // A URL is stored as its text; no URL removes the key.
     void setURL(std::optional<std::string> url, std::string_view key);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "platform/atomic_file.h"
+#include "platform/home.h"
 #include "platform/plist_serialization.h"
 #include "platform/regular_file.h"
 
@@ -68,8 +69,8 @@ std::optional<std::string> readValues(const std::vector<std::uint8_t>& bytes,
 }
 
 // XML where it can hold the values; the binary format takes what XML cannot (control characters,
-// dates far out), so that one such value does not stop the whole domain from being saved, and
-// a domain whose XML would be too large to read back.
+// dates with fractions of a second), so that one such value neither stops the whole domain from
+// being saved nor loses its precision, and a domain whose XML would be too large to read back.
 std::vector<std::uint8_t> serializeDomain(const PlistDictionary& values,
                                           std::optional<std::size_t> xmlSize) {
     const auto root = PlistObject::dictionary(values);
@@ -112,13 +113,14 @@ const XmlFrame& xmlFrame() {
 
 }  // namespace
 
-LoadedDomain loadDomain(std::string_view name, std::optional<fs::path> path,
+LoadedDomain loadDomain(std::string_view name, std::optional<fs::path> home,
                         std::vector<std::string>& lines) {
     LoadedDomain loaded;
     StoredDomain& domain = loaded.domain;
-    domain.path = std::move(path);
-    if (!domain.path)
+    if (!home)
         return loaded;
+    domain.path = preferencesFile(*home, name);
+    domain.home = std::move(*home);
 
     auto read = readRegularFile(*domain.path);
     std::optional<std::string> problem;
@@ -257,6 +259,7 @@ DomainSave takeSave(std::string_view name, const StoredDomain& domain) {
     return DomainSave{.name = std::string(name),
                       .values = domain.values,
                       .path = domain.path.value_or(fs::path()),
+                      .home = domain.home,
                       .blocked = domain.saveBlocked,
                       .xmlSize = domain.size.xml(),
                       .version = domain.version};
@@ -280,7 +283,7 @@ std::optional<SaveFailure> writeDomain(const DomainSave& save) {
     if (const std::size_t limit = propertyListFileSizeLimit(); bytes.size() > limit)
         return SaveFailure{"too large", tooLargeLine(save.name, bytes.size(), limit)};
     if (auto failure =
-            writeFileAtomically(save.path, bytes, AtomicWriteOptions{.createDirectories = true})) {
+            writeFileAtomically(save.path, bytes, AtomicWriteOptions{.within = save.home})) {
         // The kind leaves out the path, which names a new temporary file at every save.
         const fs::path folder = save.path.parent_path();
         const bool folderFault = failure->inFolder || failure->path == folder;

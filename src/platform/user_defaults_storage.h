@@ -66,6 +66,8 @@ struct StoredDomain {
     DomainFileSize size;
     // None without a home directory: the domain then lives in memory only.
     std::optional<std::filesystem::path> path;
+    // The home the file lies in: saves make no folder outside it.
+    std::filesystem::path home;
     // The file at the path is not to be replaced: it could not be read, and is still there.
     bool saveBlocked = false;
     // Counts the changes of the values; the file holds them up to savedVersion.
@@ -84,8 +86,9 @@ struct LoadedDomain {
     bool keepsValues = false;
 };
 
-// Reads the domain's file at `path` (none: a domain in memory only). Lines to print go to `lines`.
-LoadedDomain loadDomain(std::string_view name, std::optional<std::filesystem::path> path,
+// Reads the domain's file in the home (none: a domain in memory only). Lines to print go to
+// `lines`.
+LoadedDomain loadDomain(std::string_view name, std::optional<std::filesystem::path> home,
                         std::vector<std::string>& lines);
 
 // The line to print when a file of `values` (sized `size` in XML) would be larger than can be read
@@ -98,6 +101,7 @@ struct DomainSave {
     std::string name;
     PlistDictionary values;
     std::filesystem::path path;
+    std::filesystem::path home;
     bool blocked = false;
     std::optional<std::size_t> xmlSize;
     std::uint64_t version = 0;

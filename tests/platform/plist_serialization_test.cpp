@@ -205,16 +205,11 @@ TEST(PlistSerialization, RoundTripsEveryKindInBothFormats) {
         {"+infinity", PlistObject::real(infinity)},
         {"-infinity", PlistObject::real(-infinity)},
         {"reference date", PlistObject::date(Date{0})},
-        {"negative fractional date", PlistObject::date(Date{-1.5})},
-        {"fractional date", PlistObject::date(Date{0.1})},
-        {"a tenth before the reference date", PlistObject::date(Date{-0.1})},
-        {"tiny dates",
-         PlistObject::array({PlistObject::date(Date{1e-300}), PlistObject::date(Date{-1e-300}),
-                             PlistObject::date(Date{-123456.000001})})},
         {"unix epoch", PlistObject::date(Date{-978307200})},
         {"leap day", PlistObject::date(Date{-978307200 + 951782400})},
         {"large date", PlistObject::date(Date{1e11})},
-        {"date before year 1", PlistObject::date(Date{-1e11 + 0.25})},
+        {"first second of year 1", PlistObject::date(Date{-63113904000})},
+        {"last second of year 9999", PlistObject::date(Date{252423993599})},
         {"empty data", PlistObject::data({})},
         {"data", PlistObject::data({0x00, 0x01, 0xFE, 0xFF})},
         {"empty array", PlistObject::array()},
@@ -290,6 +285,102 @@ TEST(PlistSerialization, WritesXmlInTheStandardLayout) {
                           "\t<key>text</key>\n"
                           "\t<string>a &lt; b &amp; c &gt; d</string>\n"
                           "</dict>"));
+}
+
+// The text of a date in XML, or none when XML refuses it.
+std::optional<std::string> xmlDateText(Date date) {
+    std::string xml;
+    try {
+        xml = textOf(writePlist(PlistObject::date(date), PlistFormat::xml));
+    } catch (const PlistSerializationError&) {
+        return std::nullopt;
+    }
+    const std::size_t start = xml.find("<date>") + 6;
+    return xml.substr(start, xml.find("</date>") - start);
+}
+
+// Readers of the format take only "YYYY-MM-DDTHH:MM:SSZ": a date it cannot hold exactly is refused
+// in XML, and the binary format keeps it.
+TEST(PlistSerialization, XmlDatesAreWholeSecondsOfTheYears1To9999) {
+    constexpr double leapDay2024 = 730857600;
+    struct Case {
+        const char* name;
+        double seconds;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"the reference date", 0, "2001-01-01T00:00:00Z"},
+        {"a second before it", -1, "2000-12-31T23:59:59Z"},
+        {"a leap day", leapDay2024, "2024-02-29T00:00:00Z"},
+        {"past 32-bit seconds since 1970", 1169176448, "2038-01-19T03:14:08Z"},
+        {"the first second of year 1", -63113904000, "0001-01-01T00:00:00Z"},
+        {"the last second of year 9999", 252423993599, "9999-12-31T23:59:59Z"},
+        {"half a second into a leap day", leapDay2024 + 0.5, std::nullopt},
+        {"half a second before the reference date", -0.5, std::nullopt},
+        {"a fraction too small to print", 1e-300, std::nullopt},
+        {"the last half second of year 9999", 252423993599.5, std::nullopt},
+        {"year 10000", 252423993600, std::nullopt},
+        {"year 0", -63113904001, std::nullopt},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {"infinity", std::numeric_limits<double>::infinity(), std::nullopt},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Date date{c.seconds};
+        EXPECT_EQ(xmlDateText(date), c.text);
+        const PlistObject value = PlistObject::date(date);
+        for (const PlistFormat format : {PlistFormat::xml, PlistFormat::binary}) {
+            if (format == PlistFormat::xml && !c.text)
+                continue;
+            EXPECT_EQ(readPlist(writePlist(value, format)).object, value);
+        }
+    }
+}
+
+// Smaller units may be left out from the right. Fractions of a second and years beyond 1 to 9999
+// are still read, as files written with them hold them.
+TEST(PlistSerialization, ReadsXmlDatesWithSmallerUnitsLeftOut) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    };
+    const Case cases[] = {
+        {"2001-01-01T00:00:00Z", 0},
+        {"2001-01-01T00:00Z", 0},
+        {"2001-01-01T00Z", 0},
+        {"2001-01-01Z", 0},
+        {"2001-01Z", 0},
+        {"2001Z", 0},
+        {"2024-02-29T12:34Z", 730857600 + 12 * 3600 + 34 * 60},
+        {"2024-02Z", 728438400},
+        {" 2024-02-29Z\n", 730857600},
+        {"2001-01-01T00:00:00.5Z", 0.5},
+        {"2000-12-31T23:59:58.75Z", -1.25},
+        {"-1168-02-16T14:13:20.25Z", -1e11 + 0.25},
+        {"2001-01-01T00:00", std::nullopt},
+        {"2001-01-01", std::nullopt},
+        {"2001-01-01TZ", std::nullopt},
+        {"2001-01-01T00:Z", std::nullopt},
+        {"2001-01-Z", std::nullopt},
+        {"2001-1Z", std::nullopt},
+        {"01Z", std::nullopt},
+        {"Z", std::nullopt},
+        {"2001-01-01T00:00.5Z", std::nullopt},
+        {"2001-01-01T00:00:00.Z", std::nullopt},
+        {"2001-02-29Z", std::nullopt},
+        {"2001-13Z", std::nullopt},
+        {"2001-01-01T24Z", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Bytes document = bytesOf(xmlDocument(std::string("<date>") + c.text + "</date>"));
+        if (c.seconds) {
+            EXPECT_EQ(readPlist(document).object, PlistObject::date(Date{*c.seconds}));
+        } else {
+            EXPECT_THROW(readPlist(document), PlistSerializationError);
+        }
+    }
 }
 
 TEST(PlistSerialization, BinaryWriterStoresEqualValuesOnce) {
@@ -720,6 +811,15 @@ TEST(PlistSerialization, RefusesToWriteWhatAFormatCannotHold) {
         {"U+FFFE", str("\xEF\xBF\xBE"), true},
         {"NaN date", PlistObject::date(Date{std::numeric_limits<double>::quiet_NaN()}), true},
         {"date beyond 2^53 seconds", PlistObject::date(Date{1e16}), true},
+        {"negative fractional date", PlistObject::date(Date{-1.5}), true},
+        {"fractional date", PlistObject::date(Date{0.1}), true},
+        {"a tenth before the reference date", PlistObject::date(Date{-0.1}), true},
+        {"tiny dates",
+         PlistObject::array({PlistObject::date(Date{1e-300}), PlistObject::date(Date{-1e-300}),
+                             PlistObject::date(Date{-123456.000001})}),
+         true},
+        {"date before year 1", PlistObject::date(Date{-1e11 + 0.25}), true},
+        {"whole second of year 10000", PlistObject::date(Date{252423993600}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/home.h"
 #include "platform/identity.h"
 #include "platform/plist_serialization.h"
 #include "platform/regular_file.h"
@@ -476,6 +477,86 @@ TEST_F(UserDefaultsSavesTest, AFolderThatRefusesEveryDomainIsSaidOnceAndNothingI
     }
     fs::permissions(preferences(), fs::perms::owner_all);
     EXPECT_EQ(output_.lines().size(), 2U) << output_.text();
+}
+
+// The settings file, or a folder above it, may be a link the user made. A save writes through a
+// link to a file that is there, wherever it lies, but makes no folder outside the home, no file
+// outside it, and no folder for a link's target: such a place is said once and the values wait in
+// memory, as for a folder that cannot be written, until the link is gone.
+TEST_F(UserDefaultsSavesTest, ALinkOutOfTheHomeMakesNothingThereAndIsSaidOnce) {
+    const fs::path outside = home_.path().string() + "-outside";
+    struct Case {
+        const char* name;
+        fs::path link;
+        fs::path target;
+        fs::path neverMade;
+    };
+    const Case cases[] = {
+        {"a file in a missing folder outside the home", standardFile(),
+         outside / "missing" / "x.plist", outside / "missing"},
+        {"a new file outside the home", standardFile(), outside / "x.plist", outside / "x.plist"},
+        {"a file in a missing folder of the home", standardFile(),
+         home_.path() / "dotfiles" / "missing" / "x.plist", home_.path() / "dotfiles" / "missing"},
+        {"a library folder outside the home", home_.path() / "Library", outside,
+         outside / "Preferences"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home_.path() / "Library");
+        fs::remove_all(home_.path() / "dotfiles");
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        fs::create_directories(home_.path() / "dotfiles");
+        fs::create_directories(c.link.parent_path());
+        fs::create_symlink(c.target, c.link);
+        UserDefaults::resetForTesting();
+        output_.clear();
+
+        for (int change = 0; change < 3; ++change) {
+            defaults().setObject(PlistObject::integer(change), "count");
+            scheduler().advance(UserDefaults::saveDelay);
+        }
+        EXPECT_FALSE(defaults().synchronize());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.neverMade)));
+        ASSERT_EQ(output_.lines().size(), 1U) << output_.text();
+        EXPECT_THAT(output_.lines()[0],
+                    HasSubstr("cannot save " + std::string(identity::bundleIdentifier)));
+        EXPECT_EQ(defaults().integerForKey("count"), 2);
+
+        fs::remove(c.link);
+        EXPECT_TRUE(defaults().synchronize());
+        EXPECT_EQ(standardOnDisk(), (PlistDictionary{{"count", PlistObject::integer(2)}}));
+    }
+
+    // A file that is there is the user's choice of place: it is written through.
+    fs::remove(standardFile());
+    const fs::path kept = outside / "kept.plist";
+    fs::create_symlink(kept, standardFile());
+    const auto empty = writePlist(PlistObject::dictionary(), PlistFormat::xml);
+    std::ofstream(kept, std::ios::binary)
+        .write(reinterpret_cast<const char*>(empty.data()),
+               static_cast<std::streamsize>(empty.size()));
+    UserDefaults::resetForTesting();
+    output_.clear();
+    defaults().setObject(str("through"), "key");
+    EXPECT_TRUE(defaults().synchronize());
+    EXPECT_TRUE(fs::is_symlink(standardFile()));
+    EXPECT_EQ(readPlist(readBytes(kept)).object,
+              PlistObject::dictionary({{"key", str("through")}}));
+    EXPECT_TRUE(output_.lines().empty()) << output_.text();
+    fs::remove_all(outside);
+
+    // A home that is not there yet is the program's own: the first save makes it.
+    const fs::path fresh = home_.path() / "fresh" / "home";
+    {
+        const ScopedHomeDirectory notMadeYet(fresh);
+        UserDefaults::resetForTesting();
+        defaults().setObject(str("first"), "key");
+        EXPECT_TRUE(defaults().synchronize());
+    }
+    UserDefaults::resetForTesting();
+    EXPECT_TRUE(fs::is_regular_file(preferencesFile(fresh, identity::bundleIdentifier)));
+    EXPECT_TRUE(output_.lines().empty()) << output_.text();
 }
 
 // SIGTERM and SIGINT save what waits for its save before the program ends; the program is told on

@@ -22,6 +22,7 @@
 #include "platform/identity.h"
 #include "platform/plist_serialization.h"
 #include "platform/regular_file.h"
+#include "platform/scheduler.h"
 #include "plist_builders.h"
 #include "support/captured_output.h"
 #include "support/file_permissions.h"
@@ -222,7 +223,7 @@ TEST_F(UserDefaultsTest, ValuesOfEveryKindSurviveARelaunch) {
         {"real", PlistObject::real(0.1)},
         {"whole", PlistObject::real(3.0)},
         {"bool", PlistObject::boolean(true)},
-        {"date", PlistObject::date(Date{-63114076800.0})},
+        {"date", PlistObject::date(Date{-63113904000.0})},  // 0001-01-01T00:00:00Z
         {"data", PlistObject::data({0, 255})},
         {"nested", PlistObject::dictionary({{"a", PlistObject::array({PlistObject::integer(1)})}})},
     };
@@ -239,6 +240,34 @@ TEST_F(UserDefaultsTest, ValuesOfEveryKindSurviveARelaunch) {
     EXPECT_EQ(readPlist(readBytes(fileOf("org.example.dock"))).format, PlistFormat::xml);
     // XML cannot carry the bell: that domain went to the binary format rather than unsaved.
     EXPECT_EQ(readPlist(readBytes(standardFile())).format, PlistFormat::binary);
+    EXPECT_TRUE(output_.lines().empty()) << output_.text();
+}
+
+// A date of now as the program stores it: with a fraction of a second it goes to the binary format,
+// which keeps it exactly; a whole second goes to XML in the one form that every reader of XML
+// takes, the very text of the fixture. Either way the next launch reads the date that was stored.
+TEST_F(UserDefaultsTest, ADateOfNowIsReadBackExactlyAndInXmlOnlyAsAWholeSecond) {
+    const auto fixture =
+        readBytes(fs::path(ZORAL_FIXTURES_DIR) / "plist" / "defaults_with_a_date.xml.plist");
+    const auto documented = readPlist(fixture);
+    ASSERT_EQ(documented.format, PlistFormat::xml);
+    const Date leapDay = documented.object.get<PlistDictionary>().at("when").get<Date>();
+    const Date halfASecondBefore = leapDay + -0.5;
+    const ScopedScheduler clock(Scheduler::ClockKind::virtualTime, halfASecondBefore);
+
+    defaults().setObject(PlistObject::date(Date::now()), "when");
+    const auto fractional = readPlist(readBytes(standardFile()));
+    EXPECT_EQ(fractional.format, PlistFormat::binary);
+    EXPECT_EQ(fractional.object,
+              PlistObject::dictionary({{"when", PlistObject::date(halfASecondBefore)}}));
+    UserDefaults::resetForTesting();
+    EXPECT_EQ(defaults().objectForKey("when"), PlistObject::date(halfASecondBefore));
+
+    clock->advance(0.5);
+    defaults().setObject(PlistObject::date(Date::now()), "when");
+    EXPECT_EQ(readBytes(standardFile()), fixture);
+    UserDefaults::resetForTesting();
+    EXPECT_EQ(defaults().objectForKey("when"), PlistObject::date(leapDay));
     EXPECT_TRUE(output_.lines().empty()) << output_.text();
 }
 
@@ -616,6 +645,16 @@ TEST_F(UserDefaultsTest, ValuesNoFileCanHoldAreRefusedBeforeAnythingChanges) {
     EXPECT_THROW(defaults().setObject(str("ok"), "\xC3"), std::invalid_argument);
     EXPECT_THROW(defaults().setPersistentDomain({{"key", str("\xC3")}}, "com.example.other"),
                  std::invalid_argument);
+    // Dates that readers of the file refuse, in either format: outside the years 1 to 9999.
+    for (const double seconds :
+         {-63113904001.0, 252423993600.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_THROW(defaults().setObject(PlistObject::date(Date{seconds}), "key"),
+                     std::invalid_argument);
+        EXPECT_THROW(
+            defaults().setObject(PlistObject::array({PlistObject::date(Date{seconds})}), "key"),
+            std::invalid_argument);
+    }
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(defaults().stringForKey("key"), "kept");
     EXPECT_EQ(onDisk(identity::bundleIdentifier), (PlistDictionary{{"key", str("kept")}}));

@@ -2,11 +2,15 @@
 
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "platform/screens.h"
 #include "ui/qt/painting.h"
@@ -37,7 +41,17 @@ public:
         layout->setSpacing(0);
     }
 
+    // Told when the window system minimises the window or brings it back (the window manager's
+    // own controls do that too).
+    std::function<void(bool minimized)> minimizedChanged;
+
 protected:
+    void changeEvent(QEvent* event) override {
+        ForwardingWidget<QWidget>::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && minimizedChanged)
+            minimizedChanged(isMinimized());
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(
@@ -128,6 +142,8 @@ protected:
         const auto keep = window_.shared_from_this();
         if (light == 0 && (window_.styleMask() & TitledWindow::closable) != 0)
             window_.performClose();
+        else if (light == 1 && (window_.styleMask() & TitledWindow::miniaturizable) != 0)
+            window_.miniaturize();
         else if (light == 2)
             window_.toggleFullScreen();
     }
@@ -181,6 +197,16 @@ TitledWindow::TitledWindow(platform::CGSize contentSize, std::uint64_t styleMask
     layout->addWidget(qtWidget(*parts_->header));
     layout->addWidget(qtWidget(*parts_->contentHost), 1);
     parts_->contentSize = contentSize;
+    dynamic_cast<RootWidget&>(*qtWidget(*parts_->root)).minimizedChanged = [this](bool minimized) {
+        if (minimized == miniaturized_)
+            return;
+        // The window manager's doing: the window leaves the screen or comes back.
+        miniaturized_ = minimized;
+        if (minimized)
+            platform::programWindowOrderOut(number_);
+        else if (visible_)
+            platform::programWindowOrderFront(number_);
+    };
     relayoutHeader();
     number_ = platform::programWindowCreate({}, frame());
     platform::programWindowSetContent(number_, [this] {
@@ -248,6 +274,8 @@ void TitledWindow::relayoutHeader() {
     parts_->header->setHidden(headerHeight() == 0);
     parts_->header->setHeight(headerHeight());
     qtWidget(*parts_->header)->update();
+    // The least content size stays the content's: the window's least size follows the title bar.
+    setContentMinSize(minSize_);
     setContentSize(parts_->contentSize);
 }
 
@@ -327,6 +355,16 @@ void TitledWindow::setFrameOrigin(platform::CGPoint origin) {
 
 void TitledWindow::center() {
     const platform::CGRect current = frame();
+    const std::optional<platform::NSScreen> best = screen();
+    if (!best)
+        return;
+    const platform::CGRect& visible = best->visibleFrame();
+    setFrameOrigin({std::round(visible.midX() - current.width() / 2),
+                    std::round(visible.midY() - current.height() / 2)});
+}
+
+std::optional<platform::NSScreen> TitledWindow::screen() const {
+    const platform::CGRect current = frame();
     std::optional<platform::NSScreen> best;
     double bestArea = 0;
     for (const platform::NSScreen& screen : platform::NSScreen::screens()) {
@@ -339,13 +377,23 @@ void TitledWindow::center() {
             bestArea = width * height;
         }
     }
-    if (!best)
-        best = platform::NSScreen::main();
-    if (!best)
-        return;
-    const platform::CGRect& visible = best->visibleFrame();
-    setFrameOrigin({std::round(visible.midX() - current.width() / 2),
-                    std::round(visible.midY() - current.height() / 2)});
+    return best ? best : platform::NSScreen::main();
+}
+
+QRect TitledWindow::workArea() const {
+    const auto display = screen();
+    QRect area =
+        display ? topLeftGeometry(display->visibleFrame()) : qtWidget(*parts_->root)->geometry();
+    // On a real screen its window manager's panels take their part too (offscreen there is no
+    // real screen, only the display's own).
+    const QWidget* root = qtWidget(*parts_->root);
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen") &&
+        root->screen() != nullptr) {
+        const QRect available = area.intersected(root->screen()->availableGeometry());
+        if (!available.isEmpty())
+            area = available;
+    }
+    return area;
 }
 
 void TitledWindow::updateServerFrame() {
@@ -386,7 +434,34 @@ void TitledWindow::setShown(bool shown) {
 void TitledWindow::makeKeyAndOrderFront() {
     if (sheetParent())
         return;
+    if (miniaturized_)
+        deminiaturize();
     setShown(true);
+}
+
+void TitledWindow::miniaturize() {
+    if (miniaturized_ || !visible_ || sheetParent())
+        return;
+    const auto keep = shared_from_this();
+    for (const auto& weak : popovers_) {
+        if (auto popover = weak.lock())
+            popover->close();
+    }
+    popovers_.clear();
+    miniaturized_ = true;
+    platform::programWindowOrderOut(number_);
+    qtWidget(*parts_->root)->showMinimized();
+}
+
+void TitledWindow::deminiaturize() {
+    if (!miniaturized_)
+        return;
+    miniaturized_ = false;
+    QWidget* root = qtWidget(*parts_->root);
+    root->showNormal();
+    root->raise();
+    if (visible_)
+        platform::programWindowOrderFront(number_);
 }
 
 void TitledWindow::orderOut() {
@@ -419,8 +494,8 @@ void TitledWindow::toggleFullScreen() {
             delegate_->windowWillEnterFullScreen(*this);
         fullScreen_ = true;
         parts_->frameBeforeFullScreen = root->geometry();
-        if (const auto screen = platform::NSScreen::main())
-            root->setGeometry(topLeftGeometry(screen->frame()));
+        // The panels of the screen stay in sight: the window takes the work area.
+        root->setGeometry(workArea());
         updateServerFrame();
         if (delegate_ != nullptr)
             delegate_->windowDidEnterFullScreen(*this);

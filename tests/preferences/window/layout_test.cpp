@@ -89,6 +89,17 @@ class PreferencesLayoutTest : public testing::PreferencesWorldTest {};
 TEST_F(PreferencesLayoutTest, NoControlCoversAnotherAndNoTextIsCutAtAnyWidth) {
     open();
     const auto& tabs = split().contentViewControllers();
+    const auto checkEveryTab = [&](const std::string& what) {
+        for (std::size_t index = 0; index < tabs.size(); ++index) {
+            SCOPED_TRACE(what + ", tab " + tabs[index]->tabTitle());
+            clickRow(static_cast<std::int64_t>(index));
+            ui::flushLayout();
+            std::vector<std::string> faults;
+            collectFaults(*ui::qtWidget(*tabs[index]->view()), faults);
+            for (const std::string& fault : faults)
+                ADD_FAILURE() << fault;
+        }
+    };
     struct Size {
         const char* what;
         platform::CGSize content;
@@ -98,20 +109,14 @@ TEST_F(PreferencesLayoutTest, NoControlCoversAnotherAndNoTextIsCutAtAnyWidth) {
         {"smallest", window().contentMinSize()},
         {"narrow, 530 x 346", {530, 346 - ui::TitledWindow::toolbarTitleBarHeight}},
         {"wide, 1070 x 724", {1070, 724 - ui::TitledWindow::toolbarTitleBarHeight}},
-        {"very wide", {1440, 800}},
     };
     for (const Size& size : sizes) {
         window().setContentSize(size.content);
-        for (std::size_t index = 0; index < tabs.size(); ++index) {
-            SCOPED_TRACE(std::string(size.what) + ", tab " + tabs[index]->tabTitle());
-            clickRow(static_cast<std::int64_t>(index));
-            ui::flushLayout();
-            std::vector<std::string> faults;
-            collectFaults(*ui::qtWidget(*tabs[index]->view()), faults);
-            for (const std::string& fault : faults)
-                ADD_FAILURE() << fault;
-        }
+        checkEveryTab(size.what);
     }
+    window().toggleFullScreen();
+    EXPECT_EQ(window().frame(), platform::CGRect(0, 0, 1440, 900 - 25)) << "below the menu bar";
+    checkEveryTab("zoomed");
 }
 
 }  // namespace

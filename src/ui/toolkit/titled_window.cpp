@@ -1,16 +1,21 @@
 #include "ui/toolkit/titled_window.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "platform/screens.h"
 #include "ui/qt/painting.h"
@@ -20,6 +25,7 @@
 #include "ui/toolkit/control.h"
 #include "ui/toolkit/layout_guide.h"
 #include "ui/toolkit/popover.h"
+#include "ui/toolkit/scroll_view.h"
 
 namespace zoral::ui {
 
@@ -32,6 +38,99 @@ constexpr double lightRadius = 6;
 constexpr double lightSpacing = 20;
 constexpr double firstLightX = 20;
 
+// --- The key-view loop: Tab and Shift-Tab walk the window's controls as the page reads.
+
+// Whether the widget takes the focus from Tab: an enabled control in sight. A scroll view takes
+// the focus only from a click (so that the keys scroll it); it shows no focus of its own.
+bool isKeyView(const QWidget& widget) {
+    if ((widget.focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !widget.isEnabled())
+        return false;
+    return dynamic_cast<const ScrollView*>(viewOfWidget(&widget)) == nullptr;
+}
+
+// The widget's children in reading order: line by line from the top (a child joins the line
+// above when it reaches down beside it), each line from the left.
+std::vector<QWidget*> readingOrder(const QWidget& parent) {
+    std::vector<QWidget*> children;
+    for (QObject* child : parent.children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow() && !widget->isHidden())
+            children.push_back(widget);
+    }
+    std::ranges::stable_sort(children, [](const QWidget* a, const QWidget* b) {
+        return a->geometry().top() < b->geometry().top();
+    });
+    std::vector<QWidget*> ordered;
+    std::size_t lineStart = 0;
+    int lineBottom = 0;
+    for (std::size_t i = 0; i <= children.size(); ++i) {
+        if (i == children.size() ||
+            (i > lineStart && children[i]->geometry().top() >= lineBottom)) {
+            std::stable_sort(children.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                             children.begin() + static_cast<std::ptrdiff_t>(i),
+                             [](const QWidget* a, const QWidget* b) {
+                                 return a->geometry().left() < b->geometry().left();
+                             });
+            ordered.insert(ordered.end(), children.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                           children.begin() + static_cast<std::ptrdiff_t>(i));
+            lineStart = i;
+        }
+        if (i < children.size()) {
+            lineBottom = i == lineStart
+                             ? children[i]->geometry().bottom() + 1
+                             : std::max(lineBottom, children[i]->geometry().bottom() + 1);
+        }
+    }
+    return ordered;
+}
+
+// Every widget under the parent, each before its children, in reading order.
+void collectInReadingOrder(const QWidget& parent, std::vector<QWidget*>& widgets) {
+    for (QWidget* child : readingOrder(parent)) {
+        widgets.push_back(child);
+        collectInReadingOrder(*child, widgets);
+    }
+}
+
+// Moves the focus to the next key view after `from` (or the previous one), round the loop; from
+// nothing, to the first (or the last). False when the window has no key view.
+bool focusNeighbour(QWidget& root, const QWidget* from, bool next) {
+    // The order is read from where the widgets stand now.
+    flushLayout();
+    std::vector<QWidget*> widgets;
+    collectInReadingOrder(root, widgets);
+    if (!next)
+        std::ranges::reverse(widgets);
+    const auto start = std::ranges::find(widgets, from);
+    const auto candidates = [&](auto first, auto last) -> QWidget* {
+        for (auto it = first; it != last; ++it) {
+            if (isKeyView(**it))
+                return *it;
+        }
+        return nullptr;
+    };
+    QWidget* found = nullptr;
+    if (start != widgets.end())
+        found = candidates(std::next(start), widgets.end());
+    if (found == nullptr)
+        found = candidates(widgets.begin(), widgets.end());
+    if (found == nullptr)
+        return false;
+    found->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A control below the fold comes into sight.
+    for (QWidget* around = found->parentWidget(); around != nullptr;
+         around = around->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(around);
+        if (area == nullptr || area->widget() == nullptr || !area->widget()->isAncestorOf(found))
+            continue;
+        // The whole control (the area's own way shows only a text field's caret).
+        const QRect rect(found->mapTo(area->widget(), QPoint(0, 0)), found->size());
+        area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 1,
+                            rect.height() / 2 + 1);
+    }
+    return true;
+}
+
 // The window's own widget: the window's background behind the title bar and the content.
 class RootWidget final : public ForwardingWidget<QWidget> {
 public:
@@ -39,6 +138,11 @@ public:
         auto* layout = new QVBoxLayout(this);  // owned by the widget
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
+        // Where the focus was last, for a Tab that comes after it left.
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now != nullptr && isAncestorOf(now))
+                lastFocus_ = now;
+        });
     }
 
     // Told when the window system minimises the window or brings it back (the window manager's
@@ -46,11 +150,24 @@ public:
     std::function<void(bool minimized)> minimizedChanged;
 
 protected:
+    // Tab and Shift-Tab from anywhere in the window (a sheet's widget, attached, answers for
+    // its own): on from the focused widget, or from the last one that had the focus when a
+    // control gave it up (a recorder that ended its recording on Tab).
+    bool focusNextPrevChild(bool next) override {
+        QWidget* from = focusWidget();
+        if (from == nullptr || !isAncestorOf(from))
+            from = lastFocus_.data();
+        return focusNeighbour(*this, from, next);
+    }
+
     void changeEvent(QEvent* event) override {
         ForwardingWidget<QWidget>::changeEvent(event);
         if (event->type() == QEvent::WindowStateChange && minimizedChanged)
             minimizedChanged(isMinimized());
     }
+
+private:
+    QPointer<QWidget> lastFocus_;
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -274,8 +391,9 @@ void TitledWindow::relayoutHeader() {
     parts_->header->setHidden(headerHeight() == 0);
     parts_->header->setHeight(headerHeight());
     qtWidget(*parts_->header)->update();
-    // The least content size stays the content's: the window's least size follows the title bar.
-    setContentMinSize(minSize_);
+    // A least content size stays the content's: the window's least size follows the title bar.
+    if (minSize_.width > 0 || minSize_.height > 0)
+        setContentMinSize(minSize_);
     setContentSize(parts_->contentSize);
 }
 

@@ -1,8 +1,8 @@
 // The preferences window's pages at the sizes a person gives the window: the smallest it takes, a
 // narrow one, a wide one and zoomed. At each, on every tab, no two controls side by side cover
-// each other and every label shows the whole of its text.
+// each other, every control gets the size it needs and every label shows the whole of its
+// wrapped text.
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <optional>
 #include <sstream>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "preferences_world.h"
+#include "support/screenshots.h"
 #include "ui/qt/qt_view.h"
 
 namespace zoral::preferences {
@@ -22,18 +23,11 @@ std::string describe(const QWidget& widget) {
     std::ostringstream text;
     if (const auto* label = qobject_cast<const QLabel*>(&widget))
         text << "label \"" << label->text().toStdString() << "\"";
-    else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
-        text << "button \"" << button->text().toStdString() << "\"";
     else
         text << widget.metaObject()->className();
     const QRect r = widget.geometry();
     text << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     return text.str();
-}
-
-bool isShownView(const QWidget& widget) {
-    return ui::viewOfWidget(&widget) != nullptr && !widget.isWindow() && widget.isVisible() &&
-           widget.width() > 0 && widget.height() > 0;
 }
 
 // The text's own room: the label's rectangle less its margins.
@@ -54,34 +48,16 @@ std::optional<std::string> clippedText(const QLabel& label) {
     return text.str();
 }
 
-// Every fault in the tree under the widget: sibling views that overlap, labels that cut their
-// text, buttons narrower or lower than their title needs.
-void collectFaults(const QWidget& parent, std::vector<std::string>& faults) {
-    std::vector<const QWidget*> shown;
-    for (const QObject* child : parent.children()) {
-        const auto* widget = qobject_cast<const QWidget*>(child);
-        if (widget != nullptr && isShownView(*widget))
-            shown.push_back(widget);
+// Every label in the tree under the view that cuts its text short.
+void collectClippedTexts(const ui::View& view, std::vector<std::string>& faults) {
+    if (view.isHidden())
+        return;
+    if (const auto* label = qobject_cast<const QLabel*>(ui::qtWidget(view))) {
+        if (auto clipped = clippedText(*label))
+            faults.push_back(*clipped);
     }
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        for (std::size_t j = i + 1; j < shown.size(); ++j) {
-            if (shown[i]->geometry().intersects(shown[j]->geometry()))
-                faults.push_back(describe(*shown[i]) + " overlaps " + describe(*shown[j]) + " in " +
-                                 describe(parent));
-        }
-    }
-    for (const QWidget* widget : shown) {
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            if (auto clipped = clippedText(*label))
-                faults.push_back(*clipped);
-        }
-        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            const QSize needed = button->minimumSizeHint();
-            if (button->width() < needed.width() || button->height() < needed.height())
-                faults.push_back(describe(*button) + " is smaller than its title");
-        }
-        collectFaults(*widget, faults);
-    }
+    for (const auto& subview : view.subviews())
+        collectClippedTexts(*subview, faults);
 }
 
 class PreferencesLayoutTest : public testing::PreferencesWorldTest {};
@@ -94,8 +70,9 @@ TEST_F(PreferencesLayoutTest, NoControlCoversAnotherAndNoTextIsCutAtAnyWidth) {
             SCOPED_TRACE(what + ", tab " + tabs[index]->tabTitle());
             clickRow(static_cast<std::int64_t>(index));
             ui::flushLayout();
+            ui::testing::expectNothingClippedOrOverlapping(*tabs[index]->view());
             std::vector<std::string> faults;
-            collectFaults(*ui::qtWidget(*tabs[index]->view()), faults);
+            collectClippedTexts(*tabs[index]->view(), faults);
             for (const std::string& fault : faults)
                 ADD_FAILURE() << fault;
         }

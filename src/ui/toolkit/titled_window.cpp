@@ -40,8 +40,9 @@ constexpr double firstLightX = 20;
 
 // --- The key-view loop: Tab and Shift-Tab walk the window's controls as the page reads.
 
-// Whether the widget takes the focus from Tab: an enabled control in sight. A scroll view takes
-// the focus only from a click (so that the keys scroll it); it shows no focus of its own.
+// Whether the widget takes the focus from Tab: an enabled control (the walk passes hidden ones
+// by). A scroll view takes the focus only from a click (so that the keys scroll it); it shows
+// no focus of its own.
 bool isKeyView(const QWidget& widget) {
     if ((widget.focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !widget.isEnabled())
         return false;
@@ -166,9 +167,6 @@ protected:
             minimizedChanged(isMinimized());
     }
 
-private:
-    QPointer<QWidget> lastFocus_;
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(
@@ -178,6 +176,9 @@ private:
         painter.setPen(QPen(QColor(0, 0, 0, 50), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
+
+private:
+    QPointer<QWidget> lastFocus_;
 };
 
 class RootView final : public View {

@@ -185,3 +185,45 @@ right_button_edge() {
             for (i = NR; i > 0; i--) if (g[i] - mode > 40 || mode - g[i] > 40) { print x0 + x[i]; exit }
             exit 1 }'
 }
+
+# --- The preferences window (prefs_keys, prefs_layout)
+
+# prefs_start NAME APPEARANCE: the program with the permission granted and its onboarding done
+# before, so that no sheet or popover stands in front; the preferences window is opened from the
+# status item's menu. The window's id goes to $prefs_id and its corner to $wx $wy. The program
+# quits at the flag "quit".
+prefs_start() {
+  local name=$1 appearance=$2
+  program_start "$name" "[{\"appearance\": \"$appearance\"}, {\"trusted\": true},
+ {\"meanwhile\": {\"defaults\": {\"key\": \"buildNumberOnboard\", \"value\": 100000}}}, {\"advance\": 0.1},
+ {\"launch\": {}}, {\"clickStatusItem\": {\"item\": 0}}, {\"chooseMenuItem\": [\"Preferences…\"]},
+ {\"waitForFile\": \"$work/$name/flags/quit\"}, {\"quit\": {}}]"
+  window_up() { [[ -n $(window_origin) ]]; }
+  poll 30 window_up || { fail "$name: no preferences window"; return 1; }
+  prefs_id=$(xwininfo -root -tree | awk '/"Zoral": \("zoral"/ { print $1; exit }')
+  read -r wx wy < <(window_origin)
+}
+
+# prefs_geometry: "X Y W H" of the preferences window as the X server has it.
+prefs_geometry() {
+  xwininfo -id "$prefs_id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# work_area: "X Y W H" of the screen's work area as the window manager publishes it.
+work_area() { xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{ print $1, $2, $3, $4 }'; }
+
+# changed_box A B: "X Y W H" of the pixels that differ between the screenshots ("0 0 0 0" when none).
+changed_box() { "$pixels" changed "$shots/$1.png" "$shots/$2.png" | cut -d' ' -f2-; }
+# settled NAME: takes screenshots as NAME until two in a row are alike (what a click started is
+# drawn).
+settled() {
+  settling=$1
+  shot "$settling"
+  same_again() {
+    cp "$shots/$settling.png" "$shots/$settling-before.png" && shot "$settling" &&
+      ! differs "$settling-before" "$settling"
+  }
+  poll 10 same_again
+  rm -f "$shots/$settling-before.png"
+}

@@ -1,6 +1,8 @@
 #include "ui/toolkit/popover.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,50 @@ TEST_F(PopoverTest, APressOnTheAnchorClosesATransientPopoverUnlessItIsExempt) {
         testing::click(*other);
         EXPECT_FALSE(popover->isShown()) << "a press elsewhere still closes it";
     }
+}
+
+TEST_F(PopoverTest, EscapeClosesATransientOrSemiTransientPopoverOnly) {
+    struct Case {
+        PopoverBehavior behavior;
+        bool closes;
+    };
+    const Case cases[] = {{PopoverBehavior::applicationDefined, false},
+                          {PopoverBehavior::transient, true},
+                          {PopoverBehavior::semitransient, true}};
+    // Where the key is pressed: the control with the window's focus, the window itself (no view
+    // has the focus), the popover's content.
+    const std::vector<std::pair<std::string, std::function<QWidget*()>>> places{
+        {"focused control", [&] { return qtWidget(*other); }},
+        {"window", [&] { return qtWidget(*buttons)->window(); }},
+        {"popover", [&] { return qtWidget(*content->view()); }},
+    };
+    for (const Case& row : cases) {
+        for (const auto& [place, target] : places) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(row.behavior)) + " " + place);
+            popover->setBehavior(row.behavior);
+            popover->show({}, *anchor, RectEdge::maxY);
+            delegate.log.clear();
+            QTest::keyClick(target(), Qt::Key_A);
+            EXPECT_TRUE(popover->isShown()) << "other keys leave it";
+            QTest::keyClick(target(), Qt::Key_Escape);
+            EXPECT_EQ(popover->isShown(), !row.closes);
+            if (row.closes) {
+                EXPECT_EQ(delegate.log, (Log{"willClose", "didClose"}));
+            }
+            popover->close();
+        }
+    }
+
+    // A key pressed in another window is not for the popover.
+    auto elsewhere = std::make_shared<TitledWindow>(platform::CGSize{200, 100});
+    const auto field = Button::pushButton("Other window");
+    elsewhere->setContentView(field);
+    elsewhere->makeKeyAndOrderFront();
+    popover->setBehavior(PopoverBehavior::transient);
+    popover->show({}, *anchor, RectEdge::maxY);
+    QTest::keyClick(qtWidget(*field), Qt::Key_Escape);
+    EXPECT_TRUE(popover->isShown());
+    elsewhere->close();
 }
 
 TEST_F(PopoverTest, ShowsOnlyFromAViewOnScreenAndGoesWithItsWindow) {

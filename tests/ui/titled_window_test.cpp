@@ -63,7 +63,8 @@ TEST_F(TitledWindowTest, TheCloseAndZoomButtonsAskAndTellTheDelegate) {
     clickTitleBarButton(*window, 2);
     EXPECT_EQ(delegate.log, (Log{"willEnterFullScreen", "didEnterFullScreen"}));
     EXPECT_TRUE(window->isFullScreen());
-    EXPECT_EQ(window->frame(), platform::CGRect(0, 0, 1440, 900)) << "the whole display";
+    EXPECT_EQ(window->frame(), platform::CGRect(0, 0, 1440, 900 - 25))
+        << "the display's visible frame: the menu bar stays in sight";
     window->toggleFullScreen();
     EXPECT_FALSE(window->isFullScreen());
     delegate.log.clear();
@@ -76,6 +77,36 @@ TEST_F(TitledWindowTest, TheCloseAndZoomButtonsAskAndTellTheDelegate) {
     clickTitleBarButton(*window, 0);
     EXPECT_EQ(delegate.log, (Log{"shouldClose", "shouldClose", "willClose"}));
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(TitledWindowTest, TheMinimiseButtonTakesTheWindowOffTheScreenUntilItComesForward) {
+    auto window = std::make_shared<TitledWindow>(platform::CGSize{500, 300});
+    window->setContentView(std::make_shared<View>());
+    window->makeKeyAndOrderFront();
+    const auto& desktop = sim::ProgramWindows::of(*world);
+    QWidget* root = qtWidget(*window->contentView())->window();
+
+    clickTitleBarButton(*window, 1);
+    EXPECT_TRUE(window->isMiniaturized());
+    EXPECT_TRUE(root->isMinimized()) << "the window manager is asked to iconify it";
+    EXPECT_FALSE(desktop.window(window->windowNumber())->orderedIn);
+
+    window->makeKeyAndOrderFront();
+    EXPECT_FALSE(window->isMiniaturized());
+    EXPECT_FALSE(root->isMinimized());
+    EXPECT_TRUE(desktop.window(window->windowNumber())->orderedIn);
+
+    // The window manager's own controls: iconified, then restored from its task list.
+    root->showMinimized();
+    EXPECT_TRUE(window->isMiniaturized());
+    EXPECT_FALSE(desktop.window(window->windowNumber())->orderedIn);
+    root->showNormal();
+    EXPECT_FALSE(window->isMiniaturized());
+    EXPECT_TRUE(desktop.window(window->windowNumber())->orderedIn);
+
+    window->setStyleMask(TitledWindow::titled | TitledWindow::closable);
+    clickTitleBarButton(*window, 1);
+    EXPECT_FALSE(window->isMiniaturized()) << "a window that cannot be minimised stays";
 }
 
 TEST_F(TitledWindowTest, IsAWindowOfTheDesktopWhileItIsShown) {
@@ -111,6 +142,13 @@ TEST_F(TitledWindowTest, TheToolbarStartsWithItsDefaultItemsAndTakesInsertionsIn
     EXPECT_EQ(identifiers(*toolbar), (std::vector<std::string>{"Quit"}));
     EXPECT_EQ(window->contentSize(), (platform::CGSize{500, 300})) << "the title bar grew";
     EXPECT_EQ(window->frame().height(), 300 + TitledWindow::toolbarTitleBarHeight);
+    // Set before the toolbar comes, as the preferences window does.
+    window->setToolbar(nullptr);
+    window->setContentMinSize({300, 150});
+    window->setToolbar(toolbar);
+    window->setContentSize({100, 100});
+    EXPECT_EQ(window->contentSize(), (platform::CGSize{300, 150}))
+        << "the least content size holds whatever the title bar's height";
 
     // Replacing every item: remove them all, then insert the new ones at the front, last first.
     while (!toolbar->items().empty())

@@ -15,7 +15,7 @@ void PreferencesTabController::viewDidLoad() {
     stack->setAlignment(ui::StackAlignment::leading);
     stack->setSpacing(sectionSpacing);
     stack->setDistribution(ui::StackDistribution::fill);
-    stack->setMinimumWidth(minimumWidth);
+    stack->setMinimumBreadth(minimumWidth);
     for (const auto& view : stack->arrangedSubviews())
         view->setMaximumWidth(maximumSectionWidth);
     stackView_ = stack;

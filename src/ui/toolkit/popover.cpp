@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -132,14 +133,20 @@ public:
     explicit BubbleView(Popover& popover) : View(std::make_unique<BubbleWidget>(*this, popover)) {}
 };
 
-// Closes a transient popover when the user presses the mouse outside it.
+// Closes a transient or semi-transient popover when the user presses the mouse outside it, or
+// presses Escape in it or in its anchor's window (the bubble never takes the keyboard itself).
+// The newest popover's filter comes first and takes the key, so one Escape closes one popover.
 class OutsidePressFilter final : public QObject {
 public:
     explicit OutsidePressFilter(Popover& popover) : popover_(popover) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress || !popover_.isShown())
+        if (!popover_.isShown())
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            return closesOnKey(qobject_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
+        if (event->type() != QEvent::MouseButtonPress)
             return false;
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || popover_.widget()->isAncestorOf(widget) ||
@@ -156,6 +163,18 @@ protected:
     }
 
 private:
+    bool closesOnKey(const QWidget* widget, const QKeyEvent& key) {
+        if (key.key() != Qt::Key_Escape || widget == nullptr)
+            return false;
+        const auto anchor = popover_.positioningView();
+        const bool ours = widget == popover_.widget() || popover_.widget()->isAncestorOf(widget) ||
+                          (anchor && widget->window() == qtWidget(*anchor)->window());
+        if (!ours)
+            return false;
+        popover_.close();
+        return true;
+    }
+
     Popover& popover_;
 };
 

@@ -4,9 +4,10 @@
 // window, with its arrow at the chosen edge of a rectangle of that view (the view's bounds for an
 // empty one; views are flipped, so the minimum-Y edge is the top). A shown popover keeps itself
 // alive until it closes. It closes when the program closes it, when its anchor's window goes, and
-// for the transient behaviours when the user presses the mouse outside it; its delegate is told
-// after it closed. Its content controller appears and disappears with it; replacing the
-// controller's view while shown resizes the popover to the new view.
+// for the transient behaviours when the user presses the mouse outside it or presses Escape (in
+// the popover or in its anchor's window); its delegate is told after it closed. Its content
+// controller appears and disappears with it; replacing the controller's view while shown resizes
+// the popover to the new view.
 //
 // Made with std::make_shared. Main thread only.
 

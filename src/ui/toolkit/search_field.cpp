@@ -103,17 +103,8 @@ struct SearchField::Widget final : ForwardingWidget<QLineEdit> {
             field_.focusLeft();
     }
 
-    void focusNeighbour(bool next) {
-        for (QWidget* candidate = next ? nextInFocusChain() : previousInFocusChain();
-             candidate != nullptr && candidate != this;
-             candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain()) {
-            if (candidate->window() == window() && candidate->isVisible() &&
-                candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) != 0) {
-                candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return;
-            }
-        }
-    }
+    // The window's key-view loop answers, from this field, which it had the focus last.
+    void focusNeighbour(bool next) { focusNextPrevChild(next); }
 
     // The toolkit leaves the placeholder out of a centred field that has the focus (its caret
     // would stand in the middle); the field shows it, as the system's does.

@@ -37,13 +37,49 @@ Qt::Alignment itemAlignment(StackAlignment alignment, LayoutOrientation orientat
     }
 }
 
+// A box whose least breadth across the stack can be raised, and whose height for a width is the
+// height at the width it will really get. A layout that aligns a view (a column aligned to the
+// leading edge, say) asks its height for the whole width it has, then places it at no more than
+// the width the view asks for and its maximum: a stack that answered for the wider width would
+// get too little height, and text wrapped inside it would lose its last lines.
+class StackLayout final : public QBoxLayout {
+public:
+    explicit StackLayout(QWidget* owner) : QBoxLayout(QBoxLayout::LeftToRight, owner) {}
+
+    // The least width of a column, or height of a row.
+    int breadth = 0;
+
+    QSize minimumSize() const override { return across(QBoxLayout::minimumSize()); }
+    QSize sizeHint() const override { return across(QBoxLayout::sizeHint()); }
+
+    int heightForWidth(int width) const override {
+        // The width an aligning layout gives the stack: what it asks for, within its bounds.
+        // (The owner's own size hint asks this height in turn, so the layout's are read.)
+        int preferred = std::max(sizeHint().width(), minimumSize().width());
+        if (const QWidget* owner = parentWidget()) {
+            preferred = std::max(std::min(preferred, owner->maximumWidth()), owner->minimumWidth());
+        }
+        return QBoxLayout::heightForWidth(std::min(width, preferred));
+    }
+
+private:
+    QSize across(QSize size) const {
+        const bool vertical = direction() == TopToBottom || direction() == BottomToTop;
+        if (vertical)
+            size.setWidth(std::max(size.width(), breadth));
+        else
+            size.setHeight(std::max(size.height(), breadth));
+        return size;
+    }
+};
+
 }  // namespace
 
 StackView::StackView(std::vector<std::shared_ptr<View>> views, LayoutOrientation orientation)
     : orientation_(orientation),
       alignment_(orientation == LayoutOrientation::horizontal ? StackAlignment::centerY
                                                               : StackAlignment::centerX) {
-    auto* layout = new QBoxLayout(QBoxLayout::LeftToRight, qtWidget(*this));  // owned by it
+    auto* layout = new StackLayout(qtWidget(*this));  // owned by the widget
     layout->setContentsMargins(0, 0, 0, 0);
     for (auto& view : views)
         arranged_.push_back(std::move(view));
@@ -94,8 +130,14 @@ void StackView::setEdgeInsets(EdgeInsets insets) {
     rebuild();
 }
 
+void StackView::setMinimumBreadth(double breadth) {
+    breadth_ = breadth;
+    rebuild();
+}
+
 void StackView::rebuild() {
-    auto* layout = dynamic_cast<QBoxLayout*>(qtWidget(*this)->layout());
+    auto* layout = dynamic_cast<StackLayout*>(qtWidget(*this)->layout());
+    layout->breadth = pixels(breadth_);
     while (QLayoutItem* item = layout->takeAt(0))
         delete item;  // the layout's own item; the widgets stay with their views
     const bool vertical = orientation_ == LayoutOrientation::vertical;

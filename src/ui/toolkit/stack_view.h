@@ -65,6 +65,11 @@ public:
     void setSpacing(double spacing);
     const EdgeInsets& edgeInsets() const { return insets_; }
     void setEdgeInsets(EdgeInsets insets);
+    // The least width of a column (height of a row): a constraint beside its views' own, so the
+    // stack is wider still when its views need it (a minimum width set on the view would hold
+    // it to that width, and its views would be squeezed onto each other).
+    double minimumBreadth() const { return breadth_; }
+    void setMinimumBreadth(double breadth);
 
 private:
     void rebuild();
@@ -75,6 +80,7 @@ private:
     StackDistribution distribution_ = StackDistribution::fill;
     double spacing_ = 8;
     EdgeInsets insets_;
+    double breadth_ = 0;
 };
 
 }  // namespace zoral::ui

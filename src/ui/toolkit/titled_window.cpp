@@ -1,12 +1,21 @@
 #include "ui/toolkit/titled_window.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "platform/screens.h"
 #include "ui/qt/painting.h"
@@ -16,6 +25,7 @@
 #include "ui/toolkit/control.h"
 #include "ui/toolkit/layout_guide.h"
 #include "ui/toolkit/popover.h"
+#include "ui/toolkit/scroll_view.h"
 
 namespace zoral::ui {
 
@@ -28,6 +38,100 @@ constexpr double lightRadius = 6;
 constexpr double lightSpacing = 20;
 constexpr double firstLightX = 20;
 
+// --- The key-view loop: Tab and Shift-Tab walk the window's controls as the page reads.
+
+// Whether the widget takes the focus from Tab: an enabled control (the walk passes hidden ones
+// by). A scroll view takes the focus only from a click (so that the keys scroll it); it shows
+// no focus of its own.
+bool isKeyView(const QWidget& widget) {
+    if ((widget.focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !widget.isEnabled())
+        return false;
+    return dynamic_cast<const ScrollView*>(viewOfWidget(&widget)) == nullptr;
+}
+
+// The widget's children in reading order: line by line from the top (a child joins the line
+// above when it reaches down beside it), each line from the left.
+std::vector<QWidget*> readingOrder(const QWidget& parent) {
+    std::vector<QWidget*> children;
+    for (QObject* child : parent.children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow() && !widget->isHidden())
+            children.push_back(widget);
+    }
+    std::ranges::stable_sort(children, [](const QWidget* a, const QWidget* b) {
+        return a->geometry().top() < b->geometry().top();
+    });
+    std::vector<QWidget*> ordered;
+    std::size_t lineStart = 0;
+    int lineBottom = 0;
+    for (std::size_t i = 0; i <= children.size(); ++i) {
+        if (i == children.size() ||
+            (i > lineStart && children[i]->geometry().top() >= lineBottom)) {
+            std::stable_sort(children.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                             children.begin() + static_cast<std::ptrdiff_t>(i),
+                             [](const QWidget* a, const QWidget* b) {
+                                 return a->geometry().left() < b->geometry().left();
+                             });
+            ordered.insert(ordered.end(), children.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                           children.begin() + static_cast<std::ptrdiff_t>(i));
+            lineStart = i;
+        }
+        if (i < children.size()) {
+            lineBottom = i == lineStart
+                             ? children[i]->geometry().bottom() + 1
+                             : std::max(lineBottom, children[i]->geometry().bottom() + 1);
+        }
+    }
+    return ordered;
+}
+
+// Every widget under the parent, each before its children, in reading order.
+void collectInReadingOrder(const QWidget& parent, std::vector<QWidget*>& widgets) {
+    for (QWidget* child : readingOrder(parent)) {
+        widgets.push_back(child);
+        collectInReadingOrder(*child, widgets);
+    }
+}
+
+// Moves the focus to the next key view after `from` (or the previous one), round the loop; from
+// nothing, to the first (or the last). False when the window has no key view.
+bool focusNeighbour(QWidget& root, const QWidget* from, bool next) {
+    // The order is read from where the widgets stand now.
+    flushLayout();
+    std::vector<QWidget*> widgets;
+    collectInReadingOrder(root, widgets);
+    if (!next)
+        std::ranges::reverse(widgets);
+    const auto start = std::ranges::find(widgets, from);
+    const auto candidates = [&](auto first, auto last) -> QWidget* {
+        for (auto it = first; it != last; ++it) {
+            if (isKeyView(**it))
+                return *it;
+        }
+        return nullptr;
+    };
+    QWidget* found = nullptr;
+    if (start != widgets.end())
+        found = candidates(std::next(start), widgets.end());
+    if (found == nullptr)
+        found = candidates(widgets.begin(), widgets.end());
+    if (found == nullptr)
+        return false;
+    found->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A control below the fold comes into sight.
+    for (QWidget* around = found->parentWidget(); around != nullptr;
+         around = around->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(around);
+        if (area == nullptr || area->widget() == nullptr || !area->widget()->isAncestorOf(found))
+            continue;
+        // The whole control (the area's own way shows only a text field's caret).
+        const QRect rect(found->mapTo(area->widget(), QPoint(0, 0)), found->size());
+        area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 1,
+                            rect.height() / 2 + 1);
+    }
+    return true;
+}
+
 // The window's own widget: the window's background behind the title bar and the content.
 class RootWidget final : public ForwardingWidget<QWidget> {
 public:
@@ -35,9 +139,34 @@ public:
         auto* layout = new QVBoxLayout(this);  // owned by the widget
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
+        // Where the focus was last, for a Tab that comes after it left.
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now != nullptr && isAncestorOf(now))
+                lastFocus_ = now;
+        });
     }
 
+    // Told when the window system minimises the window or brings it back (the window manager's
+    // own controls do that too).
+    std::function<void(bool minimized)> minimizedChanged;
+
 protected:
+    // Tab and Shift-Tab from anywhere in the window (a sheet's widget, attached, answers for
+    // its own): on from the focused widget, or from the last one that had the focus when a
+    // control gave it up (a recorder that ended its recording on Tab).
+    bool focusNextPrevChild(bool next) override {
+        QWidget* from = focusWidget();
+        if (from == nullptr || !isAncestorOf(from))
+            from = lastFocus_.data();
+        return focusNeighbour(*this, from, next);
+    }
+
+    void changeEvent(QEvent* event) override {
+        ForwardingWidget<QWidget>::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && minimizedChanged)
+            minimizedChanged(isMinimized());
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(
@@ -47,6 +176,9 @@ protected:
         painter.setPen(QPen(QColor(0, 0, 0, 50), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
+
+private:
+    QPointer<QWidget> lastFocus_;
 };
 
 class RootView final : public View {
@@ -128,6 +260,8 @@ protected:
         const auto keep = window_.shared_from_this();
         if (light == 0 && (window_.styleMask() & TitledWindow::closable) != 0)
             window_.performClose();
+        else if (light == 1 && (window_.styleMask() & TitledWindow::miniaturizable) != 0)
+            window_.miniaturize();
         else if (light == 2)
             window_.toggleFullScreen();
     }
@@ -181,6 +315,16 @@ TitledWindow::TitledWindow(platform::CGSize contentSize, std::uint64_t styleMask
     layout->addWidget(qtWidget(*parts_->header));
     layout->addWidget(qtWidget(*parts_->contentHost), 1);
     parts_->contentSize = contentSize;
+    dynamic_cast<RootWidget&>(*qtWidget(*parts_->root)).minimizedChanged = [this](bool minimized) {
+        if (minimized == miniaturized_)
+            return;
+        // The window manager's doing: the window leaves the screen or comes back.
+        miniaturized_ = minimized;
+        if (minimized)
+            platform::programWindowOrderOut(number_);
+        else if (visible_)
+            platform::programWindowOrderFront(number_);
+    };
     relayoutHeader();
     number_ = platform::programWindowCreate({}, frame());
     platform::programWindowSetContent(number_, [this] {
@@ -248,6 +392,9 @@ void TitledWindow::relayoutHeader() {
     parts_->header->setHidden(headerHeight() == 0);
     parts_->header->setHeight(headerHeight());
     qtWidget(*parts_->header)->update();
+    // A least content size stays the content's: the window's least size follows the title bar.
+    if (minSize_.width > 0 || minSize_.height > 0)
+        setContentMinSize(minSize_);
     setContentSize(parts_->contentSize);
 }
 
@@ -327,6 +474,16 @@ void TitledWindow::setFrameOrigin(platform::CGPoint origin) {
 
 void TitledWindow::center() {
     const platform::CGRect current = frame();
+    const std::optional<platform::NSScreen> best = screen();
+    if (!best)
+        return;
+    const platform::CGRect& visible = best->visibleFrame();
+    setFrameOrigin({std::round(visible.midX() - current.width() / 2),
+                    std::round(visible.midY() - current.height() / 2)});
+}
+
+std::optional<platform::NSScreen> TitledWindow::screen() const {
+    const platform::CGRect current = frame();
     std::optional<platform::NSScreen> best;
     double bestArea = 0;
     for (const platform::NSScreen& screen : platform::NSScreen::screens()) {
@@ -339,13 +496,23 @@ void TitledWindow::center() {
             bestArea = width * height;
         }
     }
-    if (!best)
-        best = platform::NSScreen::main();
-    if (!best)
-        return;
-    const platform::CGRect& visible = best->visibleFrame();
-    setFrameOrigin({std::round(visible.midX() - current.width() / 2),
-                    std::round(visible.midY() - current.height() / 2)});
+    return best ? best : platform::NSScreen::main();
+}
+
+QRect TitledWindow::workArea() const {
+    const auto display = screen();
+    QRect area =
+        display ? topLeftGeometry(display->visibleFrame()) : qtWidget(*parts_->root)->geometry();
+    // On a real screen its window manager's panels take their part too (offscreen there is no
+    // real screen, only the display's own).
+    const QWidget* root = qtWidget(*parts_->root);
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen") &&
+        root->screen() != nullptr) {
+        const QRect available = area.intersected(root->screen()->availableGeometry());
+        if (!available.isEmpty())
+            area = available;
+    }
+    return area;
 }
 
 void TitledWindow::updateServerFrame() {
@@ -386,7 +553,34 @@ void TitledWindow::setShown(bool shown) {
 void TitledWindow::makeKeyAndOrderFront() {
     if (sheetParent())
         return;
+    if (miniaturized_)
+        deminiaturize();
     setShown(true);
+}
+
+void TitledWindow::miniaturize() {
+    if (miniaturized_ || !visible_ || sheetParent())
+        return;
+    const auto keep = shared_from_this();
+    for (const auto& weak : popovers_) {
+        if (auto popover = weak.lock())
+            popover->close();
+    }
+    popovers_.clear();
+    miniaturized_ = true;
+    platform::programWindowOrderOut(number_);
+    qtWidget(*parts_->root)->showMinimized();
+}
+
+void TitledWindow::deminiaturize() {
+    if (!miniaturized_)
+        return;
+    miniaturized_ = false;
+    QWidget* root = qtWidget(*parts_->root);
+    root->showNormal();
+    root->raise();
+    if (visible_)
+        platform::programWindowOrderFront(number_);
 }
 
 void TitledWindow::orderOut() {
@@ -419,8 +613,8 @@ void TitledWindow::toggleFullScreen() {
             delegate_->windowWillEnterFullScreen(*this);
         fullScreen_ = true;
         parts_->frameBeforeFullScreen = root->geometry();
-        if (const auto screen = platform::NSScreen::main())
-            root->setGeometry(topLeftGeometry(screen->frame()));
+        // The panels of the screen stay in sight: the window takes the work area.
+        root->setGeometry(workArea());
         updateServerFrame();
         if (delegate_ != nullptr)
             delegate_->windowDidEnterFullScreen(*this);

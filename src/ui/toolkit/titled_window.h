@@ -5,7 +5,8 @@
 // title and a subtitle, an optional toolbar in the title bar, and a content view or content view
 // controller below. A window is also a window of the desktop, registered with the window server
 // while it exists. Its delegate hears of closing and of full screen; the user's close button asks
-// windowShouldClose first, as the toolkit's does, and the zoom button enters full screen.
+// windowShouldClose first, as the toolkit's does, the minimise button minimises the window, and
+// the zoom button enters full screen.
 //
 // A sheet is another window attached to this one: it shows at the top of the window's content,
 // the window takes no input until it ends, and ending it runs the completion with a response.
@@ -16,14 +17,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/geometry.h"
 #include "platform/program_windows.h"
+#include "platform/screens.h"
 #include "ui/toolkit/image.h"
 #include "ui/toolkit/toolbar.h"
 #include "ui/toolkit/view_controller.h"
+
+class QRect;
 
 namespace zoral::ui {
 
@@ -131,8 +136,15 @@ public:
     // The close button: asks the delegate, then closes.
     void performClose();
     bool isFullScreen() const { return fullScreen_; }
-    // Enters or leaves full screen, telling the delegate before and after.
+    // Enters or leaves full screen, telling the delegate before and after. On this desktop a
+    // full-screen window takes its screen's work area: the menu bar, the Dock and the window
+    // manager's panels stay in sight.
     void toggleFullScreen();
+    // The minimise button: the window leaves the screen (the window manager iconifies it) until
+    // it is brought forward again.
+    void miniaturize();
+    void deminiaturize();
+    bool isMiniaturized() const { return miniaturized_; }
 
     // --- Sheets
     void beginSheet(std::shared_ptr<TitledWindow> sheet,
@@ -160,6 +172,11 @@ private:
     void attachSheet(PendingSheet pending);
     void setShown(bool shown);
     void updateServerFrame();
+    // The display the window lies on most (the main one when it lies on none).
+    std::optional<platform::NSScreen> screen() const;
+    // Where a zoomed or full-screen window stands: the display's visible frame, less what the
+    // window manager's panels take on a real screen.
+    QRect workArea() const;
     void addPopover(const std::shared_ptr<Popover>& popover);
     double headerHeight() const;
     void relayoutHeader();
@@ -176,6 +193,7 @@ private:
     WindowDelegate* delegate_ = nullptr;
     bool visible_ = false;
     bool fullScreen_ = false;
+    bool miniaturized_ = false;
     platform::WindowNumber number_ = 0;
     std::shared_ptr<TitledWindow> sheet_;
     std::function<void(std::int64_t)> sheetCompletion_;

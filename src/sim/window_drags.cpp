@@ -29,8 +29,11 @@ public:
         if (delta.x == 0 && delta.y == 0)
             return;
         if (const auto window = window_.lock()) {
-            const CGPoint at = window->position();
-            window->moveTo(world, {at.x + delta.x, at.y + delta.y});
+            // Never above a menu bar nor off every display: the title bar stays reachable.
+            const CGRect frame = *window->frame();
+            window->moveTo(world,
+                           WindowServer::of(world).reachableOrigin(
+                               {{frame.minX() + delta.x, frame.minY() + delta.y}, frame.size}));
         }
     }
     void released(World& world, const platform::CGEvent& event) override {

@@ -1,6 +1,7 @@
 #include "sim/window_server.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/window_list.h"
@@ -237,6 +238,30 @@ std::shared_ptr<Node> WindowServer::windowHolding(const Node& element) const {
             return node;
     }
     return nullptr;
+}
+
+platform::CGPoint WindowServer::reachableOrigin(platform::CGRect frame) const {
+    const std::vector<Display> displays = Displays::of(world_).displays();
+    std::optional<platform::CGPoint> nearest;
+    double nearestDistance = 0;
+    for (const Display& display : displays) {
+        const platform::CGRect shown =
+            platform::flip(display.frame, displays.front().frame.height());
+        // Below the menu bar, the whole title bar in the display's height and part of it across.
+        const double top = shown.minY() + display.menuBarHeight;
+        const double bottom = std::max(top, shown.maxY() - titleBarHeight);
+        const double reach = std::min(titleBarReach, frame.width());
+        const double left = shown.minX() - frame.width() + reach;
+        const double right = std::max(left, shown.maxX() - reach);
+        const platform::CGPoint origin{std::clamp(frame.minX(), left, right),
+                                       std::clamp(frame.minY(), top, bottom)};
+        const double distance = std::hypot(origin.x - frame.minX(), origin.y - frame.minY());
+        if (!nearest || distance < nearestDistance) {
+            nearest = origin;
+            nearestDistance = distance;
+        }
+    }
+    return nearest.value_or(frame.origin);
 }
 
 bool WindowServer::isVisible(const Node& window) const {

@@ -45,6 +45,9 @@ class WindowServer final : public ProcessWindows {
 public:
     // The height of a window's title bar, where a press drags the window.
     static constexpr double titleBarHeight = 28;
+    // How much of a title bar, across, stays on a display whoever moves the window: enough for
+    // the pointer to take it.
+    static constexpr double titleBarReach = 28;
 
     explicit WindowServer(World& world) : world_(world) {}
     WindowServer(const WindowServer&) = delete;
@@ -73,6 +76,13 @@ public:
     // Whether the window is on a space its display shows now (or on every space); minimised and
     // hidden windows may still be.
     bool isOnShownSpace(const Node& window) const;
+
+    // Where a window of the frame may stand: the origin itself while its title bar is reachable
+    // (its whole height on a display below that display's menu bar, and titleBarReach of its
+    // width on the display), else the nearest origin where it is. The window server holds the
+    // user's drags and the program's frame writes to it, so that no window is lost off every
+    // display; without displays any origin goes.
+    platform::CGPoint reachableOrigin(platform::CGRect frame) const;
 
     // --- Order and levels
     // In front of every window of its level.

@@ -123,6 +123,29 @@ TEST_F(HandsTest, ATitleBarDragMovesTheWindowStepByStepWithTheButtonAndFlagsHeld
     EXPECT_EQ(heard[1].buttons, 0u);
 }
 
+// A title bar dragged up stops under the menu bar, and one dragged past the side of the display
+// keeps part of its width on it, however far the pointer goes.
+TEST_F(HandsTest, ATitleBarDragKeepsTheTitleBarOnTheDisplayBelowTheMenuBar) {
+    Displays::of(*world).setDisplays(
+        {Display{.number = 1, .frame = {0, 0, 1440, 900}, .menuBarHeight = 25}});
+    struct Case {
+        const char* what;
+        CGPoint delta;
+        CGPoint origin;
+    };
+    const Case cases[] = {
+        {"up past the menu bar", {30, -200}, {130, 25}},
+        {"right past the edge", {2000, 0}, {1412, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->moveTo(*world, {100, 100});
+        hands().dragWindow(*window, c.delta, 4);
+        finish();
+        EXPECT_EQ(window->position(), c.origin);
+    }
+}
+
 // The drag presses the keys of its flags that are not down yet and, at its end, lets go of those
 // alone: a key the other hand holds stays as that hand leaves it, never pressed again.
 TEST_F(HandsTest, ADragLetsGoOnlyOfTheModifiersItPressed) {

@@ -1,5 +1,5 @@
-// Loading a world of 1,000, 4,000 and 16,000 windows (ten to an application, one display): the
-// time must grow in proportion to the windows.
+// Loading a world of 1,000 to 16,000 windows (ten to an application, on the two desktops of one
+// display, with a Dock): the time must grow in proportion to the windows.
 
 #include <cstdint>
 #include <string>
@@ -28,18 +28,33 @@ Json crowdedWorld(std::int64_t windows) {
                                  {"children", Json::array()}});
         }
         const double offset = static_cast<double>(index % 50) * 8;
+        // The windows spread over both desktops; one in ten shows on every space.
+        Json window{{"number", 100000 + index}, {"space", 1 + index % 2}};
+        if (index % 10 == 3)
+            window["allSpaces"] = true;
         processes.back()["children"].push_back(
             {{"role", "AXWindow"},
              {"attributes",
               {{"AXTitle", "Window " + std::to_string(index)},
                {"AXPosition", {{"point", {offset, 25 + offset}}}},
                {"AXSize", {{"size", {600, 400}}}}}},
-             {"window", {{"number", 100000 + index}}}});
+             {"window", std::move(window)}});
     }
     return {
         {"displays",
-         {{{"number", 1}, {"uuid", "MAIN"}, {"frame", {0, 0, 1440, 900}}, {"menuBarHeight", 25}}}},
+         {{{"number", 1},
+           {"uuid", "MAIN"},
+           {"frame", {0, 0, 1440, 900}},
+           {"menuBarHeight", 25},
+           {"dock", {{"edge", "bottom"}, {"thickness", 64}}},
+           {"spaces", {{{"id", 1}}, {{"id", 2}}}}}}},
         {"processes", processes},
+        // The Dock looks through every application for its minimised windows.
+        {"dock",
+         {{"pid", 90},
+          {"tiles",
+           {{{"kind", "application"}, {"title", "App"}, {"url", "file:///Applications/App.app/"}},
+            {{"kind", "trash"}}}}}},
         {"windowOrder", {100000, 100001}}};
 }
 
@@ -54,6 +69,12 @@ void BM_LoadWorld(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoadWorld)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWorld)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

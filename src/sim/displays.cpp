@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/dispatch.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "sim/display_removal.h"
@@ -271,9 +272,31 @@ void Displays::setMainDisplay(std::optional<std::int64_t> number) {
     main_ = number;
 }
 
+void Displays::setChangeLatency(double seconds) {
+    const platform::MutexLock lock(mutex_);
+    changeLatency_ = seconds;
+}
+
 void Displays::changed() {
-    platform::NotificationCenter::defaultCenter().post(
-        std::string(platform::applicationDidChangeScreenParametersNotification));
+    const auto post = [] {
+        platform::NotificationCenter::defaultCenter().post(
+            std::string(platform::applicationDidChangeScreenParametersNotification));
+    };
+    double latency = 0;
+    {
+        const platform::MutexLock lock(mutex_);
+        latency = changeLatency_;
+    }
+    if (latency <= 0) {
+        post();
+        return;
+    }
+    // Nothing reaches the program of a world that has gone meanwhile.
+    platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + latency,
+                                               [world = world_.weak(), post] {
+                                                   if (world.lock())
+                                                       post();
+                                               });
 }
 
 SystemVersion& SystemVersion::of(World& world) {

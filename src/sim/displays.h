@@ -5,7 +5,8 @@
 //
 // A display has a frame in the bottom-left coordinates of the primary display and insets for the
 // menu bar and the Dock, from which its visible frame follows. Every change of the displays posts
-// the screen-parameters notification on the process's notification centre, as the system does.
+// the screen-parameters notification on the process's notification centre, as the system does
+// (after the latency a test gives, on the main queue).
 // When a display goes, the window server brings its windows, of every level, onto the displays
 // that remain, as the system does: a window that overlaps a remaining display goes onto the one
 // it overlaps most, where it is; any other onto the primary display, keeping its place relative
@@ -94,6 +95,10 @@ public:
     void placeDock(std::size_t index, std::optional<DockInset> dock);
     // Chooses the main display by number; none goes back to the first.
     void setMainDisplay(std::optional<std::int64_t> number);
+    // How long a change takes to reach the program as the screen-parameters notification, which
+    // the system delivers on the program's main queue; 0 (the default) posts it with the change.
+    // The displays themselves change at once.
+    void setChangeLatency(double seconds);
 
 private:
     // Replaces the displays, brings the windows of those that went onto the primary display and
@@ -108,6 +113,7 @@ private:
     mutable platform::Mutex mutex_;
     std::vector<Display> displays_ ZORAL_GUARDED_BY(mutex_);
     std::optional<std::int64_t> main_ ZORAL_GUARDED_BY(mutex_);
+    double changeLatency_ ZORAL_GUARDED_BY(mutex_) = 0;
 };
 
 // The system's version; 14.0.0 unless a test sets another.

@@ -29,8 +29,11 @@ public:
         if (delta.x == 0 && delta.y == 0)
             return;
         if (const auto window = window_.lock()) {
-            const CGPoint at = window->position();
-            window->moveTo(world, {at.x + delta.x, at.y + delta.y});
+            // Never above a menu bar nor off every display: the title bar stays reachable.
+            const CGRect frame = *window->frame();
+            window->moveTo(world,
+                           WindowServer::of(world).reachableOrigin(
+                               {{frame.minX() + delta.x, frame.minY() + delta.y}, frame.size}));
         }
     }
     void released(World& world, const platform::CGEvent& event) override {
@@ -46,30 +49,49 @@ private:
 class ResizeGrab : public PointerGrab {
 public:
     ResizeGrab(const std::shared_ptr<WindowNode>& window, std::uint8_t edges, CGPoint start)
-        : window_(window), edges_(edges), start_(start), last_(start), frame_(*window->frame()) {}
+        : window_(window), edges_(edges), last_(start) {}
 
     void dragged(World& world, const platform::CGEvent& event) override {
         const auto window = window_.lock();
         if (!window || event.location == last_)
             return;
+        // The edges go as far as the pointer went since the last event, from wherever the window
+        // is now (a display that went or the program may have moved it meanwhile), plus what
+        // the limits kept them from following before: past the minimum and back, the edge stays
+        // under the pointer.
+        const CGPoint wanted{event.location.x - last_.x + behind_.x,
+                             event.location.y - last_.y + behind_.y};
         last_ = event.location;
-        const CGRect wanted = draggedFrame(
-            frame_, edges_, {event.location.x - start_.x, event.location.y - start_.y});
-        // The limits hold the size; the edges that did not move stay where they are.
-        const platform::CGSize size = window->clamped(wanted.size);
-        const double x = (edges_ & leftEdge) != 0 ? frame_.maxX() - size.width : frame_.minX();
-        const double y = (edges_ & topEdge) != 0 ? frame_.maxY() - size.height : frame_.minY();
+        const CGRect frame = *window->frame();
+        const CGRect target = draggedFrame(frame, edges_, wanted);
+        // The limits hold the size, never below a point; the edges that did not move stay where
+        // they are.
+        platform::CGSize size = window->clamped(target.size);
+        size = {std::max(size.width, minimumSide), std::max(size.height, minimumSide)};
+        const double x = (edges_ & leftEdge) != 0 ? frame.maxX() - size.width : frame.minX();
+        const double y = (edges_ & topEdge) != 0 ? frame.maxY() - size.height : frame.minY();
+        const CGRect resized{x, y, size.width, size.height};
+        const double movedX = (edges_ & leftEdge) != 0    ? resized.minX() - frame.minX()
+                              : (edges_ & rightEdge) != 0 ? resized.maxX() - frame.maxX()
+                                                          : wanted.x;
+        const double movedY = (edges_ & topEdge) != 0      ? resized.minY() - frame.minY()
+                              : (edges_ & bottomEdge) != 0 ? resized.maxY() - frame.maxY()
+                                                           : wanted.y;
+        behind_ = {wanted.x - movedX, wanted.y - movedY};
         window->resizeTo(world, size);
-        window->moveTo(world, {x, y});
+        window->moveTo(world, resized.origin);
     }
     void released(World& world, const platform::CGEvent& event) override { dragged(world, event); }
 
 private:
+    // No window is smaller than a point, whatever its own minimum.
+    static constexpr double minimumSide = 1;
+
     std::weak_ptr<WindowNode> window_;
     std::uint8_t edges_;
-    CGPoint start_;
     CGPoint last_;
-    CGRect frame_;
+    // How far the pointer is past the edges it holds, where the limits stopped them.
+    CGPoint behind_{};
 };
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 // What the window server does with a left press on a window itself, as the user's drags do on the
 // system: in the title bar the window follows the pointer, moving as far as the pointer moves from
-// wherever the window is (a frame the program writes during the drag stays); on an edge or a
-// corner (within the resize margin inside the frame) the edges under the pointer follow it, the
-// size kept within the window's limits and the opposite edges in place (a fixed-size window is
-// only moved by its title bar). Every drag step moves or resizes the window with its
-// notifications (a release where the last step ended moves nothing), and the window is the one
-// the window server holds until the button is released.
+// wherever the window is (a frame the program writes during the drag stays), but never so far
+// that its title bar leaves every display or goes under a menu bar; on an edge or a corner
+// (within the resize margin inside the frame) the edges under the pointer follow it as far as it
+// moves, from wherever they are (a display that goes, or the program, may move the window
+// meanwhile), the size kept within the window's limits and never below a point, and the opposite
+// edges in place (a fixed-size window is only moved by its title bar). Every drag step moves or
+// resizes the window with its notifications (a release where the last step ended moves nothing),
+// and the window is the one the window server holds until the button is released.
 
 #include <cstdint>
 

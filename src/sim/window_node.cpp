@@ -245,6 +245,13 @@ void WindowNode::resizeTo(World& world, platform::CGSize size) {
     notifyFrameChanged(world, false, true);
 }
 
+platform::CGPoint WindowNode::reachable(World& world, platform::CGRect frame) const {
+    // A window in full screen has no title bar to keep: it fills its display.
+    if (isFullScreen())
+        return frame.origin;
+    return WindowServer::of(world).reachableOrigin(frame);
+}
+
 void WindowNode::notifyFrameChanged(World& world, bool moved, bool resized) {
     // Observers of the window hear of it as an element, observers of the application as a window.
     if (moved) {
@@ -287,7 +294,7 @@ ax::Error WindowNode::write(World& world, std::string_view attribute, const ax::
         const auto* position = value.getIf<platform::CGPoint>();
         if (position == nullptr || !isFinite(*position))
             return ax::illegalArgument;
-        moveTo(world, *position);
+        moveTo(world, reachable(world, {*position, size()}));
         return ax::success;
     }
     if (attribute == ax::attribute::size) {
@@ -297,6 +304,7 @@ ax::Error WindowNode::write(World& world, std::string_view attribute, const ax::
         if (size == nullptr || !isValidSize(*size))
             return ax::illegalArgument;
         resizeTo(world, *size);
+        moveTo(world, reachable(world, *frame()));
         return ax::success;
     }
     if (attribute == ax::attribute::main) {

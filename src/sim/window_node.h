@@ -4,13 +4,15 @@
 // its stored "AXPosition" and "AXSize", always a finite point and a finite,
 // non-negative size: a value of another kind is not stored. Writes act as on
 // the real system: a size is kept within the window's limits (a fixed-size
-// window refuses it), a value of the wrong kind is an illegal argument, and a
-// change sends the moved or resized notifications ("AXMoved" and "AXWindowMoved",
-// "AXResized" and "AXWindowResized"), whoever made it. "AXFrame" follows from the
-// two. "AXMain" says whether it is its application's main window, and writing
-// true makes it so; "AXMinimized" minimises and restores it, and
-// "AXFullScreen" enters and leaves full screen, each after the world's latency
-// for it. Each of the last two is settable when the world says so.
+// window refuses it), the window is kept where its title bar stays reachable
+// on a display (WindowServer::reachableOrigin), a value of the wrong kind is
+// an illegal argument, and a change sends the moved or resized notifications
+// ("AXMoved" and "AXWindowMoved", "AXResized" and "AXWindowResized"), whoever
+// made it. "AXFrame" follows from the two. "AXMain" says whether it is its
+// application's main window, and writing true makes it so; "AXMinimized"
+// minimises and restores it, and "AXFullScreen" enters and leaves full
+// screen, each after the world's latency for it. Each of the last two is
+// settable when the world says so.
 
 #include <cstdint>
 #include <functional>
@@ -91,6 +93,8 @@ private:
     enum class Transition { none, minimizing, restoring, enteringFullScreen, leavingFullScreen };
 
     bool storedFlag(std::string_view attribute) const;
+    // Where the window server lets the program put a window of the frame.
+    platform::CGPoint reachable(World& world, platform::CGRect frame) const;
     void notifyFrameChanged(World& world, bool moved, bool resized);
     // Runs the change after the delay, unless the window or the world is gone by then.
     void after(World& world, double delay, Transition transition,

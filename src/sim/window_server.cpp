@@ -1,6 +1,7 @@
 #include "sim/window_server.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/window_list.h"
@@ -64,14 +65,19 @@ ProcessWindows& ProcessWindows::of(World& world) {
     return WindowServer::of(world);
 }
 
-std::vector<WindowServer::Entry>::iterator WindowServer::find(const Node& node) {
-    return std::find_if(entries_.begin(), entries_.end(),
-                        [&](const Entry& entry) { return entry.key == &node; });
+WindowServer::Entry* WindowServer::find(const Node& node) const {
+    const auto found = byKey_.find(&node);
+    return found != byKey_.end() ? found->second : nullptr;
 }
 
-std::vector<WindowServer::Entry>::const_iterator WindowServer::find(const Node& node) const {
-    return std::find_if(entries_.begin(), entries_.end(),
-                        [&](const Entry& entry) { return entry.key == &node; });
+WindowServer::Entry* WindowServer::findNumber(std::int64_t number) const {
+    Entry* front = nullptr;
+    const auto [first, last] = byNumber_.equal_range(number);
+    for (auto at = first; at != last; ++at) {
+        if (front == nullptr || at->second->index < front->index)
+            front = at->second;
+    }
+    return front;
 }
 
 std::int64_t WindowServer::allocateNumber() {
@@ -79,33 +85,32 @@ std::int64_t WindowServer::allocateNumber() {
 }
 
 void WindowServer::attach(const std::shared_ptr<Node>& node) {
-    Entry entry;
+    auto entry = std::make_unique<Entry>();
     // A window attached again keeps its space.
-    if (keys_.contains(node.get())) {
-        if (const auto found = find(*node); found != entries_.end())
-            entry.space = found->space;
-        detach(*node);
+    if (Entry* known = find(*node)) {
+        entry->space = known->space;
+        erase(*known);
     }
     const Process* process = world_.process(node->pid());
-    entry.owner = node->pid();
-    entry.key = node.get();
-    entry.node = node;
-    entry.options = process != nullptr ? process->windowOptions : WindowOptions{};
+    entry->owner = node->pid();
+    entry->key = node.get();
+    entry->node = node;
+    entry->options = process != nullptr ? process->windowOptions : WindowOptions{};
     if (const auto* window = dynamic_cast<const WindowNode*>(node.get())) {
-        entry.number = window->windowNumber();
-        if (const auto given = spacesToCome_.find(entry.number); given != spacesToCome_.end()) {
-            entry.space = given->second;
+        entry->number = window->windowNumber();
+        if (const auto given = spacesToCome_.find(entry->number); given != spacesToCome_.end()) {
+            entry->space = given->second;
             spacesToCome_.erase(given);
         }
         if (window->initialLevel() != windowLevel::normal)
-            entry.options.level = window->initialLevel();
-        highestNumber_ = std::max(highestNumber_, entry.number);
+            entry->options.level = window->initialLevel();
+        highestNumber_ = std::max(highestNumber_, entry->number);
     } else {
-        entry.number = allocateNumber();
+        entry->number = allocateNumber();
     }
     if (isMenuBar(*node))
-        entry.options = {.level = windowLevel::mainMenu, .clickThrough = false, .allSpaces = true};
-    const std::size_t index = placeForNew(entry.owner, entry.options.level);
+        entry->options = {.level = windowLevel::mainMenu, .clickThrough = false, .allSpaces = true};
+    const std::size_t index = placeForNew(entry->owner, entry->options.level);
     place(std::move(entry), index);
 }
 
@@ -113,65 +118,93 @@ std::size_t WindowServer::placeForNew(platform::ProcessId owner, int level) cons
     const std::int64_t own = world_.frontness(owner);
     // The first window that the new one goes in front of: one of a lower level, or of its level
     // and of its application or one behind it.
-    const auto behindNew = [&](const Entry& other) {
-        return other.options.level < level ||
-               (other.options.level == level && world_.frontness(other.owner) >= own);
+    const auto behindNew = [&](const std::unique_ptr<Entry>& other) {
+        return other->options.level < level ||
+               (other->options.level == level && world_.frontness(other->owner) >= own);
     };
     if (inProcessOrder_) {
-        const auto found =
-            std::partition_point(entries_.begin(), entries_.end(),
-                                 [&](const Entry& other) { return !behindNew(other); });
+        const auto found = std::partition_point(
+            entries_.begin(), entries_.end(), [&](const auto& other) { return !behindNew(other); });
         return static_cast<std::size_t>(found - entries_.begin());
     }
     const auto found = std::find_if(entries_.begin(), entries_.end(), behindNew);
     return static_cast<std::size_t>(found - entries_.begin());
 }
 
-void WindowServer::place(Entry entry, std::size_t index) {
-    keys_.insert(entry.key);
-    windowsOf_[entry.owner] += 1;
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+void WindowServer::renumberFrom(std::size_t index) {
+    for (std::size_t at = index; at < entries_.size(); ++at)
+        entries_[at]->index = at;
 }
 
-void WindowServer::erase(std::vector<Entry>::iterator at) {
-    keys_.erase(at->key);
-    if (const auto count = windowsOf_.find(at->owner);
-        count != windowsOf_.end() && --count->second == 0)
-        windowsOf_.erase(count);
-    entries_.erase(at);
+void WindowServer::insert(std::unique_ptr<Entry> entry, std::size_t index) {
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+    renumberFrom(index);
+}
+
+std::unique_ptr<WindowServer::Entry> WindowServer::takeOut(Entry& entry) {
+    const std::size_t index = entry.index;
+    auto taken = std::move(entries_[index]);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    renumberFrom(index);
+    return taken;
+}
+
+void WindowServer::place(std::unique_ptr<Entry> entry, std::size_t index) {
+    Entry* placed = entry.get();
+    byKey_.emplace(placed->key, placed);
+    byNumber_.emplace(placed->number, placed);
+    byOwner_[placed->owner].push_back(placed);
+    insert(std::move(entry), index);
+}
+
+void WindowServer::forget(const Entry& entry) {
+    byKey_.erase(entry.key);
+    const auto [first, last] = byNumber_.equal_range(entry.number);
+    const auto own = std::find_if(first, last, [&](const auto& at) { return at.second == &entry; });
+    if (own != last)
+        byNumber_.erase(own);
+}
+
+void WindowServer::erase(Entry& entry) {
+    forget(entry);
+    if (const auto owned = byOwner_.find(entry.owner); owned != byOwner_.end()) {
+        std::erase(owned->second, &entry);
+        if (owned->second.empty())
+            byOwner_.erase(owned);
+    }
+    (void)takeOut(entry);
 }
 
 void WindowServer::detach(const Node& node) {
-    if (!keys_.contains(&node))
-        return;
-    if (auto found = find(node); found != entries_.end())
-        erase(found);
+    if (Entry* entry = find(node))
+        erase(*entry);
 }
 
 void WindowServer::detachProcess(platform::ProcessId pid) {
-    if (!windowsOf_.contains(pid))
+    const auto owned = byOwner_.find(pid);
+    if (owned == byOwner_.end())
         return;
-    std::erase_if(entries_, [&](const Entry& entry) {
-        if (entry.owner != pid)
-            return false;
-        keys_.erase(entry.key);
-        return true;
-    });
-    windowsOf_.erase(pid);
+    for (const Entry* entry : owned->second)
+        forget(*entry);
+    byOwner_.erase(owned);
+    std::erase_if(entries_,
+                  [&](const std::unique_ptr<Entry>& entry) { return entry->owner == pid; });
+    renumberFrom(0);
 }
 
 std::vector<ServerWindow> WindowServer::windows() const {
     std::vector<ServerWindow> result;
-    for (const Entry& entry : entries_) {
-        if (auto node = entry.node.lock())
-            result.push_back({entry.number, entry.owner, entry.options, entry.space, node});
+    result.reserve(entries_.size());
+    for (const auto& entry : entries_) {
+        if (auto node = entry->node.lock())
+            result.push_back({entry->number, entry->owner, entry->options, entry->space, node});
     }
     return result;
 }
 
 std::optional<ServerWindow> WindowServer::window(const Node& node) const {
-    const auto found = find(node);
-    if (found == entries_.end())
+    const Entry* found = find(node);
+    if (found == nullptr)
         return std::nullopt;
     return ServerWindow{found->number, found->owner, found->options, found->space,
                         found->node.lock()};
@@ -179,32 +212,66 @@ std::optional<ServerWindow> WindowServer::window(const Node& node) const {
 
 std::vector<std::shared_ptr<Node>> WindowServer::windowsOf(platform::ProcessId pid) const {
     std::vector<std::shared_ptr<Node>> result;
-    for (const Entry& entry : entries_) {
-        if (entry.owner != pid)
-            continue;
-        if (auto node = entry.node.lock())
+    const auto owned = byOwner_.find(pid);
+    if (owned == byOwner_.end())
+        return result;
+    std::vector<const Entry*> inOrder(owned->second.begin(), owned->second.end());
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const Entry* a, const Entry* b) { return a->index < b->index; });
+    result.reserve(inOrder.size());
+    for (const Entry* entry : inOrder) {
+        if (auto node = entry->node.lock())
             result.push_back(std::move(node));
     }
     return result;
 }
 
+std::shared_ptr<Node> WindowServer::windowNumbered(std::int64_t number) const {
+    const Entry* found = findNumber(number);
+    return found != nullptr ? found->node.lock() : nullptr;
+}
+
 std::shared_ptr<Node> WindowServer::windowHolding(const Node& element) const {
     for (auto node = std::const_pointer_cast<Node>(element.shared_from_this()); node;
          node = node->parent()) {
-        if (find(*node) != entries_.end())
+        if (find(*node) != nullptr)
             return node;
     }
     return nullptr;
 }
 
+platform::CGPoint WindowServer::reachableOrigin(platform::CGRect frame) const {
+    const std::vector<Display> displays = Displays::of(world_).displays();
+    std::optional<platform::CGPoint> nearest;
+    double nearestDistance = 0;
+    for (const Display& display : displays) {
+        const platform::CGRect shown =
+            platform::flip(display.frame, displays.front().frame.height());
+        // Below the menu bar, the whole title bar in the display's height and part of it across.
+        const double top = shown.minY() + display.menuBarHeight;
+        const double bottom = std::max(top, shown.maxY() - titleBarHeight);
+        const double reach = std::min(titleBarReach, frame.width());
+        const double left = shown.minX() - frame.width() + reach;
+        const double right = std::max(left, shown.maxX() - reach);
+        const platform::CGPoint origin{std::clamp(frame.minX(), left, right),
+                                       std::clamp(frame.minY(), top, bottom)};
+        const double distance = std::hypot(origin.x - frame.minX(), origin.y - frame.minY());
+        if (!nearest || distance < nearestDistance) {
+            nearest = origin;
+            nearestDistance = distance;
+        }
+    }
+    return nearest.value_or(frame.origin);
+}
+
 bool WindowServer::isVisible(const Node& window) const {
-    const auto found = find(window);
-    return found != entries_.end() && isVisible(Sight(world_), *found, window);
+    const Entry* found = find(window);
+    return found != nullptr && isVisible(Sight(world_), *found, window);
 }
 
 bool WindowServer::isOnShownSpace(const Node& window) const {
-    const auto found = find(window);
-    if (found == entries_.end())
+    const Entry* found = find(window);
+    if (found == nullptr)
         return false;
     return found->options.allSpaces || !found->space || Spaces::of(world_).isShown(*found->space);
 }
@@ -229,61 +296,62 @@ void WindowServer::orderBack(const Node& window) {
 }
 
 void WindowServer::moveWithinLevel(const Node& window, bool toFront) {
-    auto found = find(window);
-    if (found == entries_.end())
+    Entry* found = find(window);
+    if (found == nullptr)
         return;
     inProcessOrder_ = false;
-    Entry entry = *found;
-    erase(found);
+    auto entry = takeOut(*found);
     // Past the higher levels, and for the back past the window's own level too.
     std::size_t index = 0;
     while (index < entries_.size() &&
-           (entries_[index].options.level > entry.options.level ||
-            (!toFront && entries_[index].options.level == entry.options.level))) {
+           (entries_[index]->options.level > entry->options.level ||
+            (!toFront && entries_[index]->options.level == entry->options.level))) {
         ++index;
     }
-    place(std::move(entry), index);
+    insert(std::move(entry), index);
 }
 
 void WindowServer::orderFrontOfApplication(const Node& window) {
-    auto found = find(window);
-    if (found == entries_.end())
+    Entry* found = find(window);
+    if (found == nullptr)
         return;
-    const auto front = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& other) {
-        return other.owner == found->owner && other.options.level == found->options.level;
-    });
-    if (front >= found)
+    // The front-most of its application's windows of its level.
+    std::size_t front = found->index;
+    for (const Entry* other : byOwner_.at(found->owner)) {
+        if (other->options.level == found->options.level)
+            front = std::min(front, other->index);
+    }
+    if (front >= found->index)
         return;
     // Within the run of its application's windows: the order of the processes holds.
-    const auto index = static_cast<std::size_t>(front - entries_.begin());
-    Entry entry = *found;
-    erase(found);
-    place(std::move(entry), index);
+    insert(takeOut(*found), front);
 }
 
 void WindowServer::orderProcessFront(platform::ProcessId pid) {
-    if (!windowsOf_.contains(pid))
+    if (!byOwner_.contains(pid))
         return;
-    std::stable_sort(entries_.begin(), entries_.end(), [pid](const Entry& a, const Entry& b) {
-        if (a.options.level != b.options.level)
-            return a.options.level > b.options.level;
-        return a.owner == pid && b.owner != pid;
+    std::stable_sort(entries_.begin(), entries_.end(), [pid](const auto& a, const auto& b) {
+        if (a->options.level != b->options.level)
+            return a->options.level > b->options.level;
+        return a->owner == pid && b->owner != pid;
     });
+    renumberFrom(0);
 }
 
 void WindowServer::orderProcessBack(platform::ProcessId pid) {
-    if (!windowsOf_.contains(pid))
+    if (!byOwner_.contains(pid))
         return;
-    std::stable_sort(entries_.begin(), entries_.end(), [pid](const Entry& a, const Entry& b) {
-        if (a.options.level != b.options.level)
-            return a.options.level > b.options.level;
-        return a.owner != pid && b.owner == pid;
+    std::stable_sort(entries_.begin(), entries_.end(), [pid](const auto& a, const auto& b) {
+        if (a->options.level != b->options.level)
+            return a->options.level > b->options.level;
+        return a->owner != pid && b->owner == pid;
     });
+    renumberFrom(0);
 }
 
 void WindowServer::setOptions(const Node& window, WindowOptions options) {
-    auto found = find(window);
-    if (found == entries_.end())
+    Entry* found = find(window);
+    if (found == nullptr)
         return;
     const bool moved = found->options.level != options.level;
     found->options = options;
@@ -292,44 +360,38 @@ void WindowServer::setOptions(const Node& window, WindowOptions options) {
 }
 
 void WindowServer::processMoved(platform::ProcessId pid) {
-    if (windowsOf_.contains(pid))
+    if (byOwner_.contains(pid))
         inProcessOrder_ = false;
 }
 
 std::optional<std::int64_t> WindowServer::spaceOf(std::int64_t number) const {
-    for (const Entry& entry : entries_) {
-        if (entry.number == number)
-            return entry.space;
-    }
-    return std::nullopt;
+    const Entry* found = findNumber(number);
+    return found != nullptr ? found->space : std::nullopt;
 }
 
 void WindowServer::placeOnSpace(std::int64_t number, std::int64_t space) {
-    for (Entry& entry : entries_) {
-        if (entry.number == number) {
-            entry.space = space;
-            return;
-        }
+    if (Entry* found = findNumber(number)) {
+        found->space = space;
+        return;
     }
     spacesToCome_[number] = space;
 }
 
 void WindowServer::removeFromSpace(std::int64_t number) {
     spacesToCome_.erase(number);
-    for (Entry& entry : entries_) {
-        if (entry.number == number)
-            entry.space.reset();
-    }
+    const auto [first, last] = byNumber_.equal_range(number);
+    for (auto at = first; at != last; ++at)
+        at->second->space.reset();
 }
 
 void WindowServer::pinUnplaced(platform::CGRect displayFrame, std::int64_t space) {
-    for (Entry& entry : entries_) {
-        if (entry.space || entry.options.allSpaces)
+    for (const auto& entry : entries_) {
+        if (entry->space || entry->options.allSpaces)
             continue;
-        const auto node = entry.node.lock();
+        const auto node = entry->node.lock();
         const auto frame = node ? node->frame() : std::nullopt;
         if (frame && displayFrame.containsPoint({frame->midX(), frame->midY()}))
-            entry.space = space;
+            entry->space = space;
     }
 }
 
@@ -345,7 +407,8 @@ std::shared_ptr<Node> WindowServer::hitTest(platform::CGPoint point,
         return process->application;
     };
     bool menuBarAsked = false;
-    for (const Entry& entry : entries_) {
+    for (const auto& held : entries_) {
+        const Entry& entry = *held;
         if (!menuBarAsked && entry.options.level < windowLevel::mainMenu) {
             menuBarAsked = true;
             if (auto answer = menuBarAnswer())
@@ -370,7 +433,8 @@ std::vector<platform::PlistDictionary> WindowServer::windowList(bool onScreenOnl
     using platform::PlistObject;
     const Sight sight(world_);
     std::vector<platform::PlistDictionary> list;
-    for (const Entry& entry : entries_) {
+    for (const auto& held : entries_) {
+        const Entry& entry = *held;
         const auto node = entry.node.lock();
         if (!node || (onScreenOnly && !isVisible(sight, entry, *node)))
             continue;

@@ -19,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -46,6 +45,9 @@ class WindowServer final : public ProcessWindows {
 public:
     // The height of a window's title bar, where a press drags the window.
     static constexpr double titleBarHeight = 28;
+    // How much of a title bar, across, stays on a display whoever moves the window: enough for
+    // the pointer to take it.
+    static constexpr double titleBarReach = 28;
 
     explicit WindowServer(World& world) : world_(world) {}
     WindowServer(const WindowServer&) = delete;
@@ -66,12 +68,21 @@ public:
     std::optional<ServerWindow> window(const Node& node) const;
     // The windows of one process, front to back.
     std::vector<std::shared_ptr<Node>> windowsOf(platform::ProcessId pid) const;
+    // The front-most window with the number, when the server has one.
+    std::shared_ptr<Node> windowNumbered(std::int64_t number) const;
     // The window (top-level element) that holds the element, when it is one of the server's.
     std::shared_ptr<Node> windowHolding(const Node& element) const;
     bool isVisible(const Node& window) const;
     // Whether the window is on a space its display shows now (or on every space); minimised and
     // hidden windows may still be.
     bool isOnShownSpace(const Node& window) const;
+
+    // Where a window of the frame may stand: the origin itself while its title bar is reachable
+    // (its whole height on a display below that display's menu bar, and titleBarReach of its
+    // width on the display), else the nearest origin where it is. The window server holds the
+    // user's drags and the program's frame writes to it, so that no window is lost off every
+    // display; without displays any origin goes.
+    platform::CGPoint reachableOrigin(platform::CGRect frame) const;
 
     // --- Order and levels
     // In front of every window of its level.
@@ -121,28 +132,39 @@ private:
         std::optional<std::int64_t> space;
         const Node* key = nullptr;
         std::weak_ptr<Node> node;
+        // Where it stands in the order now.
+        std::size_t index = 0;
     };
 
     // What visibility depends on besides the window, looked up once for a whole query.
     struct Sight;
 
-    std::vector<Entry>::iterator find(const Node& node);
-    std::vector<Entry>::const_iterator find(const Node& node) const;
+    Entry* find(const Node& node) const;
+    // The front-most entry with the number.
+    Entry* findNumber(std::int64_t number) const;
     static bool isVisible(const Sight& sight, const Entry& entry, const Node& node);
     // Where a new window of the owner at the level goes: in front of its application's windows,
     // behind those of the applications in front of it.
     std::size_t placeForNew(platform::ProcessId owner, int level) const;
-    void place(Entry entry, std::size_t index);
-    void erase(std::vector<Entry>::iterator at);
+    void place(std::unique_ptr<Entry> entry, std::size_t index);
+    void erase(Entry& entry);
+    // The maps by window and by number no longer know the entry.
+    void forget(const Entry& entry);
+    // Takes the entry out of the order, keeping it known, to be put back by insert().
+    std::unique_ptr<Entry> takeOut(Entry& entry);
+    void insert(std::unique_ptr<Entry> entry, std::size_t index);
+    // The entries from the index on learn where they stand.
+    void renumberFrom(std::size_t index);
     void moveWithinLevel(const Node& window, bool toFront);
 
     World& world_;
-    // Front to back; higher levels always before lower ones.
-    std::vector<Entry> entries_;
-    // The windows there are, and how many each process has: a window new to the server is known
-    // to be so without a search.
-    std::unordered_set<const Node*> keys_;
-    std::unordered_map<platform::ProcessId, std::size_t> windowsOf_;
+    // Front to back; higher levels always before lower ones. Every lookup of one window, of a
+    // number or of a process's windows goes through the maps below, never along the order, so
+    // that asking once for each window costs in proportion to the windows.
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::unordered_map<const Node*, Entry*> byKey_;
+    std::unordered_multimap<std::int64_t, Entry*> byNumber_;
+    std::unordered_map<platform::ProcessId, std::vector<Entry*>> byOwner_;
     // Whether the windows of each level stand in the order of their processes, as attaching alone
     // leaves them (a world as it loads): then a new window's place is found by bisection. Moving
     // a window or a process by itself ends it.

@@ -355,12 +355,9 @@ private:
         const WindowDescription window = element.window.value_or(WindowDescription{});
         const Place fields = at.key("window");
         if (window.number) {
-            const auto worldWindows = WindowServer::of(world_).windows();
             levels_[*window.number] = window.layer.value_or(processLayer_);
             if (!windowNumbers_.insert(*window.number).second ||
-                std::any_of(
-                    worldWindows.begin(), worldWindows.end(),
-                    [&](const ServerWindow& other) { return other.number == *window.number; })) {
+                WindowServer::of(world_).windowNumbered(*window.number)) {
                 fail(fields.key("number"),
                      "window number " + std::to_string(*window.number) + " is taken");
             }
@@ -548,14 +545,10 @@ private:
     // The listed windows in front of the others of their level, in the list's order.
     void buildWindowOrder() {
         WindowServer& server = WindowServer::of(world_);
-        const auto windows = server.windows();
         for (auto number = file_.windowOrder.rbegin(); number != file_.windowOrder.rend();
              ++number) {
-            const auto found =
-                std::find_if(windows.begin(), windows.end(),
-                             [&](const ServerWindow& window) { return window.number == *number; });
-            if (found != windows.end())
-                server.orderFront(*found->node);
+            if (const auto window = server.windowNumbered(*number))
+                server.orderFront(*window);
         }
     }
 

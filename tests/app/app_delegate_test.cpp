@@ -19,6 +19,7 @@
 #include "sim/displays.h"
 #include "sim/event_taps.h"
 #include "sim/hands.h"
+#include "sim/input_devices.h"
 #include "sim/journal.h"
 #include "sim/login_items.h"
 #include "support/app_world.h"
@@ -304,6 +305,61 @@ TEST_F(AppDelegateTest, TwoCountChangesWithinTheTimeOutResnapTwice) {
     EXPECT_EQ(linesStarting({"---"}).size(), 3U);
     scheduler().advance(1);
     EXPECT_EQ(linesStarting({"---"}).size(), 4U);
+}
+
+// A title-bar scroll right on "notes", on the external display, which is unplugged 50 ms before
+// the fingers lift; the change reaches the program 0.4 s later, so the snap is carried out on the
+// screen that went. The window server keeps the window's title bar on the laptop, and the
+// re-snap after the change, when the settings give one, puts the window on the laptop's right
+// half.
+TEST_F(AppDelegateTest, ASnapOnADisplayThatWentLeavesTheWindowOnTheLaptopUntilTheResnap) {
+    struct Row {
+        const char* name;
+        std::int64_t timeout;
+        bool resnapped;
+    };
+    const Row rows[] = {{"re-snapping after 4 s", 4, true}, {"re-snapping off", 0, false}};
+    // The laptop's frame, and its snap area's right half, top-left: below the menu bar, a point
+    // short of the Dock.
+    const platform::CGRect laptop{0, 0, 1440, 900};
+    const platform::CGRect rightHalf{721, 25, 719, 804};
+    // Wherever the window server lets it stand, the title bar lies on the laptop, below its menu
+    // bar.
+    const auto titleBarOnLaptop = [&] {
+        const platform::CGRect frame = notesFrame();
+        return frame.minY() >= 25 && frame.minY() + 28 <= laptop.maxY() &&
+               frame.maxX() > laptop.minX() && frame.minX() < laptop.maxX();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate.reset();
+        resetWorld();
+        Defaults::writeValue(Keys::screenChangeTimeout(), row.timeout);
+        sim::Displays::of(*world).setChangeLatency(0.4);
+        notesNode()->set("AXPosition", platform::CGPoint{1600, 100});
+        launch(100, true);
+        scheduler().advance(1);
+        const platform::CGRect frame = notesFrame();
+        sim::InputDevices::of(*world).movePointer({frame.midX(), frame.minY() + 10});
+        const double seconds = sim::Hands::of(*world).play(
+            sim::ScrollStroke{.moves = {{.travel = {200, 0}, .events = 8, .holdAfter = 0.05}}});
+        scheduler().advance(seconds - 0.05);
+        ASSERT_TRUE(sim::Displays::of(*world).removeDisplay(2));
+        ASSERT_TRUE(titleBarOnLaptop()) << "the window server brought it over";
+        // The fingers lift; the snap lands before the change reaches the program.
+        scheduler().advance(0.3);
+        EXPECT_TRUE(titleBarOnLaptop());
+        EXPECT_EQ(linesStarting({"Screens: Config"}).size(), 0U);
+        scheduler().advance(0.2);
+        EXPECT_EQ(linesStarting({"Screens: Config"}).size(), 1U);
+        scheduler().advance(5);
+        EXPECT_TRUE(titleBarOnLaptop());
+        if (row.resnapped) {
+            EXPECT_EQ(notesFrame(), rightHalf);
+        } else {
+            EXPECT_NE(notesFrame(), rightHalf);
+        }
+    }
 }
 
 TEST_F(AppDelegateTest, AnAppearanceChangeRebuildsTheScreensThenResnapsAtOnce) {

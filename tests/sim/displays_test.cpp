@@ -123,6 +123,23 @@ TEST_F(DisplaysTest, EveryChangePostsTheScreenParametersNotificationOnce) {
     EXPECT_FALSE(displays().removeDisplay(7));
     EXPECT_FALSE(displays().updateDisplay(7, [](Display&) { FAIL(); }));
     EXPECT_EQ(changes, 5);
+
+    // With a latency the displays change at once and the program hears of it after it, once a
+    // change; nothing comes from a world that has gone by then.
+    displays().setChangeLatency(0.4);
+    displays().addDisplay(external());
+    EXPECT_EQ(NSScreen::screens().size(), 2u);
+    scheduler().advance(0.39);
+    EXPECT_EQ(changes, 5);
+    scheduler().advance(0.01);
+    EXPECT_EQ(changes, 6);
+    {
+        ScopedWorld gone;
+        Displays::of(*gone).setChangeLatency(0.4);
+        Displays::of(*gone).setDisplays({laptop()});
+    }
+    scheduler().advance(1);
+    EXPECT_EQ(changes, 6);
 }
 
 TEST_F(DisplaysTest, TheMainScreenIsTheChosenDisplayElseTheFirst) {

@@ -1,5 +1,6 @@
 #include "sim/hands.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +123,29 @@ TEST_F(HandsTest, ATitleBarDragMovesTheWindowStepByStepWithTheButtonAndFlagsHeld
     EXPECT_EQ(heard[1].buttons, 0u);
 }
 
+// A title bar dragged up stops under the menu bar, and one dragged past the side of the display
+// keeps part of its width on it, however far the pointer goes.
+TEST_F(HandsTest, ATitleBarDragKeepsTheTitleBarOnTheDisplayBelowTheMenuBar) {
+    Displays::of(*world).setDisplays(
+        {Display{.number = 1, .frame = {0, 0, 1440, 900}, .menuBarHeight = 25}});
+    struct Case {
+        const char* what;
+        CGPoint delta;
+        CGPoint origin;
+    };
+    const Case cases[] = {
+        {"up past the menu bar", {30, -200}, {130, 25}},
+        {"right past the edge", {2000, 0}, {1412, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->moveTo(*world, {100, 100});
+        hands().dragWindow(*window, c.delta, 4);
+        finish();
+        EXPECT_EQ(window->position(), c.origin);
+    }
+}
+
 // The drag presses the keys of its flags that are not down yet and, at its end, lets go of those
 // alone: a key the other hand holds stays as that hand leaves it, never pressed again.
 TEST_F(HandsTest, ADragLetsGoOnlyOfTheModifiersItPressed) {
@@ -196,6 +220,90 @@ TEST_F(HandsTest, EdgesAndCornersResizeWithinTheLimitsKeepingTheOppositeEdges) {
     hands().resizeWindow(*window, rightEdge, {80, 0}, 2);
     finish();
     EXPECT_EQ(window->frame(), fixed);
+}
+
+// A resize goes on from wherever the window is: a display that goes mid-drag brings the window
+// onto the one that remains, and a frame the program writes meanwhile stays; the held edge keeps
+// following the pointer from there.
+TEST_F(HandsTest, AResizeGoesOnFromTheFrameTheWindowHasNow) {
+    // The laptop and, to its right, an external display whose top lies 180 points higher.
+    const Display laptop{.number = 1, .uuid = "LAPTOP", .frame = {0, 0, 1440, 900}};
+    const Display external{.number = 2, .uuid = "EXTERNAL", .frame = {1440, 0, 1920, 1080}};
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        CGRect frame;
+    };
+    const Case cases[] = {
+        // Off the laptop, it keeps its place in the visible frame it was on: 160 from the left,
+        // 280 from the top.
+        {"its display removed",
+         [&] { Displays::of(*world).removeDisplay(2); },
+         {160, 280, 480, 300}},
+        {"the program moves it",
+         [&] {
+             ASSERT_EQ(ax::setAttributeValue(window->element(), "AXPosition", CGPoint{1500, 60}),
+                       ax::success);
+         },
+         {1500, 60, 480, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Displays::of(*world).setDisplays({laptop, external});
+        window->moveTo(*world, {1600, 100});
+        window->resizeTo(*world, {400, 300});
+        scheduler().runUntilIdle();
+        // The right edge out by 80 in four moves, 0.02 s apart; the change comes after the second.
+        hands().resizeWindow(*window, rightEdge, {80, 0}, 4, {}, 0.02);
+        scheduler().advance(0.05);
+        ASSERT_EQ(window->frame(), CGRect(1600, 100, 440, 300));
+        c.meanwhile();
+        finish();
+        EXPECT_EQ(window->frame(), c.frame);
+    }
+}
+
+// The held edge stays under the pointer: past the window's minimum and back, it comes back to
+// where it was; a window without a minimum of its own keeps a point.
+TEST_F(HandsTest, AnEdgeHeldPastTheLimitsFollowsThePointerBack) {
+    struct Case {
+        const char* what;
+        WindowLimits limits;
+        std::vector<CGPoint> travel;
+        CGRect frame;
+    };
+    const Case cases[] = {
+        {"past the minimum and back",
+         {.minimum = CGSize{300, 200}},
+         {{-200, 0}, {0, 0}},
+         {100, 100, 400, 300}},
+        {"past the minimum and half-way back",
+         {.minimum = CGSize{300, 200}},
+         {{-200, 0}, {-50, 0}},
+         {100, 100, 350, 300}},
+        {"past the maximum and back",
+         {.maximum = CGSize{450, 400}},
+         {{150, 0}, {0, 0}},
+         {100, 100, 400, 300}},
+        {"past the left edge without a minimum", {}, {{-500, 0}}, {100, 100, 1, 300}},
+        {"past the left edge and back without a minimum",
+         {},
+         {{-500, 0}, {-350, 0}},
+         {100, 100, 50, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->setLimits(c.limits);
+        window->moveTo(*world, {100, 100});
+        window->resizeTo(*world, {400, 300});
+        const CGPoint grip = gripOf(*window->frame(), rightEdge);
+        hands().movePointer(grip);
+        hands().pressButton();
+        for (const CGPoint travel : c.travel)
+            hands().movePointer({grip.x + travel.x, grip.y + travel.y});
+        hands().releaseButton();
+        EXPECT_EQ(window->frame(), c.frame);
+    }
 }
 
 TEST_F(HandsTest, TrackpadStrokesCarryPhasesMomentumAndTouches) {

@@ -1,5 +1,6 @@
 #include "sim/window_server.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -284,6 +285,128 @@ TEST(WindowServer, NewWindowsFollowTheApplicationsOrderAsItChanges) {
     world->bringToBack(2);
     add("a5", 1);
     EXPECT_EQ(order(), (Names{"top", "a5", "c3", "c2", "c1", "a4", "a3", "a2", "a1", "b2", "b1"}));
+}
+
+// Wherever the program puts a window, the window server keeps its title bar where the pointer
+// can take it: below a menu bar, its whole height on a display and part of its width; a frame on
+// the area of a display that went goes to the nearest place on one that remains.
+TEST_F(WindowServerTest, TheProgramsFrameWritesLeaveTheTitleBarReachable) {
+    // The laptop and, to its right, an external display whose top lies 180 points higher; each
+    // with a menu bar of 25.
+    const Display laptop{
+        .number = 1, .uuid = "MAIN", .frame = {0, 0, 1440, 900}, .menuBarHeight = 25};
+    const Display external{
+        .number = 2, .uuid = "EXTERNAL", .frame = {1440, 0, 1920, 1080}, .menuBarHeight = 25};
+    struct Case {
+        const char* what;
+        bool externalGone;
+        CGPoint written;
+        CGPoint origin;
+    };
+    const Case cases[] = {
+        {"on the laptop", false, {100, 100}, {100, 100}},
+        {"under the laptop's menu bar", false, {100, 10}, {100, 25}},
+        {"on the external display, higher than the laptop", false, {1600, -100}, {1600, -100}},
+        {"across both, the title bar on the higher one", false, {1300, -100}, {1300, -100}},
+        {"above every display", false, {100, -600}, {100, 25}},
+        {"past the laptop's left edge", false, {-1000, 300}, {-372, 300}},
+        {"below the laptop", false, {100, 2000}, {100, 872}},
+        {"on the area of a display that went", true, {2400, 100}, {1412, 100}},
+    };
+    const auto& window = windows.at("a1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Displays::of(*world).setDisplays({laptop, external});
+        if (c.externalGone)
+            Displays::of(*world).removeDisplay(2);
+        window->moveTo(*world, {100, 100});
+        window->resizeTo(*world, {400, 300});
+        ASSERT_EQ(ax::setAttributeValue(window->element(), "AXPosition", c.written), ax::success);
+        EXPECT_EQ(window->position(), c.origin);
+    }
+    // A window that shrinks keeps its title bar reachable too.
+    Displays::of(*world).setDisplays({laptop});
+    ASSERT_EQ(ax::setAttributeValue(window->element(), "AXPosition", CGPoint{-1000, 300}),
+              ax::success);
+    ASSERT_EQ(ax::setAttributeValue(window->element(), "AXSize", platform::CGSize{200, 300}),
+              ax::success);
+    EXPECT_EQ(window->frame(), CGRect(-172, 300, 200, 300));
+}
+
+// Every question about one window, one number or one process's windows answers what the whole
+// order says, through a run of changes one after another: each application lists its windows in
+// the order's sequence, a number finds its window and that window's space, and what went is
+// found no more.
+TEST_F(WindowServerTest, LookupsOfOneWindowAgreeWithTheOrderThroughEveryChange) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> order;
+    };
+    const std::vector<Step> steps = {
+        {"as built", [] {}, {"a1", "b1", "a2", "b2"}},
+        {"the front window at the back",
+         [&] { server().orderBack(*windows.at("a1")); },
+         {"b1", "a2", "b2", "a1"}},
+        {"a window raised within its application",
+         [&] { server().orderFrontOfApplication(*windows.at("b2")); },
+         {"b2", "b1", "a2", "a1"}},
+        {"a window in front",
+         [&] { server().orderFront(*windows.at("a2")); },
+         {"a2", "b2", "b1", "a1"}},
+        {"the viewer in front with its windows",
+         [&] { world->bringToFront(serverViewerPid); },
+         {"b2", "b1", "a2", "a1"}},
+        {"the viewer at the back",
+         [&] { world->bringToBack(serverViewerPid); },
+         {"a2", "a1", "b2", "b1"}},
+        {"a window closed", [&] { windows.at("a1")->close(*world); }, {"a2", "b2", "b1"}},
+        {"a window on a higher level",
+         [&] { server().setOptions(*windows.at("b1"), {.level = 3, .clickThrough = false}); },
+         {"b1", "a2", "b2"}},
+        {"a window on a space attached again",
+         [&] {
+             Spaces::of(*world).placeWindow(12, 2);
+             server().attach(windows.at("a2"));
+         },
+         {"b1", "a2", "b2"}},
+        {"the viewer gone", [&] { world->removeProcess(serverViewerPid); }, {"a2"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const auto all = server().windows();
+        std::vector<std::string> order;
+        for (const ServerWindow& window : all) {
+            order.push_back(nameOf(window.node->element()));
+            // Its number and its node find the same window, with the same space.
+            EXPECT_EQ(server().windowNumbered(window.number), window.node);
+            EXPECT_EQ(server().spaceOf(window.number), window.space);
+            const auto found = server().window(*window.node);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->number, window.number);
+            EXPECT_EQ(found->owner, window.owner);
+            EXPECT_EQ(found->options.level, window.options.level);
+        }
+        EXPECT_EQ(order, step.order);
+        for (const platform::ProcessId pid : {serverEditorPid, serverViewerPid}) {
+            std::vector<std::shared_ptr<Node>> own;
+            for (const ServerWindow& window : all) {
+                if (window.owner == pid)
+                    own.push_back(window.node);
+            }
+            EXPECT_EQ(server().windowsOf(pid), own) << "process " << pid;
+        }
+        for (const auto& [name, window] : windows) {
+            if (std::none_of(all.begin(), all.end(),
+                             [&](const ServerWindow& w) { return w.node == window; })) {
+                EXPECT_EQ(server().windowNumbered(window->windowNumber()), nullptr) << name;
+                EXPECT_FALSE(server().window(*window)) << name;
+                EXPECT_EQ(server().windowHolding(*window), nullptr) << name;
+            }
+        }
+    }
+    EXPECT_EQ(server().spaceOf(12), 2) << "attached again, the window keeps its space";
 }
 
 }  // namespace

@@ -242,6 +242,43 @@ TEST_F(SnappedWindowObserverTest, DraggingAWindowOutOfItsCellUnsnapsIt) {
     }
 }
 
+// The program snaps a fixed-size window while the user drags it up by its title bar: the window
+// jumps to its cell and goes on following the pointer from there, but never above the menu bar,
+// so it stays on the display; the user's drag ends its snap.
+TEST_F(SnappedWindowObserverTest, AFixedSizeWindowSnappedWhileDraggedUpStaysBelowTheMenuBar) {
+    const GridSpan topHalf{{0, 0}, {1, 1}, {1, 2}};
+    const GridSpan bottomHalf{{0, 1}, {1, 2}, {1, 2}};
+    struct Case {
+        const char* what;
+        CGRect before;
+        GridSpan span;
+        CGPoint drag;
+    };
+    const Case cases[] = {
+        {"to the top half, dragged on far up", {300, 500, 600, 300}, topHalf, {0, -500}},
+        {"taller than the display, to the bottom half",
+         {300, 100, 600, 1000},
+         bottomHalf,
+         {0, -100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto node = addWindow(c.before, {.fixedSize = true});
+        settle();
+        // Ten moves, 0.05 s apart; the snap comes after the third.
+        sim::Hands::of(*world).dragWindow(*node, c.drag, 10, {}, 0.05);
+        settle(0.17);
+        snap(windowOf(node), c.span, screen(0));
+        scheduler().runUntil([&] { return !sim::Hands::of(*world).isBusy(); }, 10);
+        settle();
+        // Centred across the laptop, its top against the menu bar.
+        EXPECT_EQ(frameOf(node).origin, (CGPoint{420, 25}));
+        EXPECT_FALSE(isSnapped(node));
+        node->close(*world);
+        settle();
+    }
+}
+
 TEST_F(SnappedWindowObserverTest, WithoutDragUnsnapADraggedWindowOnlyStopsBeingSnapped) {
     settings::Defaults::writeValue(Keys::snappingDragUnsnap(), false);
     const auto node = snapped(leftHalf);

@@ -66,6 +66,9 @@ public:
         return std::move(root_);
     }
 
+    // Whether the text read well up to its end, or failed only because it ended there.
+    bool readToTheEnd() const { return !fault_ || faultAtTheEnd_; }
+
     bool null() override { return add(nullptr) != nullptr; }
     bool boolean(bool value) override { return add(value) != nullptr; }
     bool number_integer(number_integer_t value) override { return add(value) != nullptr; }
@@ -99,6 +102,7 @@ public:
         const std::string_view what = error.what();
         if (text_.find_first_not_of(" \t\r\n") == std::string_view::npos) {
             fault_ = "line 1, column 1: the text holds no value";
+            faultAtTheEnd_ = true;
             return false;
         }
         std::string message = "not JSON";
@@ -131,8 +135,27 @@ public:
                 message += ": " + shown(token);
             }
         }
+        faultAtTheEnd_ = offset >= text_.size();
         fault_ = lineAndColumn(std::min(offset, text_.size())) + ": " + message;
         return false;
+    }
+
+    // Lines count from 1, and so do columns, in characters (not in the bytes of UTF-8).
+    std::string lineAndColumn(std::size_t offset) const {
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t i = 0; i < offset; ++i) {
+            const auto byte = static_cast<unsigned char>(text_[i]);
+            if (byte == '\n') {
+                ++line;
+                column = 1;
+            } else if ((byte & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        if (line == 1)
+            column -= std::min(column - 1, firstLineShift_);
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
     }
 
 private:
@@ -188,24 +211,6 @@ private:
         return place;
     }
 
-    // Lines count from 1, and so do columns, in characters (not in the bytes of UTF-8).
-    std::string lineAndColumn(std::size_t offset) const {
-        std::size_t line = 1;
-        std::size_t column = 1;
-        for (std::size_t i = 0; i < offset; ++i) {
-            const auto byte = static_cast<unsigned char>(text_[i]);
-            if (byte == '\n') {
-                ++line;
-                column = 1;
-            } else if ((byte & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-        if (line == 1)
-            column -= std::min(column - 1, firstLineShift_);
-        return "line " + std::to_string(line) + ", column " + std::to_string(column);
-    }
-
     static bool isPunctuation(char c) {
         return c == '[' || c == ']' || c == '{' || c == '}' || c == ',' || c == ':';
     }
@@ -225,17 +230,28 @@ private:
     // Where the value of the key just read goes.
     Json* slot_ = nullptr;
     std::optional<std::string> fault_;
+    // The fault is where the text ends: it would have been no fault had the text gone on.
+    bool faultAtTheEnd_ = false;
 };
 
 // The text decoded; a fault on its first line is placed `firstLineShift` characters to the left,
 // for text that the caller wrapped.
 JsonResult<Json> decodeShifted(std::string_view text, RepeatedKeys repeatedKeys,
                                std::size_t firstLineShift) {
-    DocumentReader reader(text, repeatedKeys, firstLineShift);
+    // The library's parser takes a NUL byte for the end of the text. It reads what comes before
+    // the first one, and the NUL is the fault unless one comes earlier.
+    const std::size_t nul = std::min(text.find('\0'), text.size());
+    DocumentReader reader(text.substr(0, nul), repeatedKeys, firstLineShift);
     try {
-        (void)Json::sax_parse(text.begin(), text.end(), &reader);
+        (void)Json::sax_parse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul),
+                              &reader);
     } catch (const nlohmann::json::exception& error) {
         return JsonError{error.what()};
+    }
+    if (nul < text.size() && reader.readToTheEnd()) {
+        return JsonError{reader.lineAndColumn(nul) +
+                         ": a NUL byte, which JSON text cannot hold (a string writes it as "
+                         "\\u0000)"};
     }
     return std::move(reader).result();
 }

@@ -74,7 +74,8 @@ JsonResult<std::string> encodeJson(const Json& value);
 enum class RepeatedKeys { laterCounts, refused };
 
 // Any JSON text, a lone scalar included. A fault of the text is said in this program's words with
-// its line and column, counted in characters from 1: "line 3, column 7: unexpected ']'".
+// its line and column, counted in characters from 1: "line 3, column 7: unexpected ']'". A NUL
+// byte is a fault wherever it stands (a string holds the NUL character as the escape \u0000).
 JsonResult<Json> decodeJson(std::string_view text,
                             RepeatedKeys repeatedKeys = RepeatedKeys::laterCounts);
 

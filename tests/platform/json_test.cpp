@@ -134,7 +134,7 @@ TEST(Json, SyntaxFaultsAreSaidInOwnWordsWithLineAndColumn) {
          "true, false or null)"},
         {"\"open", "line 1, column 6: a string is not closed"},
         {"\"\xFF\"", "line 1, column 2: a string holds bytes that are not UTF-8"},
-        {std::string("\"a\0b\"", 5),
+        {"\"a\x01b\"",
          "line 1, column 3: a control character in a string must be written as an escape"},
         {"\"\\x\"", "line 1, column 3: a backslash that starts no escape"},
         {"\"\\u12G4\"", "line 1, column 6: \\u takes four hexadecimal digits"},
@@ -150,6 +150,57 @@ TEST(Json, SyntaxFaultsAreSaidInOwnWordsWithLineAndColumn) {
     // The stored form's wrapping bracket is not counted.
     EXPECT_EQ(decodeJsonElement("1,]").error(),
               "line 1, column 3: unexpected ']' (expected a value)");
+}
+
+// The library's parser would take a NUL byte for the end of the text, reading "123\0" as 123 and
+// a file as complete where a NUL cuts it short. Wherever one stands it is the fault, unless another
+// comes before it; the escape \u0000 is a string's NUL character.
+TEST(Json, ANulByteIsRefusedWhereverItStands) {
+    using namespace std::string_literals;
+    const std::string nul =
+        "line 1, column 4: a NUL byte, which JSON text cannot hold (a string "
+        "writes it as \\u0000)";
+    const auto at = [&](std::string_view place) { return std::string(place) + nul.substr(16); };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // Before the value.
+        {"\0"s, at("line 1, column 1")},
+        {" \n\0[1]"s, at("line 2, column 1")},
+        // Within it, between tokens and within a number and a word.
+        {"[1,\0 2]"s, nul},
+        {"{\"a\"\0: 1}"s, at("line 1, column 5")},
+        {"12\0003"s, at("line 1, column 3")},
+        {"tr\0ue"s, at("line 1, column 3")},
+        // After it, also where a file goes on with what looks like its end.
+        {"123\0"s, nul},
+        {"{}\0 garbage }}}"s, at("line 1, column 3")},
+        {"{\n  \"a\": 1\0\n}"s, at("line 2, column 9")},
+        {"[\"\xC3\xA9\"]\0"s, at("line 1, column 6")},
+        // Raw in a string, alone, after a backslash and within a \u escape.
+        {"\"a\0b\""s, at("line 1, column 3")},
+        {"\"a\\\0\""s, nul},
+        {"\"\\u0\0000\""s, at("line 1, column 5")},
+        // A fault before the NUL is said first.
+        {"[1,]\0"s, "line 1, column 4: unexpected ']' (expected a value)"},
+        {"1 2\0"s, "line 1, column 3: more text after the value: '2'"},
+    };
+    for (const auto& [text, message] : cases) {
+        for (const auto repeatedKeys : {RepeatedKeys::laterCounts, RepeatedKeys::refused}) {
+            const auto decoded = decodeJson(text, repeatedKeys);
+            ASSERT_FALSE(decoded.ok()) << ::testing::PrintToString(text);
+            EXPECT_EQ(decoded.error(), message) << ::testing::PrintToString(text);
+        }
+    }
+    EXPECT_EQ(decodeJson("{\"a\": 1, \"a\": 2}\0"s, RepeatedKeys::refused).error(),
+              "a: the key is written twice in its object");
+    // The stored form's wrapping bracket is not counted.
+    EXPECT_EQ(decodeJsonElement("1\0"s).error(), at("line 1, column 2"));
+
+    // Escaped, the NUL character is a string's like any other, and is written escaped.
+    const Json withNul = "a\0b"s;
+    EXPECT_EQ(decodeJson(R"("a\u0000b")").value(), withNul);
+    EXPECT_EQ(decodeJson(R"({"a\u0000": 1})").value(), Json({{"a\0"s, 1}}));
+    EXPECT_EQ(encodeJson(withNul).value(), R"("a\u0000b")");
+    EXPECT_EQ(decodeJsonElement(encodeJsonElement(withNul).value()).value(), withNul);
 }
 
 // Files that people write refuse a key written twice in one object, at its place; stored settings

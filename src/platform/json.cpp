@@ -6,23 +6,31 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace zoral::platform {
 namespace {
 
-// Non-finite numbers have no JSON form; the encoder must refuse them rather than write null.
-bool hasNonFiniteNumber(const Json& value) {
-    if (value.is_number_float())
-        return !std::isfinite(value.get<double>());
-    if (value.is_structured()) {
-        for (const auto& element : value) {
-            if (hasNonFiniteNumber(element))
-                return true;
-        }
+// What keeps the value from being written: a number that is not finite (JSON has no form for
+// it, and the library would write null), or nesting deeper than the readers take. Walks without
+// recursion, since a value built in code can nest deeper than the stack allows.
+std::optional<std::string> unwritable(const Json& value) {
+    std::vector<std::pair<const Json*, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [json, depth] = pending.back();
+        pending.pop_back();
+        if (json->is_number_float() && !std::isfinite(json->get<double>()))
+            return "a number is not finite (NaN or infinity)";
+        if (!json->is_structured())
+            continue;
+        if (depth > maxJsonDepth)
+            return "the value nests deeper than " + std::to_string(maxJsonDepth) + " levels";
+        for (const auto& element : *json)
+            pending.emplace_back(&element, depth + 1);
     }
-    return false;
+    return std::nullopt;
 }
 
 // What the library's parser found wrong, in this program's words; the first fragment of its own
@@ -57,8 +65,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> expectati
 // for the messages.
 class DocumentReader final : public nlohmann::json_sax<Json> {
 public:
-    DocumentReader(std::string_view text, RepeatedKeys repeatedKeys, std::size_t firstLineShift)
-        : text_(text), repeatedKeys_(repeatedKeys), firstLineShift_(firstLineShift) {}
+    DocumentReader(std::string_view text, RepeatedKeys repeatedKeys, std::size_t firstLineShift,
+                   std::size_t maxDepth)
+        : text_(text),
+          repeatedKeys_(repeatedKeys),
+          firstLineShift_(firstLineShift),
+          maxDepth_(maxDepth) {}
 
     JsonResult<Json> result() && {
         if (fault_)
@@ -176,8 +188,9 @@ private:
     }
 
     bool open(Json container) {
-        if (open_.size() >= static_cast<std::size_t>(maxJsonDepth)) {
-            fault_ = "nesting deeper than " + std::to_string(maxJsonDepth) + " levels";
+        if (open_.size() >= maxDepth_) {
+            fault_ = lineAndColumn(openingPastTheLimit()) + ": nesting deeper than " +
+                     std::to_string(maxJsonDepth) + " levels";
             return false;
         }
         open_.push_back(add(std::move(container)));
@@ -187,6 +200,30 @@ private:
     bool close() {
         open_.pop_back();
         return true;
+    }
+
+    // The bracket that opens the first level past the limit. The parser has taken the text up to
+    // it, so counting brackets outside strings finds it.
+    std::size_t openingPastTheLimit() const {
+        std::size_t depth = 0;
+        bool inString = false;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            const char c = text_[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > maxDepth_)
+                    return i;
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
+        }
+        return text_.size();
     }
 
     // The path to the key in the object being read: "processes[0].name".
@@ -224,6 +261,7 @@ private:
     std::string_view text_;
     RepeatedKeys repeatedKeys_;
     std::size_t firstLineShift_;
+    std::size_t maxDepth_;
     Json root_;
     // The arrays and objects being read, the outermost first.
     std::vector<Json*> open_;
@@ -234,14 +272,14 @@ private:
     bool faultAtTheEnd_ = false;
 };
 
-// The text decoded; a fault on its first line is placed `firstLineShift` characters to the left,
-// for text that the caller wrapped.
+// The text decoded, nesting at most `maxDepth` levels; a fault on its first line is placed
+// `firstLineShift` characters to the left, for text that the caller wrapped.
 JsonResult<Json> decodeShifted(std::string_view text, RepeatedKeys repeatedKeys,
-                               std::size_t firstLineShift) {
+                               std::size_t firstLineShift, std::size_t maxDepth) {
     // The library's parser takes a NUL byte for the end of the text. It reads what comes before
     // the first one, and the NUL is the fault unless one comes earlier.
     const std::size_t nul = std::min(text.find('\0'), text.size());
-    DocumentReader reader(text.substr(0, nul), repeatedKeys, firstLineShift);
+    DocumentReader reader(text.substr(0, nul), repeatedKeys, firstLineShift, maxDepth);
     try {
         (void)Json::sax_parse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul),
                               &reader);
@@ -259,8 +297,8 @@ JsonResult<Json> decodeShifted(std::string_view text, RepeatedKeys repeatedKeys,
 }  // namespace
 
 JsonResult<std::string> encodeJson(const Json& value) {
-    if (hasNonFiniteNumber(value))
-        return JsonError{"a number is not finite (NaN or infinity)"};
+    if (auto fault = unwritable(value))
+        return JsonError{std::move(*fault)};
     try {
         return value.dump();
     } catch (const nlohmann::json::exception& error) {
@@ -269,7 +307,7 @@ JsonResult<std::string> encodeJson(const Json& value) {
 }
 
 JsonResult<Json> decodeJson(std::string_view text, RepeatedKeys repeatedKeys) {
-    return decodeShifted(text, repeatedKeys, 0);
+    return decodeShifted(text, repeatedKeys, 0, static_cast<std::size_t>(maxJsonDepth));
 }
 
 JsonResult<std::string> encodeJsonElement(const Json& value) {
@@ -284,7 +322,10 @@ JsonResult<std::optional<Json>> decodeJsonElement(std::string_view text) {
     wrapped += '[';
     wrapped += text;
     wrapped += ']';
-    auto decoded = decodeShifted(wrapped, RepeatedKeys::laterCounts, 1);
+    // The wrapping array is one level more than the value has: a value as deep as the limit,
+    // which encodeJsonElement writes, reads back.
+    auto decoded = decodeShifted(wrapped, RepeatedKeys::laterCounts, 1,
+                                 static_cast<std::size_t>(maxJsonDepth) + 1);
     if (!decoded.ok())
         return JsonError{decoded.error()};
     Json elements = std::move(decoded).value();

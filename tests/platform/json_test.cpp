@@ -237,6 +237,65 @@ TEST(Json, NestingIsLimited) {
     // A hostile file with a million brackets is refused, not a stack overflow.
     EXPECT_FALSE(decodeJson(nested(1'000'000)).ok());
     EXPECT_FALSE(decodeJson(std::string(1'000'000, '[')).ok());
+
+    // The fault is placed at the bracket that opens the level past the limit, also when brackets
+    // in strings come before it and when the stored form's wrapping array is around it.
+    const std::string tooDeepMessage =
+        ": nesting deeper than " + std::to_string(maxJsonDepth) + " levels";
+    const std::string quoted = R"(["[{\"]", )";
+    const auto faultOf = [](const auto& decoded) {
+        return decoded.ok() ? std::string("no fault") : decoded.error();
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {faultOf(decodeJson(nested(maxJsonDepth + 1))),
+         "line 1, column " + std::to_string(maxJsonDepth + 1) + tooDeepMessage},
+        {faultOf(decodeJson(quoted + nested(maxJsonDepth) + "]")),
+         "line 1, column " + std::to_string(quoted.size() + maxJsonDepth) + tooDeepMessage},
+        {faultOf(decodeJson("{\"a\":\n" + std::string(600, '['))),
+         "line 2, column " + std::to_string(maxJsonDepth) + tooDeepMessage},
+        {faultOf(decodeJsonElement(nested(maxJsonDepth + 1))),
+         "line 1, column " + std::to_string(maxJsonDepth + 1) + tooDeepMessage},
+    };
+    for (const auto& [fault, message] : cases)
+        EXPECT_EQ(fault, message);
+}
+
+// What the settings store writes it must read back: a value as deep as the limit round-trips
+// through the stored form, whose wrapping array adds a level; a deeper one is not written at all.
+TEST(Json, WritingRefusesNestingThatReadingWould) {
+    const auto nestedValue = [](int depth) {
+        Json value = Json::array();
+        for (int level = 1; level < depth; ++level) {
+            Json outer = Json::array();
+            outer.push_back(std::move(value));
+            value = std::move(outer);
+        }
+        return value;
+    };
+    const Json deepest = nestedValue(maxJsonDepth);
+    const auto stored = encodeJsonElement(deepest);
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    const auto readBack = decodeJsonElement(stored.value());
+    ASSERT_TRUE(readBack.ok()) << readBack.error();
+    EXPECT_EQ(readBack.value(), deepest);
+    EXPECT_TRUE(decodeJson(encodeJson(deepest).value()).ok());
+
+    // Also a value built far deeper than the stack would allow to walk recursively.
+    for (const int depth : {maxJsonDepth + 1, 100'000}) {
+        const Json tooDeep = nestedValue(depth);
+        for (const auto& encoded : {encodeJson(tooDeep), encodeJsonElement(tooDeep)}) {
+            ASSERT_FALSE(encoded.ok()) << depth;
+            EXPECT_EQ(encoded.error(),
+                      "the value nests deeper than " + std::to_string(maxJsonDepth) + " levels");
+        }
+    }
+    // Scalars at the deepest level are no level of their own.
+    Json holdingScalar = deepest;
+    Json* innermost = &holdingScalar;
+    while (!innermost->empty())
+        innermost = &innermost->front();
+    innermost->push_back(1);
+    EXPECT_TRUE(encodeJsonElement(holdingScalar).ok());
 }
 
 TEST(Json, EncodingRefusesWhatJsonCannotHold) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,84 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> expectati
     {"or a literal", "a value"},
 }};
 
+// The key of the member at a position (the object's operator[] takes a key, not a position).
+const std::string& keyAt(const Json::object_t& members, std::size_t position) {
+    return (members.begin() + static_cast<std::ptrdiff_t>(position))->first;
+}
+
+// Finds the keys of an object being read, so that an object of many keys reads in linear time:
+// the library's own lookup walks all the keys. A small object is searched, which is quicker than
+// hashing; from indexedFrom keys on, an index by open addressing over one array finds them, with no
+// allocation per key.
+class ObjectKeys {
+public:
+    // The key's position among the members, or their number when it is not there.
+    std::size_t find(const Json::object_t& members, std::string_view key) const {
+        if (slots_.empty()) {
+            const auto found =
+                std::find_if(members.begin(), members.end(),
+                             [&](const auto& member) { return member.first == key; });
+            return static_cast<std::size_t>(found - members.begin());
+        }
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        for (std::size_t slot = hash & mask(); slots_[slot].position != 0;
+             slot = (slot + 1) & mask()) {
+            const Slot& entry = slots_[slot];
+            if (entry.check == checkOf(hash) && keyAt(members, entry.position - 1) == key)
+                return entry.position - 1;
+        }
+        return members.size();
+    }
+
+    // Adds a key that is not there yet, with a null value.
+    void add(Json::object_t& members, std::string key) {
+        static_cast<Json::object_t::Container&>(members).emplace_back(std::move(key), nullptr);
+        if (members.size() < indexedFrom)
+            return;
+        // At most half the slots are taken, and their number is a power of two.
+        if (members.size() * 2 > slots_.size()) {
+            slots_.assign(std::max(2 * slots_.size(), 4 * indexedFrom), Slot{});
+            for (std::size_t position = 0; position + 1 < members.size(); ++position)
+                place(members, position);
+        }
+        place(members, members.size() - 1);
+    }
+
+private:
+    static constexpr std::size_t indexedFrom = 16;
+
+    // A member in the index. Positions fit 32 bits: a text of more members would take more than
+    // 16 GiB, and none that the program reads comes near.
+    struct Slot {
+        // The high half of the key's hash (the low half chose the slot).
+        std::uint32_t check = 0;
+        // One more than the member's position; 0 for a free slot.
+        std::uint32_t position = 0;
+    };
+
+    static std::uint32_t checkOf(std::size_t hash) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+    }
+
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    void place(const Json::object_t& members, std::size_t position) {
+        const std::size_t hash = std::hash<std::string_view>{}(keyAt(members, position));
+        std::size_t slot = hash & mask();
+        while (slots_[slot].position != 0)
+            slot = (slot + 1) & mask();
+        slots_[slot] = {checkOf(hash), static_cast<std::uint32_t>(position + 1)};
+    }
+
+    std::vector<Slot> slots_;
+};
+
+// An array or object being read.
+struct OpenContainer {
+    Json* container;
+    ObjectKeys keys;
+};
+
 // Builds the value as the parser reads it, without recursion, keeping where it is in the text
 // for the messages.
 class DocumentReader final : public nlohmann::json_sax<Json> {
@@ -100,12 +180,19 @@ public:
     bool end_array() override { return close(); }
 
     bool key(string_t& name) override {
-        auto [entry, added] = open_.back()->get_ref<Json::object_t&>().emplace(name, nullptr);
-        if (!added && repeatedKeys_ == RepeatedKeys::refused) {
+        OpenContainer& object = open_.back();
+        auto& members = object.container->get_ref<Json::object_t&>();
+        const std::size_t found = object.keys.find(members, name);
+        if (found == members.size()) {
+            object.keys.add(members, std::move(name));
+            slot_ = &members.back().second;
+            return true;
+        }
+        if (repeatedKeys_ == RepeatedKeys::refused) {
             fault_ = placeOfKey(name) + ": the key is written twice in its object";
             return false;
         }
-        slot_ = &entry->second;
+        slot_ = &(members.begin() + static_cast<std::ptrdiff_t>(found))->second;
         return true;
     }
 
@@ -178,7 +265,7 @@ private:
             root_ = std::move(value);
             return &root_;
         }
-        Json& container = *open_.back();
+        Json& container = *open_.back().container;
         if (container.is_array()) {
             container.push_back(std::move(value));
             return &container.back();
@@ -193,7 +280,7 @@ private:
                      std::to_string(maxJsonDepth) + " levels";
             return false;
         }
-        open_.push_back(add(std::move(container)));
+        open_.push_back({add(std::move(container)), {}});
         return true;
     }
 
@@ -233,8 +320,8 @@ private:
             place += place.empty() ? key : "." + key;
         };
         for (std::size_t level = 0; level + 1 < open_.size(); ++level) {
-            const Json& container = *open_[level];
-            const Json* inner = open_[level + 1];
+            const Json& container = *open_[level].container;
+            const Json* inner = open_[level + 1].container;
             if (container.is_array()) {
                 place += "[" + std::to_string(container.size() - 1) + "]";
                 continue;
@@ -264,7 +351,7 @@ private:
     std::size_t maxDepth_;
     Json root_;
     // The arrays and objects being read, the outermost first.
-    std::vector<Json*> open_;
+    std::vector<OpenContainer> open_;
     // Where the value of the key just read goes.
     Json* slot_ = nullptr;
     std::optional<std::string> fault_;

@@ -225,6 +225,41 @@ TEST(Json, RepeatedKeysAreRefusedAtTheirPlaceWhenAsked) {
               Json::parse(R"({"a": {"a": 1}, "b": [{"a": 2}]})"));
 }
 
+// Objects of many keys find a key another way than objects of a few: a repeat is found either
+// side of where the way changes, and the later value takes the earlier one's place.
+TEST(Json, RepeatedKeysAreFoundInObjectsLargeAndSmall) {
+    const auto object = [](int keys, int repeated) {
+        std::string text = R"({"outer": [{)";
+        Json expected = Json::object();
+        for (int index = 0; index < keys; ++index) {
+            text += "\"k" + std::to_string(index) + "\": " + std::to_string(index) + ", ";
+            expected["k" + std::to_string(index)] = index;
+        }
+        text += "\"k" + std::to_string(repeated) + "\": \"again\"}]}";
+        expected["k" + std::to_string(repeated)] = "again";
+        return std::pair{text, Json{{"outer", Json::array({expected})}}};
+    };
+    for (const int keys : {1, 15, 16, 17, 100}) {
+        for (const int repeated : {0, keys / 2, keys - 1}) {
+            const auto [text, expected] = object(keys, repeated);
+            const auto refused = decodeJson(text, RepeatedKeys::refused);
+            ASSERT_FALSE(refused.ok()) << keys << " " << repeated;
+            EXPECT_EQ(refused.error(), "outer[0].k" + std::to_string(repeated) +
+                                           ": the key is written twice in its object");
+            const auto laterCounts = decodeJson(text);
+            ASSERT_TRUE(laterCounts.ok()) << laterCounts.error();
+            EXPECT_EQ(laterCounts.value().dump(), expected.dump()) << keys << " " << repeated;
+        }
+        // Without the repeat every key is there once, in the text's order.
+        auto [text, expected] = object(keys, 0);
+        text.replace(text.rfind(", "), std::string::npos, "}]}");
+        expected["outer"][0]["k0"] = 0;
+        const auto decoded = decodeJson(text, RepeatedKeys::refused);
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_EQ(decoded.value().dump(), expected.dump());
+    }
+}
+
 TEST(Json, NestingIsLimited) {
     const auto nested = [](int depth) {
         return std::string(static_cast<std::size_t>(depth), '[') +

@@ -53,8 +53,9 @@ private:
     std::variant<T, JsonError> outcome_;
 };
 
-// Deeper nesting is refused when decoding: the encoder and the destructors of other libraries
-// recurse, and stored text comes from files anybody can edit.
+// Deeper nesting is refused when decoding and when encoding: the encoder and the destructors of
+// other libraries recurse, stored text comes from files anybody can edit, and what is written must
+// read back.
 inline constexpr int maxJsonDepth = 512;
 
 // Thrown by exactValue and meant for the from_json functions of the program's types; the decoding
@@ -64,8 +65,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Compact text. A string that is not valid UTF-8 and a number that is not finite are errors (the
-// library alone would give up on the first and write the second as null).
+// Compact text. A string that is not valid UTF-8, a number that is not finite and nesting deeper
+// than maxJsonDepth are errors (the library alone would give up on the first, write the second as
+// null and the third as text that no reader here takes).
 JsonResult<std::string> encodeJson(const Json& value);
 
 // What decoding does with a key written twice in one object: the later value counts (as stored
@@ -74,7 +76,8 @@ JsonResult<std::string> encodeJson(const Json& value);
 enum class RepeatedKeys { laterCounts, refused };
 
 // Any JSON text, a lone scalar included. A fault of the text is said in this program's words with
-// its line and column, counted in characters from 1: "line 3, column 7: unexpected ']'".
+// its line and column, counted in characters from 1: "line 3, column 7: unexpected ']'". A NUL
+// byte is a fault wherever it stands (a string holds the NUL character as the escape \u0000).
 JsonResult<Json> decodeJson(std::string_view text,
                             RepeatedKeys repeatedKeys = RepeatedKeys::laterCounts);
 
@@ -82,7 +85,8 @@ JsonResult<Json> decodeJson(std::string_view text,
 JsonResult<std::string> encodeJsonElement(const Json& value);
 
 // The reverse: "[" + text + "]" decoded, giving its first element. The empty text (an empty array)
-// decodes to no value, which is no error; text that does not decode gives the error.
+// decodes to no value, which is no error; text that does not decode gives the error. The wrapping
+// array counts neither in the depth nor in the columns of a fault.
 JsonResult<std::optional<Json>> decodeJsonElement(std::string_view text);
 
 // The value as T. Numbers convert only when nothing is lost: an integer type takes only integers

@@ -134,7 +134,7 @@ TEST(Json, SyntaxFaultsAreSaidInOwnWordsWithLineAndColumn) {
          "true, false or null)"},
         {"\"open", "line 1, column 6: a string is not closed"},
         {"\"\xFF\"", "line 1, column 2: a string holds bytes that are not UTF-8"},
-        {std::string("\"a\0b\"", 5),
+        {"\"a\x01b\"",
          "line 1, column 3: a control character in a string must be written as an escape"},
         {"\"\\x\"", "line 1, column 3: a backslash that starts no escape"},
         {"\"\\u12G4\"", "line 1, column 6: \\u takes four hexadecimal digits"},
@@ -150,6 +150,57 @@ TEST(Json, SyntaxFaultsAreSaidInOwnWordsWithLineAndColumn) {
     // The stored form's wrapping bracket is not counted.
     EXPECT_EQ(decodeJsonElement("1,]").error(),
               "line 1, column 3: unexpected ']' (expected a value)");
+}
+
+// The library's parser would take a NUL byte for the end of the text, reading "123\0" as 123 and
+// a file as complete where a NUL cuts it short. Wherever one stands it is the fault, unless another
+// comes before it; the escape \u0000 is a string's NUL character.
+TEST(Json, ANulByteIsRefusedWhereverItStands) {
+    using namespace std::string_literals;
+    const std::string nul =
+        "line 1, column 4: a NUL byte, which JSON text cannot hold (a string "
+        "writes it as \\u0000)";
+    const auto at = [&](std::string_view place) { return std::string(place) + nul.substr(16); };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // Before the value.
+        {"\0"s, at("line 1, column 1")},
+        {" \n\0[1]"s, at("line 2, column 1")},
+        // Within it, between tokens and within a number and a word.
+        {"[1,\0 2]"s, nul},
+        {"{\"a\"\0: 1}"s, at("line 1, column 5")},
+        {"12\0003"s, at("line 1, column 3")},
+        {"tr\0ue"s, at("line 1, column 3")},
+        // After it, also where a file goes on with what looks like its end.
+        {"123\0"s, nul},
+        {"{}\0 garbage }}}"s, at("line 1, column 3")},
+        {"{\n  \"a\": 1\0\n}"s, at("line 2, column 9")},
+        {"[\"\xC3\xA9\"]\0"s, at("line 1, column 6")},
+        // Raw in a string, alone, after a backslash and within a \u escape.
+        {"\"a\0b\""s, at("line 1, column 3")},
+        {"\"a\\\0\""s, nul},
+        {"\"\\u0\0000\""s, at("line 1, column 5")},
+        // A fault before the NUL is said first.
+        {"[1,]\0"s, "line 1, column 4: unexpected ']' (expected a value)"},
+        {"1 2\0"s, "line 1, column 3: more text after the value: '2'"},
+    };
+    for (const auto& [text, message] : cases) {
+        for (const auto repeatedKeys : {RepeatedKeys::laterCounts, RepeatedKeys::refused}) {
+            const auto decoded = decodeJson(text, repeatedKeys);
+            ASSERT_FALSE(decoded.ok()) << ::testing::PrintToString(text);
+            EXPECT_EQ(decoded.error(), message) << ::testing::PrintToString(text);
+        }
+    }
+    EXPECT_EQ(decodeJson("{\"a\": 1, \"a\": 2}\0"s, RepeatedKeys::refused).error(),
+              "a: the key is written twice in its object");
+    // The stored form's wrapping bracket is not counted.
+    EXPECT_EQ(decodeJsonElement("1\0"s).error(), at("line 1, column 2"));
+
+    // Escaped, the NUL character is a string's like any other, and is written escaped.
+    const Json withNul = "a\0b"s;
+    EXPECT_EQ(decodeJson(R"("a\u0000b")").value(), withNul);
+    EXPECT_EQ(decodeJson(R"({"a\u0000": 1})").value(), Json({{"a\0"s, 1}}));
+    EXPECT_EQ(encodeJson(withNul).value(), R"("a\u0000b")");
+    EXPECT_EQ(decodeJsonElement(encodeJsonElement(withNul).value()).value(), withNul);
 }
 
 // Files that people write refuse a key written twice in one object, at its place; stored settings
@@ -174,6 +225,41 @@ TEST(Json, RepeatedKeysAreRefusedAtTheirPlaceWhenAsked) {
               Json::parse(R"({"a": {"a": 1}, "b": [{"a": 2}]})"));
 }
 
+// Objects of many keys find a key another way than objects of a few: a repeat is found either
+// side of where the way changes, and the later value takes the earlier one's place.
+TEST(Json, RepeatedKeysAreFoundInObjectsLargeAndSmall) {
+    const auto object = [](int keys, int repeated) {
+        std::string text = R"({"outer": [{)";
+        Json expected = Json::object();
+        for (int index = 0; index < keys; ++index) {
+            text += "\"k" + std::to_string(index) + "\": " + std::to_string(index) + ", ";
+            expected["k" + std::to_string(index)] = index;
+        }
+        text += "\"k" + std::to_string(repeated) + "\": \"again\"}]}";
+        expected["k" + std::to_string(repeated)] = "again";
+        return std::pair{text, Json{{"outer", Json::array({expected})}}};
+    };
+    for (const int keys : {1, 15, 16, 17, 100}) {
+        for (const int repeated : {0, keys / 2, keys - 1}) {
+            const auto [text, expected] = object(keys, repeated);
+            const auto refused = decodeJson(text, RepeatedKeys::refused);
+            ASSERT_FALSE(refused.ok()) << keys << " " << repeated;
+            EXPECT_EQ(refused.error(), "outer[0].k" + std::to_string(repeated) +
+                                           ": the key is written twice in its object");
+            const auto laterCounts = decodeJson(text);
+            ASSERT_TRUE(laterCounts.ok()) << laterCounts.error();
+            EXPECT_EQ(laterCounts.value().dump(), expected.dump()) << keys << " " << repeated;
+        }
+        // Without the repeat every key is there once, in the text's order.
+        auto [text, expected] = object(keys, 0);
+        text.replace(text.rfind(", "), std::string::npos, "}]}");
+        expected["outer"][0]["k0"] = 0;
+        const auto decoded = decodeJson(text, RepeatedKeys::refused);
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_EQ(decoded.value().dump(), expected.dump());
+    }
+}
+
 TEST(Json, NestingIsLimited) {
     const auto nested = [](int depth) {
         return std::string(static_cast<std::size_t>(depth), '[') +
@@ -186,6 +272,65 @@ TEST(Json, NestingIsLimited) {
     // A hostile file with a million brackets is refused, not a stack overflow.
     EXPECT_FALSE(decodeJson(nested(1'000'000)).ok());
     EXPECT_FALSE(decodeJson(std::string(1'000'000, '[')).ok());
+
+    // The fault is placed at the bracket that opens the level past the limit, also when brackets
+    // in strings come before it and when the stored form's wrapping array is around it.
+    const std::string tooDeepMessage =
+        ": nesting deeper than " + std::to_string(maxJsonDepth) + " levels";
+    const std::string quoted = R"(["[{\"]", )";
+    const auto faultOf = [](const auto& decoded) {
+        return decoded.ok() ? std::string("no fault") : decoded.error();
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {faultOf(decodeJson(nested(maxJsonDepth + 1))),
+         "line 1, column " + std::to_string(maxJsonDepth + 1) + tooDeepMessage},
+        {faultOf(decodeJson(quoted + nested(maxJsonDepth) + "]")),
+         "line 1, column " + std::to_string(quoted.size() + maxJsonDepth) + tooDeepMessage},
+        {faultOf(decodeJson("{\"a\":\n" + std::string(600, '['))),
+         "line 2, column " + std::to_string(maxJsonDepth) + tooDeepMessage},
+        {faultOf(decodeJsonElement(nested(maxJsonDepth + 1))),
+         "line 1, column " + std::to_string(maxJsonDepth + 1) + tooDeepMessage},
+    };
+    for (const auto& [fault, message] : cases)
+        EXPECT_EQ(fault, message);
+}
+
+// What the settings store writes it must read back: a value as deep as the limit round-trips
+// through the stored form, whose wrapping array adds a level; a deeper one is not written at all.
+TEST(Json, WritingRefusesNestingThatReadingWould) {
+    const auto nestedValue = [](int depth) {
+        Json value = Json::array();
+        for (int level = 1; level < depth; ++level) {
+            Json outer = Json::array();
+            outer.push_back(std::move(value));
+            value = std::move(outer);
+        }
+        return value;
+    };
+    const Json deepest = nestedValue(maxJsonDepth);
+    const auto stored = encodeJsonElement(deepest);
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    const auto readBack = decodeJsonElement(stored.value());
+    ASSERT_TRUE(readBack.ok()) << readBack.error();
+    EXPECT_EQ(readBack.value(), deepest);
+    EXPECT_TRUE(decodeJson(encodeJson(deepest).value()).ok());
+
+    // Also a value built far deeper than the stack would allow to walk recursively.
+    for (const int depth : {maxJsonDepth + 1, 100'000}) {
+        const Json tooDeep = nestedValue(depth);
+        for (const auto& encoded : {encodeJson(tooDeep), encodeJsonElement(tooDeep)}) {
+            ASSERT_FALSE(encoded.ok()) << depth;
+            EXPECT_EQ(encoded.error(),
+                      "the value nests deeper than " + std::to_string(maxJsonDepth) + " levels");
+        }
+    }
+    // Scalars at the deepest level are no level of their own.
+    Json holdingScalar = deepest;
+    Json* innermost = &holdingScalar;
+    while (!innermost->empty())
+        innermost = &innermost->front();
+    innermost->push_back(1);
+    EXPECT_TRUE(encodeJsonElement(holdingScalar).ok());
 }
 
 TEST(Json, EncodingRefusesWhatJsonCannotHold) {

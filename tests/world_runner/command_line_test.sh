@@ -146,6 +146,9 @@ expect_error "again.json: [1].meanwhile.in: the key is written twice in its obje
   empty.json again.json
 echo '[{"advance": 1}' >"$work/caller/open.json"
 expect_error "open.json: line 2, column 1: the text ends before its value does" empty.json open.json
+# A NUL byte is no end of the text: what follows it is not overlooked.
+printf '{"trusted": true}\0 garbage }}}' >"$work/caller/nul.json"
+expect_error "nul.json: line 1, column 18: a NUL byte" nul.json
 
 # Pictures of the desktop: one when a gesture proposes an action and one when it has ended, as PNG
 # files named by gesture and phase; a folder that cannot be made is said once and the run goes on.

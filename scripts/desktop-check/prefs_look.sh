@@ -63,16 +63,6 @@ prefs_look_settle() {
   shot_now=$1
 }
 
-# prefs_look_boundary NAME WHAT X Y W H: a non-text part's contrast against its background, reported
-# and checked against 3:1.
-prefs_look_boundary() {
-  local name=$1 what=$2 ratio background part
-  shift 2
-  read -r ratio background part < <("$pixels" contrast "$shots/$name.png" "$@")
-  echo "contrast $ratio:1 ($part on $background): $what, $name"
-  awk -v r="$ratio" 'BEGIN { exit !(r >= 3) }' || fail "$name: $what stands at $ratio:1"
-}
-
 # The settings file as one line per setting, the tab shown last left out.
 prefs_look_settings() {
   tr -d '\n\t' <"$1" | sed 's|<key>|\n<key>|g' | sed -n 's|</dict></plist>||; /^<key>/p' |
@@ -106,8 +96,8 @@ prefs_look_pass() {
   # An unticked checkbox (Launch at login) and a slider's tick marks (Sensitivity) on General.
   xdotool mousemove $((wx + 64)) $((wy + 69)) click 1
   shot "look-$a-general"
-  prefs_look_boundary "look-$a-general" "an unticked checkbox's box" $((wx + 177)) $((wy + 145)) 10 9
-  prefs_look_boundary "look-$a-general" "a slider's tick marks" $((wx + 313)) $((wy + 317)) 175 6
+  minimum=3 contrast "look-$a-general" "an unticked checkbox's box" $((wx + 177)) $((wy + 145)) 10 9
+  minimum=3 contrast "look-$a-general" "a slider's tick marks" $((wx + 313)) $((wy + 317)) 175 6
   # The focus ring: the sidebar has the focus after its click; a Tab moves it to the right of the
   # sidebar (whose own ring goes).
   local page=($((wx + 156)) $((wy + 40)) 630 495)

@@ -153,13 +153,15 @@ screen_returns() {
   back_now() { shot "$name" && ! differs "$to" "$name" "$@"; }
   poll 15 back_now "$@"
 }
-# contrast NAME WHAT X Y W H: the text's contrast in the rectangle, reported and checked.
+# contrast NAME WHAT X Y W H: the text's contrast in the rectangle, reported and checked (at least
+# 4.5:1, or $minimum when set: 3 for the parts of a control that are not text).
 contrast() {
   local name=$1 what=$2 ratio background text
   shift 2
   read -r ratio background text < <("$pixels" contrast "$shots/$name.png" "$@")
   echo "contrast $ratio:1 ($text on $background): $what, $name"
-  awk -v r="$ratio" 'BEGIN { exit !(r >= 4.5) }' || fail "$name: $what stands at $ratio:1"
+  awk -v r="$ratio" -v m="${minimum:-4.5}" 'BEGIN { exit !(r >= m) }' ||
+    fail "$name: $what stands at $ratio:1"
 }
 # The program's window on the X server: "X Y" of its top-left corner.
 window_origin() { xwininfo -root -tree | awk '/"Zoral": \("zoral"/ { split($NF, a, "+"); print a[2], a[3] }'; }

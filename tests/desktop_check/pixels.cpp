@@ -12,6 +12,15 @@
 //   desktop-check-pixels compositor
 //       exit status 0 when a compositing manager runs on $DISPLAY's screen (its selection has an
 //       owner), 1 when none does
+//   desktop-check-pixels shift A.png B.png X Y W H
+//       prints how far the rectangle's content moved up from A to B (a page scrolled down by the
+//       wheel moves up), as "DY ROWS": the offset at which most rows of B are rows of A, and how
+//       many rows that is, plain ones left out; "0 ROWS" when nothing moved
+//   desktop-check-pixels ring A.png B.png X Y W H
+//       prints how far what appeared between A and B in the rectangle (a focus ring) stands from
+//       what it covers, as "RATIO NEW OLD COUNT": the contrast ratio between the commonest colour
+//       of the changed pixels in B and their commonest colour in A, the two colours, and the
+//       number of changed pixels; "1.00 - - 0" when none changed
 //
 // Exit status 0, or 2 for wrong arguments or a picture that cannot be read.
 
@@ -113,6 +122,98 @@ int contrast(const QImage& image, const QRect& area) {
     return 0;
 }
 
+// --- shift
+
+// The rows of the rectangle as hashes, and whether each has more than one colour.
+struct Rows {
+    std::vector<std::size_t> hashes;
+    std::vector<bool> plain;
+};
+
+Rows rowsOf(const QImage& image, const QRect& area) {
+    Rows rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::size_t hash = 1469598103934665603u;
+        bool plain = true;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            hash = (hash ^ image.pixel(x, y)) * 1099511628211u;
+            plain = plain && image.pixel(x, y) == image.pixel(area.left(), y);
+        }
+        rows.hashes.push_back(hash);
+        rows.plain.push_back(plain);
+    }
+    return rows;
+}
+
+int shift(const QImage& a, const QImage& b, const QRect& area) {
+    if (a.size() != b.size()) {
+        std::cerr << "desktop-check-pixels: the pictures differ in size\n";
+        return 2;
+    }
+    const Rows before = rowsOf(a, area);
+    const Rows after = rowsOf(b, area);
+    const int height = area.height();
+    int best = 0;
+    long bestCount = -1;
+    // Nearer offsets first, so that a tie keeps the smaller move.
+    for (int step = 0; step < 2 * height; ++step) {
+        const int dy = (step % 2 == 0 ? 1 : -1) * ((step + 1) / 2);
+        long count = 0;
+        for (int y = std::max(0, -dy); y < height && y + dy < height; ++y) {
+            const auto from = static_cast<std::size_t>(y + dy);
+            const auto to = static_cast<std::size_t>(y);
+            if (!after.plain[to] && after.hashes[to] == before.hashes[from])
+                ++count;
+        }
+        if (count > bestCount) {
+            best = dy;
+            bestCount = count;
+        }
+    }
+    std::printf("%d %ld\n", best, bestCount);
+    return 0;
+}
+
+// --- ring
+
+QRgb commonest(const std::map<QRgb, long>& counts) {
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& x, const auto& y) { return x.second < y.second; })
+        ->first;
+}
+
+int ring(const QImage& a, const QImage& b, const QRect& area) {
+    if (a.size() != b.size()) {
+        std::cerr << "desktop-check-pixels: the pictures differ in size\n";
+        return 2;
+    }
+    std::map<QRgb, long> old;
+    std::map<QRgb, long> now;
+    long count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb was = a.pixel(x, y) & 0xffffffu;
+            const QRgb is = b.pixel(x, y) & 0xffffffu;
+            if (was == is)
+                continue;
+            ++old[was];
+            ++now[is];
+            ++count;
+        }
+    }
+    if (count == 0) {
+        std::printf("1.00 - - 0\n");
+        return 0;
+    }
+    const QRgb ringColour = commonest(now);
+    const QRgb covered = commonest(old);
+    const double lighter = std::max(luminance(ringColour), luminance(covered));
+    const double darker = std::min(luminance(ringColour), luminance(covered));
+    std::printf("%.2f %s %s %ld\n", (lighter + 0.05) / (darker + 0.05), hex(ringColour).c_str(),
+                hex(covered).c_str(), count);
+    return 0;
+}
+
 // Whether the screen's compositing-manager selection (_NET_WM_CM_Sn) has an owner, as the toolkit
 // asks before it lets windows be translucent.
 int compositor() {
@@ -168,6 +269,16 @@ int main(int argc, char** argv) {
         }
         if (command == "compositor" && argc == 2)
             return compositor();
+        if ((command == "shift" || command == "ring") && argc == 8) {
+            const auto a = load(argv[2]);
+            const auto b = load(argv[3]);
+            if (!a || !b)
+                return 2;
+            const auto area = rectangle(argv + 4, *a);
+            if (!area)
+                return 2;
+            return command == "shift" ? shift(*a, *b, *area) : ring(*a, *b, *area);
+        }
         if (command == "colour" && argc == 5) {
             const auto image = load(argv[2]);
             if (!image)
@@ -182,6 +293,7 @@ int main(int argc, char** argv) {
         // A number that is no number.
     }
     std::cerr << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
-                 "H | colour IMAGE X Y | compositor\n";
+                 "H | colour IMAGE X Y | compositor | shift A.png B.png X Y W H | ring A.png "
+                 "B.png X Y W H\n";
     return 2;
 }

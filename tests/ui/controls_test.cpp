@@ -9,16 +9,21 @@
 #include "support/widget_driver.h"
 #include "ui/toolkit/box.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/layout_guide.h"
 #include "ui/toolkit/pop_up_button.h"
+#include "ui/toolkit/scroll_view.h"
 #include "ui/toolkit/segmented_control.h"
 #include "ui/toolkit/slider.h"
+#include "ui/toolkit/stack_view.h"
 #include "ui/toolkit/text_field.h"
+#include "ui/toolkit/titled_window.h"
 
 namespace zoral::ui {
 namespace {
 
 using testing::click;
 using testing::key;
+using testing::wheel;
 
 class ControlsTest : public testing::UiWorldTest {
 protected:
@@ -86,6 +91,73 @@ TEST_F(ControlsTest, OnlyTheUsersChangeSendsTheAction) {
         EXPECT_EQ(senders[0], row.control.get());
         EXPECT_TRUE(row.changed()) << "the value is the user's when the action runs";
     }
+}
+
+// A person scrolls a page with the wheel wherever the pointer is: a control passing under it
+// scrolls the page too, and changes nothing of its own (no value, no action, no focus).
+TEST_F(ControlsTest, TheWheelOverAControlScrollsThePage) {
+    const auto ticked = counted(std::make_shared<Slider>(0, 10, 4));
+    ticked->setNumberOfTickMarks(11);
+    ticked->setAllowsTickMarkValuesOnly(true);
+    const auto smooth = counted(std::make_shared<Slider>(200, 2000, 800));
+    const auto popUp = counted(std::make_shared<PopUpButton>());
+    for (const char* title : {"Center", "Center & Unsnap", "Unsnap"})
+        popUp->addItem({title, title, ""});
+    popUp->selectItem(1);
+    const auto segments = counted(std::make_shared<SegmentedControl>(
+        std::vector<std::string>{"shift", "fn", "ctrl"}, SegmentTracking::selectOne));
+    segments->setSelected(true, 1);
+    struct Case {
+        std::string what;
+        std::shared_ptr<Control> control;
+        std::function<double()> value;
+    };
+    const std::vector<Case> cases{
+        {"slider held to its ticks", ticked, [&] { return ticked->doubleValue(); }},
+        {"slider", smooth, [&] { return smooth->doubleValue(); }},
+        {"pop-up", popUp, [&] { return popUp->indexOfSelectedItem(); }},
+        {"segmented control", segments, [&] { return segments->selectedSegment(); }},
+    };
+
+    // The controls in the middle of a page three times the window's height.
+    const auto gap = [] {
+        auto view = std::make_shared<View>();
+        view->setHeight(250);
+        return view;
+    };
+    auto column = std::make_shared<StackView>(
+        std::vector<std::shared_ptr<View>>{gap(), ticked, smooth, popUp, segments, gap()},
+        LayoutOrientation::vertical);
+    column->setSpacing(10);
+    auto document = std::make_shared<View>();
+    pin(*column, *document, 20);
+    auto scroll = std::make_shared<ScrollView>();
+    scroll->setContentView(std::make_shared<ClipView>(true));
+    scroll->setHasVerticalScroller(true);
+    scroll->setDocumentView(document);
+    auto window = std::make_shared<TitledWindow>(platform::CGSize{300, 200});
+    window->setContentView(scroll);
+    window->makeKeyAndOrderFront();
+
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        actions = 0;
+        scroll->contentView()->scrollToPoint({0, 200});
+        const double before = row.value();
+        for (const int notches : {-1, 1, -3}) {
+            const double top = scroll->contentView()->documentVisibleRect().minY();
+            wheel(*row.control, notches);
+            const double moved = scroll->contentView()->documentVisibleRect().minY() - top;
+            EXPECT_TRUE(notches < 0 ? moved > 0 : moved < 0)
+                << notches << " notches scrolled the page by " << moved;
+            scroll->contentView()->scrollToPoint({0, 200});
+        }
+        EXPECT_EQ(row.value(), before);
+        EXPECT_EQ(actions, 0);
+        EXPECT_NE(qtWidget(*window->contentView())->window()->focusWidget(), qtWidget(*row.control))
+            << "the wheel gave it the keyboard's focus";
+    }
+    window->close();
 }
 
 TEST_F(ControlsTest, DisabledControlsAndSegmentsTakeNoClick) {

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include "ui/qt/control_style.h"
 #include "ui/qt/local_event_routing.h"
 
 namespace zoral::ui {
@@ -65,7 +66,7 @@ void ensureApplication() {
     application = std::make_unique<GuardedApplication>(argc, argv);
     // One look on every platform the toolkit draws on; its colours follow the appearance
     // (ui/toolkit/follow_appearance.h).
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(makeControlStyle());
     // The input devices' registry is a global of the toolkit that events (the test events among
     // them) make on first use; made now, it outlives the application, whose devices leave it.
     (void)QPointingDevice::primaryPointingDevice();

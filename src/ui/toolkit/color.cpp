@@ -1,5 +1,8 @@
 #include "ui/toolkit/color.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/toolkit/named_colors.h"
 
 namespace zoral::ui {
@@ -44,6 +47,15 @@ platform::RGBColor systemShade(SystemColor colour, bool dark) {
     return {0, 0, 0, 1};
 }
 
+// The relative luminance of the colour's light.
+double luminance(const platform::RGBColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) +
+           0.0722 * linear(colour.blue);
+}
+
 }  // namespace
 
 std::optional<Color> Color::named(std::string_view name) {
@@ -70,6 +82,12 @@ platform::RGBColor Color::resolved(AppearanceName appearance) const {
         rgb = namedColor(std::get<Named>(value_).name, appearance).value_or(platform::RGBColor{});
     rgb.alpha *= alpha_;
     return rgb;
+}
+
+double contrastRatio(const platform::RGBColor& a, const platform::RGBColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace zoral::ui

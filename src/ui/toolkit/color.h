@@ -63,4 +63,8 @@ private:
     double alpha_ = 1;
 };
 
+// How far two opaque colours stand apart for a reader, as the accessibility guidelines measure it:
+// from 1 (the same) to 21 (black and white). Text wants 4.5, a control's edges 3.
+double contrastRatio(const platform::RGBColor& a, const platform::RGBColor& b);
+
 }  // namespace zoral::ui

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "ui/qt/qt_view.h"
@@ -10,14 +11,26 @@ namespace zoral::ui {
 
 namespace {
 
+// The wheel moves the page the pop-up stands on, never its choice; its open list still scrolls
+// itself (the list is a window of its own).
+class PopUpWidget final : public ForwardingWidget<QComboBox> {
+public:
+    using ForwardingWidget<QComboBox>::ForwardingWidget;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 QComboBox& boxOf(const View& view) {
     return *dynamic_cast<QComboBox*>(qtWidget(view));
 }
 
 }  // namespace
 
-PopUpButton::PopUpButton() : Control(std::make_unique<ForwardingWidget<QComboBox>>(*this)) {
+PopUpButton::PopUpButton() : Control(std::make_unique<PopUpWidget>(*this)) {
     QComboBox& box = boxOf(*this);
+    // Nor does the wheel passing over it take the keyboard's focus.
+    box.setFocusPolicy(Qt::StrongFocus);
     box.setSizeAdjustPolicy(QComboBox::AdjustToContents);
     QObject::connect(&box, &QComboBox::activated, [this](int) { sendAction(); });
 }

@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,16 @@ namespace {
 // The toolkit's slider holds whole numbers: a value is kept in steps of this fraction.
 constexpr double stepsPerUnit = 100;
 
+// The wheel moves the page the slider stands on, never the slider's value: a person scrolling a
+// page would otherwise change each slider that passes under the pointer.
+class SliderWidget final : public ForwardingWidget<QSlider> {
+public:
+    using ForwardingWidget<QSlider>::ForwardingWidget;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 QSlider& sliderOf(const View& view) {
     return *dynamic_cast<QSlider*>(qtWidget(view));
 }
@@ -25,7 +36,7 @@ int toSteps(double value) {
 }  // namespace
 
 Slider::Slider(double minValue, double maxValue, double value)
-    : Control(std::make_unique<ForwardingWidget<QSlider>>(*this, Qt::Horizontal)),
+    : Control(std::make_unique<SliderWidget>(*this, Qt::Horizontal)),
       min_(minValue),
       max_(maxValue) {
     QSlider& slider = sliderOf(*this);

@@ -1,7 +1,10 @@
 #include "ui/toolkit/text_field.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/qt/painting.h"
 #include "ui/qt/qt_view.h"
@@ -12,6 +15,28 @@ namespace {
 
 QLabel& labelOf(const View& view) {
     return *dynamic_cast<QLabel*>(qtWidget(view));
+}
+
+// Lays the text out in lines of the width, broken between words and, where a word alone is wider
+// than a line, within the word; draws it at the point when given a painter. Answers its height.
+double layOutAnywhere(QString text, const QFont& font, Qt::Alignment alignment, double width,
+                      QPainter* painter = nullptr, QPointF at = {}) {
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition({0, height});
+        height += line.height();
+    }
+    layout.endLayout();
+    if (painter != nullptr)
+        layout.draw(painter, at);
+    return height;
 }
 
 // A label whose wrapping text asks for the width of its longest line, and whose height for a width
@@ -32,10 +57,35 @@ public:
     int heightForWidth(int width) const override {
         if (!wordWrap())
             return QLabel::heightForWidth(width);
-        return QLabel::heightForWidth(std::min({width, lineWidth(), maximumWidth()}));
+        const int used = std::min({width, lineWidth(), maximumWidth()});
+        const QMargins margins = contentsMargins();
+        const int inner = used - margins.left() - margins.right();
+        if (!overflows(inner))
+            return QLabel::heightForWidth(used);
+        return static_cast<int>(std::ceil(layOutAnywhere(text(), font(), alignment(), inner))) +
+               margins.top() + margins.bottom();
+    }
+
+protected:
+    // A word wider than the line (a long path) breaks where the line ends, as the system's
+    // wrapping labels break it, instead of running past the label's edge.
+    void paintEvent(QPaintEvent* event) override {
+        const QRect inside = contentsRect();
+        if (!wordWrap() || !overflows(inside.width()))
+            return ForwardingWidget<QLabel>::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layOutAnywhere(text(), font(), alignment(), inside.width(), &painter, inside.topLeft());
     }
 
 private:
+    // Whether a word of the text is wider than a line of the width.
+    bool overflows(int width) const {
+        const QRect laid = fontMetrics().boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
+                                                      Qt::AlignLeft | Qt::TextWordWrap, text());
+        return laid.width() > width;
+    }
+
     // The text's width on unwrapped lines, with the label's margins.
     int lineWidth() const {
         const QMargins margins = contentsMargins();

@@ -1,6 +1,7 @@
 // The General tab's diagnostics: the light of the worst status, and the popover of every item.
 
 #include <QWidget>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "sim/login_items.h"
 #include "sim/program_bundle.h"
 #include "sim/system_settings.h"
+#include "support/contrast.h"
 #include "support/widget_driver.h"
+#include "ui/qt/qt_image.h"
 #include "ui/qt/qt_view.h"
 
 namespace zoral::preferences {
@@ -149,6 +152,67 @@ TEST_F(GeneralDiagnosticsTest, ARecheckUpdatesTheRows) {
     click(*tab->diagnosticsButton());
     EXPECT_EQ(haptics->imageView()->imageName(), "NSStatusAvailable");
     EXPECT_TRUE(haptics->solutionView()->isHidden());
+}
+
+// How much text a picture of it shows: the light it takes away from (or adds to) its background,
+// summed over the pixels. It does not depend on where the lines break.
+double inkOf(const QImage& picture) {
+    const ui::Image image = ui::fromQImage(picture);
+    const platform::RGBColor background =
+        ui::testing::commonestColour(image, QRect(0, 0, image.width(), image.height()));
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += std::abs(ui::testing::luminance(image.pixel(x, y)) -
+                            ui::testing::luminance(background));
+    }
+    return ink;
+}
+
+// The share of a label's text that it shows: its ink against that of the same text on one line.
+double shownShare(const ui::TextField& label) {
+    auto line = ui::TextField::label(label.stringValue());
+    line->setFont(label.font());
+    line->setTextColor(label.textColor());
+    QWidget* whole = qtWidget(*line);
+    whole->resize(whole->sizeHint());
+    return inkOf(qtWidget(label)->grab().toImage()) / inkOf(whole->grab().toImage());
+}
+
+// The program's path, however long, shows whole: a part too long for a line breaks within it, so
+// every label shows all its text, within the popover; the texts are the items' own.
+TEST_F(GeneralDiagnosticsTest, LongPathsShowWhole) {
+    const std::vector<std::string> paths{
+        "/Users/me/Downloads/Zoral.app",
+        "/home/runner/work/zoral/zoral/build/debug/apps/zoral",
+        "/Volumes/External/AVeryLongFolderNameWithoutAnyPlaceToBreakItInTheMiddle/Zoral.app",
+    };
+    putEverythingInPlace();
+    show();
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        sim::ProgramBundle::of(*world).setPath(path);
+        click(*tab->diagnosticsButton());
+        ASSERT_TRUE(tab->popover()->isShown());
+        ui::flushLayout();
+        EXPECT_EQ(rows()[5]->messageView()->stringValue(), "Zoral is running from " + path);
+        QWidget* content = qtWidget(*tab->popover()->contentViewController()->view());
+        for (const auto& row : rows()) {
+            for (const auto& label : {row->titleView(), row->messageView(), row->solutionView()}) {
+                if (label->isHidden())
+                    continue;
+                SCOPED_TRACE(label->stringValue());
+                const QWidget* widget = qtWidget(*label);
+                const QRect place(widget->mapTo(content, QPoint(0, 0)), widget->size());
+                EXPECT_TRUE(content->rect().contains(place)) << "the label leaves the popover";
+                // Two letters of a line of fifty are some 4 % of its ink.
+                EXPECT_GT(shownShare(*label), 0.98) << "cut short";
+                EXPECT_GE(widget->height(), widget->heightForWidth(widget->width()))
+                    << "cut at the bottom";
+            }
+        }
+        tab->popover()->close();
+    }
 }
 
 }  // namespace

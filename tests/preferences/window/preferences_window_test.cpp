@@ -12,6 +12,7 @@
 #include "sim/program_windows.h"
 #include "sim/workspace.h"
 #include "ui/qt/qt_view.h"
+#include "ui/toolkit/control.h"
 #include "ui/toolkit/image_view.h"
 
 namespace zoral::preferences {
@@ -174,6 +175,48 @@ TEST_F(PreferencesWindowTest, ShowTabSelectsShowsAtTheTopAndStores) {
     EXPECT_EQ(page.minY(), 12);
     EXPECT_EQ(page.width(), pane().mainView()->frame().width() - 24);
     EXPECT_EQ(pane().mainView()->subviews().size(), 1U) << "the former page is gone";
+}
+
+// The controls of a page, in tree order: the visible ones.
+void collectControls(ui::View& root, std::vector<ui::Control*>& found) {
+    if (root.isHidden())
+        return;
+    if (auto* one = dynamic_cast<ui::Control*>(&root))
+        found.push_back(one);
+    for (const auto& subview : root.subviews())
+        collectControls(*subview, found);
+}
+
+// A person scrolls each page with the wheel wherever the pointer is: over any control (the
+// hotkeys' pop-ups turned on for it), the page scrolls where it is longer than the window, and no
+// setting changes.
+TEST_F(PreferencesWindowTest, TheWheelOverAnyControlScrollsThePageAndChangesNoSetting) {
+    settings::Defaults::writeValue(settings::Defaults::Keys::hotkeys(), true);
+    open();
+    for (std::int64_t row = 0; row < 7; ++row) {
+        clickRow(row);
+        turn();
+        pane().view()->layoutSubtreeIfNeeded();
+        const platform::PlistDictionary before =
+            platform::UserDefaults::standard().dictionaryRepresentation();
+        std::vector<ui::Control*> controls;
+        collectControls(*pane().mainView(), controls);
+        EXPECT_FALSE(controls.empty());
+        const double page = pane().mainView()->frame().height();
+        for (ui::Control* under : controls) {
+            SCOPED_TRACE("tab " + std::to_string(row) + ", " +
+                         ui::qtWidget(*under)->metaObject()->className());
+            pane().clipView()->scrollToPoint({0, 0});
+            ui::testing::wheel(*under, -1);
+            turn();
+            const platform::CGRect visible = pane().clipView()->documentVisibleRect();
+            if (page > visible.height()) {
+                EXPECT_GT(visible.minY(), 0) << "the page did not scroll";
+            }
+        }
+        EXPECT_TRUE(platform::UserDefaults::standard().dictionaryRepresentation() == before)
+            << "a setting changed on tab " << row;
+    }
 }
 
 TEST_F(PreferencesWindowTest, ShowBringsTheClosedWindowBackAndTheWindowSetsTheActivationPolicy) {

@@ -136,7 +136,7 @@ void StackView::setMinimumBreadth(double breadth) {
 }
 
 void StackView::rebuild() {
-    auto* layout = dynamic_cast<StackLayout*>(qtWidget(*this)->layout());
+    auto* layout = &dynamic_cast<StackLayout&>(*qtWidget(*this)->layout());
     layout->breadth = pixels(breadth_);
     while (QLayoutItem* item = layout->takeAt(0))
         delete item;  // the layout's own item; the widgets stay with their views

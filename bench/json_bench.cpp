@@ -1,14 +1,17 @@
-// Reading JSON text: the time must grow in proportion to the members. One object of many keys
-// must cost about what an array of as many numbers does, and no more than an array of the same
-// keys and numbers (the same tokens with no key to look for), whether a key written twice counts
-// or is refused.
+// Reading and writing JSON text: the time must grow in proportion to the members. One object of
+// many keys must cost about what an array of as many numbers does, and no more than an array of the
+// same keys and numbers (the same tokens with no key to look for), whether a key written twice
+// counts or is refused.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/json.h"
+#include "settings/json_coding.h"
 
 namespace {
 
@@ -70,5 +73,28 @@ BENCHMARK(BM_JsonObjectOfKeysRepeatsRefused)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
+
+// Writing: a map of many keys becomes an object in time that grows with the keys, as an array of
+// as many numbers does (stored settings and dumped worlds write maps so).
+void BM_JsonObjectOfKeysWritten(benchmark::State& state) {
+    std::map<std::string, std::int64_t> values;
+    for (std::int64_t index = 0; index < state.range(0); ++index)
+        values.emplace("key" + std::to_string(index), index);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            settings::JsonCoding<std::map<std::string, std::int64_t>>::encode(values));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JsonObjectOfKeysWritten)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_JsonArrayOfNumbersWritten(benchmark::State& state) {
+    std::vector<std::int64_t> values;
+    for (std::int64_t index = 0; index < state.range(0); ++index)
+        values.push_back(index);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings::JsonCoding<std::vector<std::int64_t>>::encode(values));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JsonArrayOfNumbersWritten)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

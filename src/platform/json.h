@@ -65,6 +65,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Adds a member to an object whose keys the caller knows to differ from the key (a map's, say),
+// without the search for the key that json[key] makes: an object of n members built with it costs
+// n steps rather than n * n / 2.
+inline void appendNewMember(Json& object, std::string key, Json value) {
+    if (!object.is_object())
+        object = Json::object();
+    object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
 // Compact text. A string that is not valid UTF-8, a number that is not finite and nesting deeper
 // than maxJsonDepth are errors (the library alone would give up on the first, write the second as
 // null and the third as text that no reader here takes).

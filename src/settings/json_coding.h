@@ -142,7 +142,7 @@ struct JsonCoding<std::map<K, V>> {
         if constexpr (std::same_as<K, std::string>) {
             auto json = platform::Json::object();
             for (const auto& [key, value] : values)
-                json[key] = JsonCoding<V>::encode(value);
+                platform::appendNewMember(json, key, JsonCoding<V>::encode(value));
             return json;
         } else {
             auto json = platform::Json::array();

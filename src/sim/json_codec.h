@@ -177,7 +177,7 @@ struct Codec<std::map<std::string, T>> {
     static Json write(const std::map<std::string, T>& value) {
         Json json = Json::object();
         for (const auto& [key, item] : value)
-            json[key] = Codec<T>::write(item);
+            platform::appendNewMember(json, key, Codec<T>::write(item));
         return json;
     }
 };

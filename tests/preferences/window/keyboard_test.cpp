@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -167,20 +168,25 @@ TEST_F(PreferencesKeyboardTest, EscapeClosesTheDiagnosticsAndTheModifierKeyPicke
         std::function<ui::View&()> opener;
         std::function<std::shared_ptr<ui::Popover>()> popover;
     };
-    const auto general = [&] {
-        return std::dynamic_pointer_cast<GeneralTabController>(split().contentViewControllers()[0]);
+    // References, which a wrong kind of tab throws from rather than leaving null.
+    const auto general = [&]() -> GeneralTabController& {
+        return dynamic_cast<GeneralTabController&>(*split().contentViewControllers()[0]);
     };
-    const auto advanced = [&] {
-        return std::dynamic_pointer_cast<AdvancedTabController>(
-            split().contentViewControllers()[5]);
+    const auto advanced = [&]() -> AdvancedTabController& {
+        return dynamic_cast<AdvancedTabController&>(*split().contentViewControllers()[5]);
+    };
+    const auto modKeyControl = [&]() -> ModKeyControl& {
+        const auto found = advanced().generalModKeyControl();
+        if (!found)
+            throw std::logic_error("the Advanced tab has no modifier-key control");
+        return *found;
     };
     const Case cases[] = {
         {settings::PreferencesTab::general,
-         [&]() -> ui::View& { return button(*general()->view(), "Diagnostics\u2026"); },
-         [&] { return general()->popover(); }},
-        {settings::PreferencesTab::advanced,
-         [&]() -> ui::View& { return *advanced()->generalModKeyControl(); },
-         [&] { return advanced()->generalModKeyControl()->popover(); }},
+         [&]() -> ui::View& { return button(*general().view(), "Diagnostics\u2026"); },
+         [&] { return general().popover(); }},
+        {settings::PreferencesTab::advanced, [&]() -> ui::View& { return modKeyControl(); },
+         [&] { return modKeyControl().popover(); }},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(static_cast<int>(row.tab));

@@ -89,6 +89,9 @@ preview_pass() {
  {\"waitForFile\": \"$work/$name/flags/quit\"}, {\"quit\": {}}]" QT_SCALE_FACTOR="$scale"
   window_up() { [[ -n $(window_origin) ]]; }
   poll 30 window_up || { fail "$name: no window"; return; }
+  # A root of a colour that is neither black nor white (a compositor paints its own grey), set
+  # while the program is connected: a server without clients resets it.
+  "$pixels" background '#3a6ea5' || fail "$name: the root keeps its colour"
   poll 15 popover >/dev/null || fail "$name: no Welcome popover"
   preview_settles "$name-01-before" || fail "$name: the screen does not settle"
   flag gesture
@@ -134,23 +137,16 @@ preview_pass() {
   program_ended "$name"
 }
 
-# preview_display [display_start's options]: an X server with a root of a colour that is neither
-# black nor white (a compositor paints its own grey).
-preview_display() {
-  display_start "$@" || return 1
-  "$pixels" background '#3a6ea5'
-}
-
 check_preview() {
-  preview_display || return
+  display_start || return
   preview_pass preview-bare-light light 1 no
   preview_pass preview-bare-dark dark 1 no
-  preview_display --size 2880x1800 || return
+  display_start --size 2880x1800 || return
   preview_pass preview-bare-scale2-light light 2 no
-  preview_display --wm --compositor --tray || return
+  display_start --wm --compositor --tray || return
   preview_pass preview-composited-light light 1 yes
   preview_pass preview-composited-dark dark 1 yes
-  preview_display --wm --compositor --tray --size 2880x1800 || return
+  display_start --wm --compositor --tray --size 2880x1800 || return
   preview_pass preview-composited-scale2-dark dark 2 yes
   program_kill
   display_stop

@@ -158,10 +158,18 @@ QRgb filledOnce(const QColor& colour) {
     return reinterpret_cast<const QRgb*>(pixel.constScanLine(0))[0];
 }
 
+// Row y of the image's pixels. (Its pixels are asked for once: asking for a row of an image that
+// is painted on checks each time whether it is shared.)
+QRgb* rowOf(uchar* bits, qsizetype stride, int y) {
+    return reinterpret_cast<QRgb*>(bits + y * stride);
+}
+
 void fillPixels(QImage& image, const QRegion& pixels, QRgb colour) {
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (const QRect& run : pixels) {
         for (int y = run.top(); y <= run.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            QRgb* line = rowOf(bits, stride, y);
             std::fill(line + run.left(), line + run.right() + 1, colour);
         }
     }
@@ -217,7 +225,9 @@ void fillEdges(const PixelTarget& target, const QPainterPath& path, const Cross&
         if (!part.isEmpty())
             fillPathWithin(target, QRegion(part), path, colour, antialiased, mode);
     };
-    const auto line = [&](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); };
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto line = [&](int y) { return rowOf(bits, stride, y); };
     // Corners.
     paint(QRect(QPoint(bounds.left(), bounds.top()), QPoint(down.left() - 1, across.top() - 1)));
     paint(QRect(QPoint(down.right() + 1, bounds.top()), QPoint(bounds.right(), across.top() - 1)));

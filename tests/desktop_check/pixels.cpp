@@ -21,6 +21,19 @@
 //       what it covers, as "RATIO NEW OLD COUNT": the contrast ratio between the commonest colour
 //       of the changed pixels in B and their commonest colour in A, the two colours, and the
 //       number of changed pixels; "1.00 - - 0" when none changed
+//   desktop-check-pixels unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH]
+//       prints the number of pixels in the rectangle (less the second one, skipped) that are
+//       black or white in the frame but were not before: what a window shows where it was not
+//       painted
+//   desktop-check-pixels glide BEFORE.png SECONDS PREFIX WINDOW [SX SY SW SH]
+//       takes $DISPLAY's screen in a loop for that long, three times in a row at once whenever
+//       the window moved or was resized, and counts in each picture the unpainted pixels as
+//       `unpainted` does over the whole screen; prints "FRAMES DISTINCT UNPAINTED WORST": the
+//       pictures taken, how many differ from the one before, how many of those show unpainted
+//       pixels, and the most in one. Keeps the first three of those as PREFIX-unpainted-N.png
+//       and one taken half way as PREFIX-sample.png
+//   desktop-check-pixels background '#rrggbb'
+//       gives $DISPLAY's root window that colour, so that black or white shown over it stands out
 //
 // Exit status 0, or 2 for wrong arguments or a picture that cannot be read.
 
@@ -29,12 +42,14 @@
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,6 +257,153 @@ int compositor() {
     return owner != XCB_NONE ? 0 : 1;
 }
 
+// --- The preview's checks
+
+bool blackOrWhite(QRgb colour) {
+    const int low = std::min({qRed(colour), qGreen(colour), qBlue(colour)});
+    const int high = std::max({qRed(colour), qGreen(colour), qBlue(colour)});
+    return high <= 3 || low >= 252;
+}
+
+long unpaintedCount(const QImage& before, const QImage& frame, const QRect& area,
+                    std::optional<QRect> skipped) {
+    long count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* shown = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        const auto* earlier = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (blackOrWhite(shown[x]) && !blackOrWhite(earlier[x]) &&
+                !(skipped && skipped->contains(x, y)))
+                ++count;
+        }
+    }
+    return count;
+}
+
+int unpainted(const QImage& before, const QImage& frame, const QRect& area,
+              std::optional<QRect> skipped) {
+    if (before.size() != frame.size()) {
+        std::cerr << "desktop-check-pixels: the pictures differ in size\n";
+        return 2;
+    }
+    std::printf("%ld\n", unpaintedCount(before, frame, area, skipped));
+    return 0;
+}
+
+// A connection to $DISPLAY, or none (said) when there is no X server.
+xcb_connection_t* connectToDisplay(int& screenNumber) {
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection) == 0)
+        return connection;
+    std::cerr << "desktop-check-pixels: no X server\n";
+    xcb_disconnect(connection);
+    return nullptr;
+}
+
+// The root window of the connection's screen.
+xcb_screen_t* screenOf(xcb_connection_t* connection, int screenNumber) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int index = 0; index < screenNumber && screens.rem > 0; ++index)
+        xcb_screen_next(&screens);
+    return screens.data;
+}
+
+// One picture of the whole screen, as 24-bit colours in 32-bit pixels.
+std::optional<QImage> takeScreen(xcb_connection_t* connection, const xcb_screen_t& screen) {
+    const int width = screen.width_in_pixels;
+    const int height = screen.height_in_pixels;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0,
+                                          screen.width_in_pixels, screen.height_in_pixels, ~0u),
+                            nullptr),
+        &std::free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < width * height * 4)
+        return std::nullopt;
+    return QImage(xcb_get_image_data(reply.get()), width, height, width * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+int glide(const QImage& before, double seconds, const std::string& prefix, xcb_window_t window,
+          std::optional<QRect> skipped) {
+    int screenNumber = 0;
+    xcb_connection_t* connection = connectToDisplay(screenNumber);
+    if (connection == nullptr)
+        return 2;
+    const xcb_screen_t& screen = *screenOf(connection, screenNumber);
+    if (before.size() != QSize(screen.width_in_pixels, screen.height_in_pixels) ||
+        screen.root_depth != 24) {
+        std::cerr << "desktop-check-pixels: the picture is not of this screen\n";
+        xcb_disconnect(connection);
+        return 2;
+    }
+    // Told of every move and resize of the window, the screen is taken at once: a window shown at
+    // a new size before it is painted is caught in the act.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    const auto halfWay = start + std::chrono::duration<double>(seconds / 2);
+    long frames = 0, distinct = 0, bad = 0, worst = 0;
+    bool sampled = false;
+    QImage previous;
+    while (std::chrono::steady_clock::now() < end) {
+        // After a change of the window, a few pictures in a row; between changes, one.
+        int pictures = 1;
+        while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+            xcb_poll_for_event(connection), &std::free}) {
+            if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
+                pictures = 3;
+        }
+        for (int picture = 0; picture < pictures; ++picture) {
+            const auto frame = takeScreen(connection, screen);
+            if (!frame) {
+                std::cerr << "desktop-check-pixels: the screen cannot be read\n";
+                xcb_disconnect(connection);
+                return 2;
+            }
+            ++frames;
+            if (*frame == previous)
+                continue;
+            ++distinct;
+            const long count = unpaintedCount(before, *frame, frame->rect(), skipped);
+            if (count > 0) {
+                if (++bad <= 3)
+                    frame->save(QString::fromStdString(prefix + "-unpainted-" +
+                                                       std::to_string(bad) + ".png"));
+                worst = std::max(worst, count);
+            }
+            if (!sampled && std::chrono::steady_clock::now() >= halfWay) {
+                frame->save(QString::fromStdString(prefix + "-sample.png"));
+                sampled = true;
+            }
+            previous = *frame;
+        }
+    }
+    xcb_disconnect(connection);
+    std::printf("%ld %ld %ld %ld\n", frames, distinct, bad, worst);
+    return 0;
+}
+
+int background(const char* name) {
+    const QColor colour(QString::fromLatin1(name));
+    if (!colour.isValid())
+        return 2;
+    int screenNumber = 0;
+    xcb_connection_t* connection = connectToDisplay(screenNumber);
+    if (connection == nullptr)
+        return 2;
+    const xcb_window_t root = screenOf(connection, screenNumber)->root;
+    // A true-colour screen of 24 bits: the pixel is the colour.
+    const std::uint32_t pixel = colour.rgb() & 0xffffffu;
+    xcb_change_window_attributes(connection, root, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(connection, 0, root, 0, 0, 0, 0);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,6 +441,35 @@ int main(int argc, char** argv) {
                 return 2;
             return command == "shift" ? shift(*a, *b, *area) : ring(*a, *b, *area);
         }
+        if (command == "unpainted" && (argc == 8 || argc == 12)) {
+            const auto before = load(argv[2]);
+            const auto frame = load(argv[3]);
+            if (!before || !frame)
+                return 2;
+            const auto area = rectangle(argv + 4, *frame);
+            if (!area)
+                return 2;
+            std::optional<QRect> skipped;
+            if (argc == 12) {
+                skipped = QRect(std::stoi(argv[8]), std::stoi(argv[9]), std::stoi(argv[10]),
+                                std::stoi(argv[11]));
+            }
+            return unpainted(*before, *frame, *area, skipped);
+        }
+        if (command == "glide" && (argc == 6 || argc == 10)) {
+            const auto before = load(argv[2]);
+            if (!before)
+                return 2;
+            std::optional<QRect> skipped;
+            if (argc == 10) {
+                skipped = QRect(std::stoi(argv[6]), std::stoi(argv[7]), std::stoi(argv[8]),
+                                std::stoi(argv[9]));
+            }
+            return glide(*before, std::stod(argv[3]), argv[4],
+                         static_cast<xcb_window_t>(std::stoul(argv[5], nullptr, 0)), skipped);
+        }
+        if (command == "background" && argc == 3)
+            return background(argv[2]);
         if (command == "colour" && argc == 5) {
             const auto image = load(argv[2]);
             if (!image)
@@ -294,6 +485,7 @@ int main(int argc, char** argv) {
     }
     std::cerr << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
                  "H | colour IMAGE X Y | compositor | shift A.png B.png X Y W H | ring A.png "
-                 "B.png X Y W H\n";
+                 "B.png X Y W H | unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH] | glide "
+                 "BEFORE.png SECONDS PREFIX WINDOW [SX SY SW SH] | background '#rrggbb'\n";
     return 2;
 }

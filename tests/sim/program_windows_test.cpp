@@ -110,6 +110,37 @@ TEST_F(ProgramWindowsTest, TheLatestOrderingsAreKeptAndAllCounted) {
     platform::programWindowDestroy(number);
 }
 
+// A tooltip above the preview of what it does, whichever of the two came on screen last.
+TEST_F(ProgramWindowsTest, WindowsStackByLevelWhateverOrderTheyAreOrderedFrontIn) {
+    const auto tooltip = platform::programWindowCreate(
+        {.level = platform::windowLevelForKey(platform::CGWindowLevelKey::assistiveTechHigh)},
+        {0, 0, 40, 30});
+    const auto preview = platform::programWindowCreate(
+        {.level = platform::windowLevelForKey(platform::CGWindowLevelKey::floatingWindow)},
+        {0, 0, 700, 800});
+    const auto other = platform::programWindowCreate(
+        {.level = platform::windowLevelForKey(platform::CGWindowLevelKey::floatingWindow)},
+        {0, 0, 10, 10});
+    const auto numbers = [&] {
+        std::vector<platform::WindowNumber> seen;
+        for (const ProgramWindow& window : windows().visible(*world))
+            seen.push_back(window.number);
+        return seen;
+    };
+    platform::programWindowOrderFront(tooltip);
+    platform::programWindowOrderFront(preview);
+    EXPECT_EQ(numbers(), (std::vector{tooltip, preview})) << "front to back";
+    platform::programWindowOrderFront(other);
+    platform::programWindowOrderFront(preview);
+    EXPECT_EQ(numbers(), (std::vector{tooltip, preview, other}))
+        << "in front of its own level only";
+    platform::programWindowOrderOut(tooltip);
+    platform::programWindowOrderFront(tooltip);
+    EXPECT_EQ(numbers(), (std::vector{tooltip, preview, other}));
+    EXPECT_EQ(WindowServer::of(*world).windows().front().number, tooltip)
+        << "and in front of every window of the desktop";
+}
+
 TEST_F(ProgramWindowsTest, OnlyWindowsThatJoinAllSpacesStayWhenTheSpaceChanges) {
     const auto everywhere = platform::programWindowCreate(
         {.level = 3, .ignoresMouseEvents = true, .canJoinAllSpaces = true}, {0, 0, 10, 10});

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -87,6 +89,135 @@ TEST_F(VisualEffectPaintingTest, TheKeptPictureIsThePicturePaintedAnew) {
             kept.paint(painter, view, step.appearance, step.width, step.height);
         });
         EXPECT_TRUE(fromKept == anew);
+    }
+}
+
+// Translucent layers over the fill are not blended pixel by pixel where the pixels below are all
+// the fill: the picture is the one that blending every pixel gives, to the last bit, at every
+// scale.
+TEST_F(VisualEffectPaintingTest, TheLayersArePaintedAsBlendingEveryPixelPaintsThem) {
+    const platform::RGBColor tint{0.2, 0.5, 1, 0.25};
+    struct Case {
+        std::string name;
+        double scale;
+        double width;
+        double height;
+        double cornerRadius;
+        std::vector<Layer> layers;
+    };
+    const std::vector<Case> cases = {
+        {"a preview's layer",
+         1,
+         720,
+         875,
+         10,
+         {Layer{.frame = {8, 8, 704, 859}, .backgroundColor = tint, .cornerRadius = 6}}},
+        {"at scale 2",
+         2,
+         720,
+         875,
+         10,
+         {Layer{.frame = {8, 8, 704, 859}, .backgroundColor = tint, .cornerRadius = 6}}},
+        {"at a fractional size and place",
+         2,
+         333.3,
+         401.7,
+         10,
+         {Layer{.frame = {7.25, 9.5, 300.4, 350.6}, .backgroundColor = tint, .cornerRadius = 6.5}}},
+        {"at scale 3",
+         3,
+         100,
+         80,
+         5,
+         {Layer{.frame = {10, 10, 80, 60}, .backgroundColor = tint, .cornerRadius = 4}}},
+        {"at scale 1.5 (no whole pixels)",
+         1.5,
+         100,
+         80,
+         5,
+         {Layer{.frame = {10, 10, 80, 60}, .backgroundColor = tint, .cornerRadius = 4}}},
+        {"a layer over the rounded corners and past the edge",
+         1,
+         200,
+         150,
+         30,
+         {Layer{.frame = {-10, -10, 220, 170}, .backgroundColor = tint, .cornerRadius = 0}}},
+        {"square edges without antialiasing",
+         1,
+         200,
+         150,
+         0,
+         {Layer{.frame = {20, 20, 100, 50}, .backgroundColor = tint}}},
+        {"some corners rounded",
+         2,
+         200,
+         150,
+         8,
+         {Layer{.frame = {0, 75, 100, 75},
+                .backgroundColor = tint,
+                .cornerRadius = 10,
+                .maskedCorners = corner::maxXMinY,
+                .edgeAntialiasing = true}}},
+        {"overlapping layers",
+         1,
+         300,
+         200,
+         10,
+         {Layer{.frame = {10, 10, 200, 150}, .backgroundColor = tint, .cornerRadius = 6},
+          Layer{.frame = {100, 50, 180, 140},
+                .backgroundColor = platform::RGBColor{1, 0, 0, 0.5},
+                .cornerRadius = 12},
+          Layer{.frame = {220, 20, 60, 40}, .backgroundColor = platform::RGBColor{0, 1, 0, 0.6}}}},
+        {"an opaque layer and a clear one",
+         1,
+         300,
+         200,
+         10,
+         {Layer{.frame = {10, 10, 100, 100}, .backgroundColor = platform::RGBColor{0, 0, 1, 1}},
+          Layer{.frame = {150, 10, 100, 100}, .backgroundColor = platform::RGBColor{0, 0, 1, 0}}}},
+    };
+    for (const Case& c : cases) {
+        for (const AppearanceName appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {
+            SCOPED_TRACE(c.name + (appearance == AppearanceName::aqua ? ", light" : ", dark"));
+            VisualEffectView view;
+            view.material = Material::hudWindow;
+            view.cornerRadius = c.cornerRadius;
+            view.sublayers = c.layers;
+            const auto target = [&] {
+                QImage image(static_cast<int>(std::ceil(c.width * c.scale)),
+                             static_cast<int>(std::ceil(c.height * c.scale)),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(c.scale);
+                image.fill(Qt::transparent);
+                return image;
+            };
+            QImage painted = target();
+            {
+                QPainter painter(&painted);
+                paintVisualEffectView(painter, view, appearance, c.width, c.height);
+            }
+            // Every pixel blended: the fill copied in, each layer blended over it.
+            QImage blended = target();
+            {
+                QPainter painter(&blended);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPainterPath background;
+                background.addRoundedRect(QRectF(0, 0, c.width, c.height), c.cornerRadius,
+                                          c.cornerRadius);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillPath(background, toQColor(materialFill(view.material, appearance)));
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                for (const Layer& layer : c.layers) {
+                    painter.setRenderHint(QPainter::Antialiasing,
+                                          layer.edgeAntialiasing || layer.cornerRadius > 0);
+                    const QRectF rect(layer.frame.minX(), c.height - layer.frame.maxY(),
+                                      layer.frame.width(), layer.frame.height());
+                    painter.fillPath(roundedRectPath(rect, layer.cornerRadius, layer.maskedCorners),
+                                     toQColor(*layer.backgroundColor));
+                }
+            }
+            EXPECT_TRUE(painted == blended);
+        }
     }
 }
 

@@ -1,10 +1,19 @@
 #include "ui/toolkit/window.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "sim/program_windows.h"
 #include "support/ui_world.h"
 #include "ui/toolkit/appearance.h"
+#include "ui/toolkit/event_pump.h"
 
 namespace zoral::ui {
 namespace {
@@ -178,6 +187,109 @@ TEST_F(WindowTest, ALayerShowsThroughTheOpaquePartsOfItsImage) {
     EXPECT_TRUE(sameColour(window.render().pixel(25, 25), green));
     window.contentView().wantsLayer = false;
     EXPECT_FALSE(sameColour(window.render().pixel(25, 25), green));
+}
+
+// What the window system shows of the toolkit's window at the top-left geometry, now: its
+// buffer as the window system has it.
+QImage shownAt(const QRect& geometry) {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->geometry() == geometry)
+            return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+    }
+    ADD_FAILURE() << "no window on screen at " << geometry.x() << ", " << geometry.y();
+    return {};
+}
+
+// A glide changes the size at every step: the window system must never show a step at its new
+// size before its paint, nor the old paint at the new size.
+TEST_F(WindowTest, EveryStepOfTheFrameIsShownPaintedWholeAtOnce) {
+    Window window(overlay({100, 500, 200, 100}));
+    window.contentView().material = Material::light;
+    window.orderFront();
+    processToolkitEvents();
+    // The window system's picture is opaque: the translucent fill over black.
+    const platform::RGBColor material = materialFill(Material::light, window.effectiveAppearance());
+    const platform::RGBColor fill{material.red * material.alpha, material.green * material.alpha,
+                                  material.blue * material.alpha, 1};
+    struct Step {
+        std::string change;
+        CGRect frame;
+    };
+    const std::vector<Step> steps = {
+        {"grows", {100, 400, 320, 200}},
+        {"shrinks", {100, 450, 160, 80}},
+        {"moves", {300, 300, 160, 80}},
+        {"grows again and moves", {0, 100, 400, 300}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        window.setFrame(step.frame);
+        // No event delivered: what the window system has now is what a person would see.
+        const QImage shown = shownAt(
+            QRect(static_cast<int>(step.frame.minX()), static_cast<int>(900 - step.frame.maxY()),
+                  static_cast<int>(step.frame.width()), static_cast<int>(step.frame.height())));
+        ASSERT_EQ(shown.size(), QSize(static_cast<int>(step.frame.width()),
+                                      static_cast<int>(step.frame.height())));
+        for (const QPoint& at : {QPoint(0, 0), QPoint(shown.width() - 1, shown.height() - 1),
+                                 QPoint(shown.width() / 2, shown.height() / 2)}) {
+            const QColor colour = shown.pixelColor(at);
+            EXPECT_TRUE(sameColour(
+                platform::RGBColor{colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()},
+                fill))
+                << "at " << at.x() << ", " << at.y();
+        }
+    }
+}
+
+TEST_F(WindowTest, WhereTheScreenCannotBlendAnOutlinedWindowShowsOnlyItsEdge) {
+    const auto covers = [](const std::vector<CGRect>& shape, platform::CGPoint point) {
+        for (const CGRect& rect : shape) {
+            if (point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
+                point.y < rect.maxY())
+                return true;
+        }
+        return false;
+    };
+    Window outlined(overlay({100, 100, 200, 100}));
+    outlined.setOutlineWidthWithoutBlending(4);
+    Window whole(overlay({100, 100, 200, 100}));
+    EXPECT_TRUE(outlined.shownShape().empty()) << "off screen";
+
+    setScreenBlendsWindowsForTesting(false);
+    outlined.orderFront();
+    whole.orderFront();
+    EXPECT_TRUE(whole.shownShape().empty()) << "a window without an outline shows whole";
+    struct Probe {
+        platform::CGPoint point;
+        bool shown;
+    };
+    const auto check = [&](double width, double height) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::vector<Probe> probes = {
+            {{0, 0}, true},
+            {{3, height / 2}, true},
+            {{4, height / 2}, false},
+            {{width / 2, 1}, true},
+            {{width / 2, height / 2}, false},
+            {{width - 1, height - 1}, true},
+            {{width - 5, height - 5}, false},
+            {{width / 2, height - 2}, true},
+        };
+        for (const Probe& probe : probes) {
+            EXPECT_EQ(covers(outlined.shownShape(), probe.point), probe.shown)
+                << "at " << probe.point.x << ", " << probe.point.y;
+        }
+    };
+    check(200, 100);
+    // A glide keeps the outline at the window's edge.
+    outlined.setFrame({50, 50, 300, 150});
+    check(300, 150);
+
+    // Once a compositing manager runs, the next order-front shows the whole window again.
+    setScreenBlendsWindowsForTesting(true);
+    outlined.orderFront();
+    EXPECT_TRUE(outlined.shownShape().empty());
+    setScreenBlendsWindowsForTesting(std::nullopt);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace zoral::engine {
 
 namespace {
 
+// Where the screen cannot blend, the preview is a frame this wide.
+constexpr double outlineWidthWithoutBlending = 4;
+
 ui::WindowConfiguration liveConfiguration() {
     using Configuration = ui::WindowConfiguration;
     Configuration made;
@@ -36,6 +39,8 @@ LiveTooltipWindow::LiveTooltipWindow()
           settings::Defaults::readValue(settings::Defaults::Keys::tooltipAnimationTime())) {
     contentView().state = ui::VisualEffectView::State::active;
     contentView().blendingMode = ui::VisualEffectView::BlendingMode::behindWindow;
+    // Half a display of opaque fill would hide the very window it previews.
+    setOutlineWidthWithoutBlending(outlineWidthWithoutBlending);
     show();
 }
 

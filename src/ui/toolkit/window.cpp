@@ -1,14 +1,28 @@
 #include "ui/toolkit/window.h"
 
+#include <QBackingStore>
+#include <QExposeEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
+#include <QPainterPath>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QSurfaceFormat>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 #include "platform/dispatch.h"
+#include "platform/process_state.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/qt_geometry.h"
 #include "ui/qt/qt_image.h"
@@ -19,28 +33,111 @@ namespace zoral::ui {
 
 namespace {
 
-// The toolkit's window: frameless, translucent, never taking focus, drawn from the model.
-class WindowWidget final : public QWidget {
+// Where a translucent window shows what lies below only if a compositing manager owns the screen's
+// selection for it (an X screen); every other platform blends.
+bool compositingManagerRuns() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return true;
+    // The screen of $DISPLAY, as the toolkit connected to it.
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            nullptr),
+        &std::free);
+    if (!atom)
+        return true;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
+                                      nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+struct ScreenBlending {
+    std::optional<bool> forced;
+};
+
+// The program's windows on screen, in the order they were last ordered front, the front last.
+struct ShownWindows {
+    std::vector<Window*> order;
+};
+
+ShownWindows& shownWindows() {
+    return platform::processPart<ShownWindows>();
+}
+
+// The toolkit's window: frameless, translucent, never taking focus, drawn from the model into a
+// buffer of its own, so that a new size and its paint reach the window system together.
+class WindowSurface final : public QWindow {
 public:
-    explicit WindowWidget(const Window& owner, const WindowConfiguration& configuration)
-        : QWidget(nullptr, flagsFor(configuration)), owner_(owner) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TransparentForMouseEvents, configuration.ignoresMouseEvents);
+    // (Inside a toolkit window, `Window` names a kind of surface: ours is ui::Window.)
+    WindowSurface(const ui::Window& owner, const WindowConfiguration& configuration)
+        : owner_(owner), store_(this) {
+        setSurfaceType(QSurface::RasterSurface);
+        QSurfaceFormat format;
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+        setFlags(flagsFor(configuration));
+        // As the toolkit's widgets ask for it: shown without taking the user's focus.
+        setProperty("_q_showWithoutActivating", true);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
+    // The content changed: painted again at the next present.
+    void invalidate() { stale_ = true; }
+
+    // Shows the window at the geometry: painted at its size first when it is on screen, then
+    // moved and resized, then the paint shown, so that the window system never shows the new size
+    // before its paint.
+    void present(const QRect& geometry, const std::optional<QRegion>& shape) {
+        if (isVisible() && isExposed())
+            paint(geometry.size());
+        // The new shape first: a band of the old size that lies inside the new one shows the
+        // content, as the window does there once it is resized.
+        if (shape)
+            setMask(*shape);
+        if (geometry != this->geometry())
+            setGeometry(geometry);
+        flush();
+    }
+
+    // Paints the content at the window's size when it changed or the buffer's size differs, and
+    // shows it.
+    void presentNow() {
+        if (!isVisible() || !isExposed())
+            return;
+        if (stale_ || store_.size() != size())
+            paint(size());
+        flush();
+    }
+
+    void paintContent(QPainter& painter) {
         content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(),
                        owner_.frame().width(), owner_.frame().height());
     }
 
+protected:
+    void exposeEvent(QExposeEvent*) override { presentNow(); }
+    // A size the window system chose (the window's own are painted before they are asked for).
+    void resizeEvent(QResizeEvent*) override { presentNow(); }
+
 private:
     static Qt::WindowFlags flagsFor(const WindowConfiguration& configuration) {
+        // Placed, sized and stacked by the program alone: a window manager would take each step
+        // of a glide as a request, granted later than its paint or not at all.
         Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                                Qt::NoDropShadowWindowHint;
+                                Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint;
         if (configuration.level > 0)
             flags |= Qt::WindowStaysOnTopHint;
         if (configuration.ignoresMouseEvents)
@@ -48,9 +145,43 @@ private:
         return flags;
     }
 
-    const Window& owner_;
+    void paint(const QSize& size) {
+        store_.resize(size);
+        const QRect whole(QPoint(), size);
+        // The buffer is cleared to transparent for the paint.
+        store_.beginPaint(whole);
+        {
+            QPainter painter(store_.paintDevice());
+            paintContent(painter);
+        }
+        store_.endPaint();
+        stale_ = false;
+    }
+
+    void flush() {
+        if (isVisible() && isExposed())
+            store_.flush(QRect(QPoint(), store_.size()));
+    }
+
+    const ui::Window& owner_;
+    QBackingStore store_;
     VisualEffectViewPainter content_;
+    bool stale_ = true;
 };
+
+// A band of the width along the edge of a window of the size, rounded as the content is.
+QRegion outline(const QSize& size, double width, double cornerRadius) {
+    const auto region = [](const QRectF& rect, double radius) {
+        if (rect.isEmpty())
+            return QRegion();
+        if (radius <= 0)
+            return QRegion(rect.toAlignedRect());
+        return QRegion(roundedRectPath(rect, radius, corner::all).toFillPolygon().toPolygon());
+    };
+    const QRectF whole{QPointF(), QSizeF(size)};
+    return region(whole, cornerRadius) - region(whole.adjusted(width, width, -width, -width),
+                                                std::max(0.0, cornerRadius - width));
+}
 
 platform::ProgramWindowStyle serverStyle(const WindowConfiguration& configuration) {
     return {.level = configuration.level,
@@ -68,27 +199,43 @@ platform::CGRect interpolate(const platform::CGRect& from, const platform::CGRec
 
 }  // namespace
 
+bool screenBlendsWindows() {
+    if (const auto forced = platform::processPart<ScreenBlending>().forced)
+        return *forced;
+    ensureApplication();
+    return compositingManagerRuns();
+}
+
+void setScreenBlendsWindowsForTesting(std::optional<bool> blends) {
+    platform::processPart<ScreenBlending>().forced = blends;
+}
+
 struct Window::Widget {
     Widget(const Window& owner, const WindowConfiguration& configuration)
-        : widget(owner, configuration) {}
+        : surface(owner, configuration) {}
 
-    // What a change of the window queued in the toolkit (paint requests, the window system's
-    // geometry and expose events) is delivered on the main queue soon after, once for a burst of
-    // changes: a program that runs for days must not keep a queue that only grows.
+    // What a change of the window queued in the toolkit (the window system's geometry and expose
+    // events) is delivered on the main queue soon after, with the paint of a changed content, once
+    // for a burst of changes: a program that runs for days must not keep a queue that only grows.
     void deliverQueuedEventsSoon() {
         if (*deliveryPending)
             return;
         *deliveryPending = true;
-        platform::DispatchQueue::main().async([pending = std::weak_ptr(deliveryPending)] {
-            const auto alive = pending.lock();
-            if (!alive)
-                return;
-            *alive = false;
-            processToolkitEvents();
-        });
+        platform::DispatchQueue::main().async(
+            [pending = std::weak_ptr(deliveryPending), surface = &surface] {
+                const auto alive = pending.lock();
+                if (!alive)
+                    return;
+                *alive = false;
+                processToolkitEvents();
+                surface->presentNow();
+            });
     }
 
-    WindowWidget widget;
+    // The shape the window shows at the size: none for the whole window.
+    static std::optional<QRegion> shape(const Window& window, const QSize& size);
+
+    WindowSurface surface;
     std::shared_ptr<bool> deliveryPending = std::make_shared<bool>(false);
 };
 
@@ -97,7 +244,7 @@ Window::Window(const WindowConfiguration& configuration)
     ensureApplication();
     number_ = platform::programWindowCreate(serverStyle(configuration_), frame_);
     widget_ = std::make_unique<Widget>(*this, configuration_);
-    widget_->widget.setGeometry(topLeftGeometry(frame_));
+    widget_->surface.setGeometry(topLeftGeometry(frame_));
     platform::programWindowSetContent(number_, [this] {
         Image image = render();
         return platform::ProgramWindowPixels{image.width(), image.height(),
@@ -108,6 +255,7 @@ Window::Window(const WindowConfiguration& configuration)
 Window::~Window() {
     alphaAnimator_.cancel();
     frameAnimator_.cancel();
+    std::erase(shownWindows().order, this);
     platform::programWindowDestroy(number_);
 }
 
@@ -115,10 +263,18 @@ AppearanceName Window::effectiveAppearance() const {
     return ui::effectiveAppearance(configuration_.appearance);
 }
 
+std::optional<QRegion> Window::Widget::shape(const Window& window, const QSize& size) {
+    if (!window.outlined_)
+        return std::nullopt;
+    return outline(size, window.outlineWidth_, window.contentView_.cornerRadius);
+}
+
 void Window::applyFrame(platform::CGRect frame) {
     frame_ = frame;
     platform::programWindowSetFrame(number_, frame_);
-    widget_->widget.setGeometry(topLeftGeometry(frame_));
+    const QRect geometry = topLeftGeometry(frame_);
+    widget_->surface.invalidate();
+    widget_->surface.present(geometry, Widget::shape(*this, geometry.size()));
     widget_->deliverQueuedEventsSoon();
 }
 
@@ -178,7 +334,7 @@ void Window::centerOnScreen() {
 void Window::applyAlpha(double alpha) {
     alpha_ = std::clamp(alpha, 0.0, 1.0);
     platform::programWindowSetAlpha(number_, alpha_);
-    widget_->widget.setWindowOpacity(alpha_);
+    widget_->surface.setOpacity(alpha_);
     widget_->deliverQueuedEventsSoon();
 }
 
@@ -199,28 +355,74 @@ void Window::animateAlphaValue(double target, double duration, TimingFunction ti
 void Window::orderFront() {
     visible_ = true;
     platform::programWindowOrderFront(number_);
-    widget_->widget.show();
-    widget_->widget.raise();
+    // The screen may have started or stopped blending since the last show.
+    outlined_ = outlineWidth_ > 0 && !screenBlendsWindows();
+    WindowSurface& surface = widget_->surface;
+    const QRect geometry = topLeftGeometry(frame_);
+    surface.setMask(Widget::shape(*this, geometry.size()).value_or(QRegion()));
+    if (surface.geometry() != geometry)
+        surface.setGeometry(geometry);
+    surface.show();
+    restack();
     widget_->deliverQueuedEventsSoon();
+}
+
+void Window::restack() {
+    // The window system keeps the order of the raises: this window goes in front of its level,
+    // and every shown window of a higher level is raised again above it, lowest level first and
+    // in the order they were ordered front, whatever order they came on screen in.
+    std::vector<Window*>& order = shownWindows().order;
+    std::erase(order, this);
+    order.push_back(this);
+    std::vector<Window*> above;
+    for (Window* shown : order) {
+        if (shown->configuration_.level > configuration_.level)
+            above.push_back(shown);
+    }
+    std::ranges::stable_sort(above, {},
+                             [](const Window* window) { return window->configuration_.level; });
+    // An offscreen window system keeps no stacking order.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    widget_->surface.raise();
+    for (Window* shown : above)
+        shown->widget_->surface.raise();
 }
 
 void Window::orderOut() {
     visible_ = false;
+    std::erase(shownWindows().order, this);
     platform::programWindowOrderOut(number_);
-    widget_->widget.hide();
+    widget_->surface.hide();
     widget_->deliverQueuedEventsSoon();
 }
 
 void Window::setNeedsDisplay() {
-    widget_->widget.update();
+    widget_->surface.invalidate();
     widget_->deliverQueuedEventsSoon();
+}
+
+void Window::setOutlineWidthWithoutBlending(double width) {
+    outlineWidth_ = std::max(0.0, width);
+}
+
+std::vector<platform::CGRect> Window::shownShape() const {
+    std::vector<platform::CGRect> shape;
+    if (!visible_)
+        return shape;
+    for (const QRect& rect : widget_->surface.mask())
+        shape.emplace_back(rect.x(), rect.y(), rect.width(), rect.height());
+    return shape;
 }
 
 Image Window::render() const {
     const QRect geometry = topLeftGeometry(frame_);
     QImage image(geometry.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    widget_->widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    {
+        QPainter painter(&image);
+        widget_->surface.paintContent(painter);
+    }
     return fromQImage(image);
 }
 

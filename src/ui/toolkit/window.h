@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/program_windows.h"
@@ -51,6 +52,13 @@ struct WindowConfiguration {
     // None: the window shows the system's appearance.
     std::optional<AppearanceName> appearance;
 };
+
+// Whether the screen blends the program's translucent windows with what lies below them (an X
+// screen does only while a compositing manager runs). Asked at every order-front: it may change
+// while the program runs.
+bool screenBlendsWindows();
+// For tests: what screenBlendsWindows answers; none for the screen's own answer.
+void setScreenBlendsWindowsForTesting(std::optional<bool> blends);
 
 class Window {
 public:
@@ -92,9 +100,20 @@ public:
     // --- On screen
     bool isVisible() const { return visible_; }
     // Brings the window on screen in front of its level (the program never becomes active for
-    // it, so this also stands for making it key).
+    // it, so this also stands for making it key). The program's windows on screen stay stacked by
+    // their levels, whatever order they were ordered front in.
     void orderFront();
     void orderOut();
+
+    // --- Where the screen cannot blend
+    // There a translucent window is an opaque block that hides what lies below it. A window given
+    // an outline width shows only a band of that width along its edge instead, and what lies
+    // below shows through its inside; at 0 (the default) it shows whole. Decided at every
+    // order-front.
+    void setOutlineWidthWithoutBlending(double width);
+    // The parts of the window that the screen shows, in the window's top-left coordinates; empty
+    // while it shows the whole window or is off screen.
+    std::vector<platform::CGRect> shownShape() const;
 
     // --- Content
     VisualEffectView& contentView() { return contentView_; }
@@ -109,11 +128,15 @@ private:
 
     void applyFrame(platform::CGRect frame);
     void applyAlpha(double alpha);
+    void restack();
 
     WindowConfiguration configuration_;
     platform::CGRect frame_;
     double alpha_ = 1;
     bool visible_ = false;
+    double outlineWidth_ = 0;
+    // Shown as its outline: the screen did not blend at the last order-front.
+    bool outlined_ = false;
     VisualEffectView contentView_;
     platform::WindowNumber number_ = 0;
     Animator alphaAnimator_;

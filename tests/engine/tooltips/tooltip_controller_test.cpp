@@ -2,6 +2,7 @@
 // for the tooltips, and the live snapping preview.
 
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,27 @@ TEST_F(LivePreviewTest, GrowsOutOfTheWindowAndGlidesToEachTarget) {
     controller->livePreview(Action::snap(right), window, screen);
     EXPECT_EQ(live()->frame(), (CGRect{100, 490, 600, 385}));
     EXPECT_EQ(seen(*live())->alpha, 1);
+}
+
+// A screen that cannot blend shows a translucent window as an opaque block: half a display that
+// hides the window it previews. There the preview is its outline, the tooltips whole.
+TEST_F(LivePreviewTest, WhereTheScreenCannotBlendThePreviewIsAnOutline) {
+    ui::setScreenBlendsWindowsForTesting(false);
+    controller->livePreview(Action::snap({{0, 0}, {1, 1}, {2, 1}}), window, screen);
+    scheduler().advance(1);
+    const std::vector<CGRect> shape = live()->shownShape();
+    ASSERT_FALSE(shape.empty());
+    for (const CGRect& band : shape) {
+        EXPECT_TRUE(band.width() <= 4 || band.height() <= 4)
+            << "a band along the edge, not " << band.width() << " x " << band.height();
+    }
+    circle()->show();
+    EXPECT_TRUE(circle()->shownShape().empty()) << "a tooltip shows whole";
+
+    ui::setScreenBlendsWindowsForTesting(true);
+    controller->livePreview(Action::snap({{1, 0}, {2, 1}, {2, 1}}), window, screen);
+    EXPECT_TRUE(live()->shownShape().empty()) << "with a compositor, translucent as ever";
+    ui::setScreenBlendsWindowsForTesting(std::nullopt);
 }
 
 TEST_F(LivePreviewTest, APreviewDuringTheFadeOutKeepsItUp) {

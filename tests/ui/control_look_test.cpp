@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -84,9 +85,12 @@ protected:
         sidebar->setDocumentView(table);
         sidebar->setWidth(150);
         sidebar->setHeight(72);
+        page->setDocumentView(std::make_shared<View>());
+        page->setWidth(150);
+        page->setHeight(40);
         auto column = std::make_shared<StackView>(
             std::vector<std::shared_ptr<View>>{unticked, ticked, slider, field, push, popUp,
-                                               segments, help, sidebar},
+                                               segments, help, sidebar, page},
             LayoutOrientation::vertical);
         column->setAlignment(StackAlignment::leading);
         column->setSpacing(12);
@@ -131,6 +135,8 @@ protected:
     const std::shared_ptr<Button> help = Button::helpButton();
     const std::shared_ptr<TableView> table = std::make_shared<TableView>();
     const std::shared_ptr<ScrollView> sidebar = std::make_shared<ScrollView>();
+    // A page's scroll view, with nothing in it to focus.
+    const std::shared_ptr<ScrollView> page = std::make_shared<ScrollView>();
     const std::shared_ptr<TitledWindow> window =
         std::make_shared<TitledWindow>(platform::CGSize{360, 480});
 };
@@ -223,8 +229,16 @@ TEST_P(ControlLookTest, TheFocusedControlWearsARingAllRound) {
         EXPECT_GE(ringCoverage(before, after, placeOf(*row.control)), 0.9);
     }
     QApplication::focusWidget()->clearFocus();
-    EXPECT_GE(ringCoverage(after, shot("unfocused"), placeOf(*table)), 0.9)
+    const Image unfocused = shot("unfocused");
+    EXPECT_GE(ringCoverage(after, unfocused, placeOf(*table)), 0.9)
         << "the ring goes with the focus";
+
+    // A click on a page's background gives its scroll view the keys (to scroll it), but the page
+    // is no control: it shows no ring, and Tab never stops there.
+    QTest::mouseClick(qtWidget(*page), Qt::LeftButton, {}, QPoint(75, 20));
+    EXPECT_TRUE(qtWidget(*page)->hasFocus());
+    EXPECT_LT(ringCoverage(unfocused, shot("page-clicked"), placeOf(*page)), 0.1);
+    EXPECT_EQ(qtWidget(*page)->focusPolicy() & Qt::TabFocus, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screenshots, ControlLookTest,

@@ -42,6 +42,9 @@ ScrollView::ScrollView() : View(std::make_unique<ForwardingWidget<QScrollArea>>(
     QScrollArea& area = areaOf(*this);
     area.setWidgetResizable(true);
     area.setFrameShape(QFrame::NoFrame);
+    // A click gives the page the keys, so that they scroll it; but a page is no control: Tab
+    // passes it by, and it wears no focus ring.
+    area.setFocusPolicy(Qt::ClickFocus);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContentView(std::make_shared<ClipView>());

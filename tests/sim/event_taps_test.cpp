@@ -1,5 +1,6 @@
 #include "sim/event_taps.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/accessibility.h"
+#include "platform/dispatch.h"
 #include "platform/event_tap.h"
 #include "platform/events.h"
 #include "platform/key_codes.h"
 #include "platform/run_loop.h"
 #include "platform/scheduler.h"
 #include "sim/hands.h"
+#include "sim/input_devices.h"
 #include "sim/input_pipeline.h"
 #include "sim/world.h"
 #include "support/virtual_clock.h"
@@ -139,6 +142,70 @@ TEST_F(EventTapsTest, OnlyMaskedEventsOfTheCommonStreamReachTheTap) {
     platform::eventPost(platform::CGEventTapLocation::hid, posted);
     EXPECT_EQ(seen, (std::vector{CGEventType::keyDown, CGEventType::keyUp, CGEventType::keyDown}));
     EXPECT_EQ(EventTaps::of(*world).records(tap).size(), 3U);
+}
+
+// The source user-data field is the poster's: what it set reaches every tap with the event, after
+// a tap in front replaced the event too, and so does the system behind them; the hardware's
+// events carry 0.
+TEST_F(EventTapsTest, ThePostersUserDataTravelsWithTheEventThroughTheTaps) {
+    std::vector<std::int64_t> head;
+    std::vector<std::int64_t> tail;
+    makeTap([&](CGEventType, const CGEvent& event) -> std::optional<CGEvent> {
+        head.push_back(event.sourceUserData);
+        CGEvent replaced = event;
+        replaced.keyCode = platform::virtualKey::ansiD;
+        return replaced;
+    });
+    makeTap(
+        [&](CGEventType, const CGEvent& event) -> std::optional<CGEvent> {
+            tail.push_back(event.sourceUserData);
+            return event;
+        },
+        CGEventTapOptions::defaultTap, CGEventTapPlacement::tailAppendEventTap);
+    press(platform::virtualKey::ansiA);
+    for (const auto location :
+         {platform::CGEventTapLocation::hid, platform::CGEventTapLocation::session}) {
+        CGEvent posted = *platform::eventCreateKeyboardEvent(platform::virtualKey::ansiS, true);
+        EXPECT_EQ(posted.sourceUserData, 0) << "a new event carries none";
+        posted.sourceUserData = 0x5EED;
+        platform::eventPost(location, posted);
+    }
+
+    EXPECT_EQ(head, (std::vector<std::int64_t>{0, 0, 0x5EED, 0x5EED}));
+    EXPECT_EQ(tail, head);
+    ASSERT_EQ(arrived.size(), 4U);
+    EXPECT_EQ(arrived[3].sourceUserData, 0x5EED);
+    EXPECT_EQ(arrived[3].keyCode, platform::virtualKey::ansiD);
+}
+
+// The program posts a key whose callback keeps the window server waiting a while; meanwhile the
+// user lets go of fn and Control. Those events wait behind the posted one, but the keyboard has
+// let go of the keys: the second release carries no fn, and nothing stays held.
+TEST_F(EventTapsTest, KeysLetGoWhileATapIsBusyAreLetGoForTheEventsThatFollow) {
+    constexpr auto control = platform::CGEventFlags::maskControl;
+    constexpr auto fn = platform::CGEventFlags::maskSecondaryFn;
+    std::vector<platform::CGEventFlags> changes;
+    makeTap(
+        [&](CGEventType type, const CGEvent& event) -> std::optional<CGEvent> {
+            if (type == CGEventType::flagsChanged)
+                changes.push_back(event.flags & platform::CGEventFlags::maskDeviceIndependent);
+            else if (event.keyCode == platform::virtualKey::rightArrow)
+                platform::sleepFor(0.2);
+            return event;
+        },
+        CGEventTapOptions::defaultTap, CGEventTapPlacement::headInsertEventTap,
+        keyMask | platform::eventMaskBit(CGEventType::flagsChanged));
+    Hands::of(*world).play({ModifierChange{control | fn}, sim::Pause{0.3}, ModifierChange{}});
+    platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + 0.2, [] {
+        CGEvent posted =
+            *platform::eventCreateKeyboardEvent(platform::virtualKey::rightArrow, true);
+        posted.flags = control | fn;
+        platform::eventPost(platform::CGEventTapLocation::hid, posted);
+    });
+    scheduler().runFor(1);
+
+    EXPECT_EQ(changes, (std::vector<platform::CGEventFlags>{control, control | fn, control, {}}));
+    EXPECT_EQ(InputDevices::of(*world).heldModifierFlags(), platform::CGEventFlags{});
 }
 
 TEST_F(EventTapsTest, CreationFailsAsTheWorldSaysAndActiveTapsNeedThePermission) {

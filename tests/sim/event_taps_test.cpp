@@ -297,6 +297,26 @@ TEST_F(EventTapsTest, ACallbackSlowerThanTheTimeOutDisablesTheTapUntilTheProgram
     EXPECT_EQ(arrived[0].keyCode, platform::virtualKey::ansiS);
 }
 
+// A callback that waits out a call's time-out (within the window server's patience) has that
+// wait in its event's record.
+TEST_F(EventTapsTest, ARecordCountsTheTimeOutsTheCallbackWaitedOut) {
+    auto callback = std::make_shared<SlowCallback>();
+    const CFMachPortRef tap = makeTap(
+        [callback](CGEventType type, const CGEvent& event) { return (*callback)(type, event); });
+    callback->tap = tap;
+    ASSERT_EQ(ax::setMessagingTimeout(ax::createApplication(5), 0.2f), ax::success);
+    press(platform::virtualKey::ansiA);
+    world->process(5)->hung = true;
+    press(platform::virtualKey::ansiS);
+    scheduler().runFor(1);
+
+    std::vector<std::int64_t> timeOuts;
+    for (const TapRecord& record : EventTaps::of(*world).records(tap))
+        timeOuts.push_back(record.timeOuts);
+    EXPECT_EQ(timeOuts, (std::vector<std::int64_t>{0, 0, 1, 1}));
+    EXPECT_EQ(outcomes(tap), std::vector<TapOutcome>(4, TapOutcome::swallowed));
+}
+
 // The user's input and a slow moment of the window server disable a tap alike; only the notice
 // tells which.
 TEST_F(EventTapsTest, EventsMissedWhileDisabledGoOnUntouched) {

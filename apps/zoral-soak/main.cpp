@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "desktop/ax_access.h"
+#include "desktop/unresponsive_applications.h"
 #include "engine/input/engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine_steps.h"
@@ -212,6 +213,8 @@ private:
         }
         platform::Scheduler::current().runUntilIdle();
         engine::SnappedWindows::shared().removeAll();
+        // The next world's processes are others, whatever their numbers.
+        desktop::UnresponsiveApplications::shared().forgetAll();
         // The next world starts from the settings' defaults, as a world runner's run does.
         for (const auto* key : settings::Defaults::Keys::all())
             platform::UserDefaults::standard().setObject(std::nullopt, key->name());

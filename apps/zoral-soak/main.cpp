@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "desktop/ax_access.h"
+#include "desktop/unresponsive_applications.h"
 #include "engine/input/engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine_steps.h"
@@ -27,6 +28,7 @@
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
+#include "sim/event_taps.h"
 #include "sim/hands.h"
 #include "sim/input_devices.h"
 #include "sim/journal.h"
@@ -43,15 +45,17 @@ constexpr std::string_view usage = R"(usage: zoral-soak [--seed N] [--gestures N
                   [--fault-rate P] [--replay-out FILE] [--quiet]
 
 Makes random but plausible gestures (on title bars, tabs of every kind, Dock tiles, the menu bar
-and Mission Control; scrolls, pinches, double taps, wheels and hotkeys, with modifiers held) on
-simulated worlds of several displays and applications, with the program's gesture engine
-attached, while applications hang and quit, windows close, displays go and come, the
+and Mission Control; scrolls, pinches, double taps, wheels and hotkeys, with modifiers held, and
+sends to the next space with the super modifier held past the lift) on simulated worlds of
+several displays and applications, half of them with the hotkeys on, with the program's gesture
+engine attached, while applications hang and quit, windows close, displays go and come, the
 Accessibility permission is revoked and granted, settings change and the system disables the
 program's event tap. After every gesture it checks that no window was lost but by the engine's own
 close or quit in an application its gesture started on, that every window lies at least partly on
 a display, that no modifier is held that the user does not hold (in the devices and in the
-engine), that the cursor shows and no tooltip is up between gestures, that the snapped-window
-registry holds only living windows, and that the heap stays flat.
+engine), that the program's tap took none of the program's own events as the user's, that the
+cursor shows and no tooltip is up between gestures, that the snapped-window registry holds only
+living windows, and that the heap stays flat.
 
   --seed N          the run's seed (1); the same seed makes the same run
   --gestures N      gestures in all (1000)
@@ -165,6 +169,11 @@ private:
     void runWorld() {
         using namespace zoral;
         worldFile_ = soak::makeWorld(random_);
+        // Half the worlds with the hotkeys on: their keys then reach the engine while the super
+        // modifier is held.
+        const bool hotkeys = random_.chance(0.5);
+        ++worlds_;
+        hotkeyWorlds_ += hotkeys ? 1 : 0;
         script_.clear();
         {
             sim::ScopedWorld world;
@@ -179,6 +188,12 @@ private:
                 script_.push_back(step);
                 world_runner::runScript(Json::array({step}), steps);
             };
+            if (hotkeys) {
+                // Before the engine starts: the core reads it then.
+                run(Json{{"meanwhile",
+                          {{"in", 0}, {"defaults", {{"key", "hotkeys"}, {"value", true}}}}}});
+                run(Json{{"advance", 0}});
+            }
             run(Json{{"engine", true}});
             run(Json{{"enable", enabledKinds}});
             heap_.push_back(soak::heapInUse());
@@ -198,6 +213,8 @@ private:
         }
         platform::Scheduler::current().runUntilIdle();
         engine::SnappedWindows::shared().removeAll();
+        // The next world's processes are others, whatever their numbers.
+        desktop::UnresponsiveApplications::shared().forgetAll();
         // The next world starts from the settings' defaults, as a world runner's run does.
         for (const auto* key : settings::Defaults::Keys::all())
             platform::UserDefaults::standard().setObject(std::nullopt, key->name());
@@ -208,6 +225,7 @@ private:
         using namespace zoral;
         const auto before = soak::livingWindows(world);
         sim::Journal::of(world).clear();
+        sim::EventTaps::of(world).clearRecords();
         targets_.clear();
         const soak::Gesture gesture = soak::makeGesture(random_, world, options_.faultRate);
         for (const auto& fault : gesture.faults)
@@ -306,7 +324,8 @@ private:
     }
 
     void report() const {
-        std::cout << "zoral-soak: seed " << options_.seed << ", " << gesture_ << " gestures\n";
+        std::cout << "zoral-soak: seed " << options_.seed << ", " << gesture_ << " gestures, "
+                  << hotkeyWorlds_ << " of " << worlds_ << " worlds with the hotkeys on\n";
         std::cout << "  gestures by kind:";
         for (const auto& [kind, count] : kinds_)
             std::cout << " " << kind << " " << count << ";";
@@ -335,6 +354,8 @@ private:
     std::map<std::string, std::int64_t> faults_;
     std::map<std::string, std::int64_t> kinds_;
     std::vector<std::size_t> heap_;
+    std::int64_t worlds_ = 0;
+    std::int64_t hotkeyWorlds_ = 0;
     // The kinds of violation whose replay was written.
     std::set<std::string> replayed_;
     // The world of the run now, and the applications the engine's gestures started on in the

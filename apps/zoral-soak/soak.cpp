@@ -15,6 +15,7 @@
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/dock.h"
+#include "sim/event_taps.h"
 #include "sim/input_devices.h"
 #include "sim/journal.h"
 #include "sim/program_windows.h"
@@ -400,11 +401,26 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
         }
     };
     const int roll = random.between(0, 99);
-    if (roll < 30 && !windows.empty()) {
+    if (roll < 26 && !windows.empty()) {
         const auto& window = random.pick(windows);
         gesture.kind = "title bar";
         hardware.push_back({{"pointer", point(titleBarPoint(random, window.frame))}});
         withModifiers(scrollStroke(random));
+    } else if (roll < 30 && !windows.empty()) {
+        // A send to the next space with the super modifier and Control, held on past the lift
+        // while the program posts the system's space key: with hotkeys on, that key passes the
+        // program's tap while the super modifier is down.
+        const auto& window = random.pick(windows);
+        gesture.kind = "space move";
+        hardware.push_back({{"pointer", point(titleBarPoint(random, window.frame))}});
+        hardware.push_back(modifiersStep({"control", "fn"}));
+        const double sideways = random.chance(0.5) ? 200 : -200;
+        hardware.push_back(
+            Json{{"scroll",
+                  {{"moves", Json::array({{{"travel", point({0, -200})}, {"events", 8}},
+                                          {{"travel", point({sideways, 0})}, {"events", 8}}})}}}});
+        hardware.push_back(Json{{"pause", random.uniform(0.2, 2)}});
+        hardware.push_back(modifiersStep({}));
     } else if (roll < 42) {
         // A tab of a window with tabs, of whichever kind its application shows.
         sim::Tabs& tabs = sim::Tabs::install(world);
@@ -609,6 +625,32 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
     }
     if (engine::ZoralCore::modifierKeyDown())
         found.push_back({"engine modifier held", "the core believes a modifier is down"});
+
+    // What the program posts is meant for the system: its own tap taking such an event as the
+    // user's input (swallowing it, or changing it) starts what nobody asked for and keeps the
+    // system from doing what was asked.
+    std::vector<platform::CGEvent> posted;
+    for (const sim::JournalEntry& entry : sim::Journal::of(world).entries()) {
+        if (const auto* event = std::get_if<sim::PostedEvent>(&entry); event && event->tap)
+            posted.push_back(event->event);
+    }
+    for (const sim::TapRecord& record : sim::EventTaps::of(world).records()) {
+        if (record.outcome != sim::TapOutcome::swallowed &&
+            record.outcome != sim::TapOutcome::replaced) {
+            continue;
+        }
+        const bool ours = std::any_of(posted.begin(), posted.end(), [&](const auto& event) {
+            return event.type == record.event.type && event.keyCode == record.event.keyCode &&
+                   event.timestamp == record.event.timestamp && event.flags == record.event.flags;
+        });
+        if (ours) {
+            found.push_back({"unasked action", "the program's own event of type " +
+                                                   std::to_string(static_cast<int>(record.type)) +
+                                                   " (key " + std::to_string(record.event.keyCode) +
+                                                   ") was " + sim::tapOutcomeName(record.outcome) +
+                                                   " by its tap as the user's"});
+        }
+    }
 
     if (engineIsIdle(engine)) {
         if (const auto hidden = sim::Cursor::of(world).hideCount(); hidden > 0)

@@ -83,15 +83,12 @@ struct Violation {
 };
 
 // The invariants' names, in the order reports list them.
-inline const std::vector<std::string> invariantNames{"window lost",
-                                                     "window off every display",
-                                                     "device modifier held",
-                                                     "engine modifier held",
-                                                     "cursor hidden",
-                                                     "tooltip up",
-                                                     "registry holds a gone window",
-                                                     "gesture never ends",
-                                                     "memory grows"};
+inline const std::vector<std::string> invariantNames{
+    "window lost",          "window off every display",
+    "device modifier held", "engine modifier held",
+    "unasked action",       "cursor hidden",
+    "tooltip up",           "registry holds a gone window",
+    "gesture never ends",   "memory grows"};
 
 // The application windows that live now, by their names in the world.
 struct LivingWindow {

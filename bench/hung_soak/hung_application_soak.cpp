@@ -1,9 +1,12 @@
-// A measuring tool: the soak's gestures (apps/zoral-soak) on its worlds, with the front
-// application of each world hung from its start to its end and no other fault. After every gesture
-// it counts what the gesture cost on account of that application: the calls charged to it (each
-// one waits for a time-out; a hit test that waits on the owner of the window under the point is
-// charged to it too), the hit tests made, how long the main queue could serve nothing, and the
-// events the tap let pass unanswered. Prints the distribution over the run. With --not-hung the
+// A measuring tool: the soak's gestures (apps/zoral-soak) on its worlds, with the hotkeys on and
+// the front application of each world hung from its start to its end and no other fault. After
+// every gesture it counts what the gesture cost on account of that application: the calls charged
+// to it (each one waits for a time-out; a hit test that waits on the owner of the window under the
+// point is charged to it too), the time-outs among them that the main thread waited out and those
+// waited out elsewhere (the program's checks of whether it answers again), the events whose tap
+// callback waited out a time-out, the hit tests made, how long the main queue could serve nothing,
+// and the events the tap let pass unanswered. Prints the distribution over the run, and what the
+// gestures after the first that waited on the application in its world cost. With --not-hung the
 // same run with every application answering, for the main queue's waits of the gestures alone.
 //
 //   zoral-hung-soak [--seed N] [--gestures N] [--not-hung 1]
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "desktop/ax_access.h"
+#include "desktop/unresponsive_applications.h"
 #include "engine/input/engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine_steps.h"
@@ -42,9 +46,14 @@ using platform::Json;
 struct Cost {
     std::string kind;
     std::int64_t calls = 0;
+    std::int64_t mainThreadTimeOuts = 0;
+    std::int64_t otherTimeOuts = 0;
+    std::int64_t tapWaits = 0;
     std::int64_t hitTests = 0;
     double blocked = 0;
     std::int64_t tapTimedOut = 0;
+    // Whether a gesture before it in its world waited on the application already.
+    bool afterTheFirst = false;
 };
 
 const Json enabledKinds = Json::array({"menubarAppSwitcher", "appChain", "appCycle"});
@@ -74,10 +83,15 @@ private:
             const auto run = [&](const Json& step) {
                 world_runner::runScript(Json::array({step}), steps);
             };
+            // The hotkeys on, so that their first keys reach the engine inside the tap's callback.
+            run(Json{
+                {"meanwhile", {{"in", 0}, {"defaults", {{"key", "hotkeys"}, {"value", true}}}}}});
+            run(Json{{"advance", 0}});
             run(Json{{"engine", true}});
             run(Json{{"enable", enabledKinds}});
             // The front application at the start stops answering for good.
             const platform::ProcessId hung = world->processIds().front();
+            waitedOn_ = false;
             for (int i = 0; i < 100 && static_cast<std::int64_t>(costs_.size()) < gestures_; ++i)
                 runGesture(*world, *engine.engine(), hung, run);
             world->process(hung)->hung = false;
@@ -86,6 +100,8 @@ private:
         }
         platform::Scheduler::current().runUntilIdle();
         engine::SnappedWindows::shared().removeAll();
+        // The next world's processes are others, whatever their numbers.
+        desktop::UnresponsiveApplications::shared().forgetAll();
         for (const auto* key : settings::Defaults::Keys::all())
             platform::UserDefaults::standard().setObject(std::nullopt, key->name());
     }
@@ -116,6 +132,12 @@ private:
             if (key.pid == hung)
                 cost.calls += count;
         }
+        cost.mainThreadTimeOuts = world.timeOutsOf(hung).mainThread;
+        cost.otherTimeOuts = world.timeOutsOf(hung).otherThreads;
+        for (const sim::TapRecord& record : taps.records())
+            cost.tapWaits += record.timeOuts;
+        cost.afterTheFirst = waitedOn_;
+        waitedOn_ = waitedOn_ || cost.mainThreadTimeOuts > 0;
         const auto asked = world.roundTrips().find(
             {sim::RoundTrip::copyElementAtPosition, "", sim::World::systemWidePid});
         cost.hitTests = asked == world.roundTrips().end() ? 0 : asked->second;
@@ -148,6 +170,39 @@ private:
         std::cout << "  gestures by calls charged to it:";
         for (const auto& [calls, count] : byCalls)
             std::cout << " " << calls << ": " << count << ";";
+        // The gestures after the first that waited on the application in its world.
+        std::int64_t later = 0;
+        std::int64_t laterTimeOuts = 0;
+        std::int64_t laterPaying = 0;
+        std::int64_t laterTapWaits = 0;
+        std::int64_t firsts = 0;
+        std::int64_t firstTimeOuts = 0;
+        std::int64_t tapWaits = 0;
+        std::int64_t checks = 0;
+        for (const Cost& cost : costs_) {
+            tapWaits += cost.tapWaits;
+            checks += cost.otherTimeOuts;
+            if (!cost.afterTheFirst) {
+                if (cost.mainThreadTimeOuts > 0) {
+                    ++firsts;
+                    firstTimeOuts += cost.mainThreadTimeOuts;
+                }
+                continue;
+            }
+            ++later;
+            laterTimeOuts += cost.mainThreadTimeOuts;
+            laterPaying += cost.mainThreadTimeOuts > 0 ? 1 : 0;
+            laterTapWaits += cost.tapWaits;
+        }
+        std::cout << "\n  time-outs waited out on the main thread: " << firstTimeOuts << " in the "
+                  << firsts << " first gestures that waited on it in their world; " << laterTimeOuts
+                  << " in the " << later << " gestures after those ("
+                  << (later > 0 ? static_cast<double>(laterTimeOuts) / static_cast<double>(later)
+                                : 0.0)
+                  << " a gesture; " << laterPaying << " gestures waited)"
+                  << "\n  events whose tap callback waited out a time-out: " << tapWaits
+                  << " in all, " << laterTapWaits << " after the first"
+                  << "\n  time-outs waited out off the main thread (checks): " << checks;
         std::cout << "\n  gestures that called it more than once: " << askedTwice
                   << "\n  gestures whose main queue waited more than one time-out: "
                   << blockedOverOne
@@ -165,6 +220,8 @@ private:
     std::int64_t gestures_;
     bool hangs_;
     std::vector<Cost> costs_;
+    // Whether a gesture in the world now waited on the hung application.
+    bool waitedOn_ = false;
 };
 
 bool parse(std::string_view text, auto& value) {

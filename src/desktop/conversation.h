@@ -11,7 +11,9 @@
 //  - waits at most `patience` seconds for its answer (less when the element's own time-out is
 //    shorter), well within what the window server allows the event tap;
 //  - is not made at all, and fails at once with CannotComplete, when its application has already
-//    let a call of the conversation time out: a conversation waits at most once on an application;
+//    let a call of the conversation time out: a conversation waits at most once on an application
+//    (and not even once on one that the process holds as not answering after an earlier time-out,
+//    unresponsive_applications.h);
 //  - while the conversation that asked for it is open, reads an attribute of an element (or
 //    whether it can be written) only once: the answer is given again until the program writes or
 //    performs an action.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "base/attempt.h"
 #include "base/promise_error.h"
@@ -154,7 +155,7 @@ bool postMouse(platform::CGEventType type, CGPoint location) {
     if (!event)
         return false;
     applyModifierFlags(*event, {});
-    platform::eventPost(platform::CGEventTapLocation::hid, *event);
+    postEvent(std::move(*event));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "base/saturating_cast.h"
@@ -28,11 +29,7 @@ void postKey(platform::CGKeyCode code, bool keyDown, CGEventFlags flags,
     if (!event)
         return;
     applyModifierFlags(*event, flags);
-    if (pid) {
-        platform::eventPostToPid(*pid, *event);
-    } else {
-        platform::eventPost(CGEventTapLocation::hid, *event);
-    }
+    postEvent(std::move(*event), pid);
     platform::sleepFor(syntheticEventDelay);
 }
 
@@ -43,7 +40,7 @@ void postLeftMouse(CGEventType type, CGPoint location, double delay) {
     if (!event)
         return;
     applyModifierFlags(*event, {});
-    platform::eventPost(CGEventTapLocation::hid, *event);
+    postEvent(std::move(*event));
     platform::sleepFor(delay);
 }
 
@@ -52,6 +49,15 @@ bool isFinite(CGPoint point) {
 }
 
 }  // namespace
+
+void postEvent(CGEvent event, std::optional<platform::ProcessId> pid) {
+    event.sourceUserData = postedEventMark;
+    if (pid) {
+        platform::eventPostToPid(*pid, event);
+    } else {
+        platform::eventPost(CGEventTapLocation::hid, event);
+    }
+}
 
 void applyModifierFlags(CGEvent& event, CGEventFlags flags) {
     event.flags = (event.flags & ~ownedModifierFlags) | flags | CGEventFlags::maskNonCoalesced;

@@ -25,6 +25,19 @@ inline constexpr platform::CGEventFlags ownedModifierFlags =
     platform::CGEventFlags::maskAlternate | platform::CGEventFlags::maskCommand |
     platform::CGEventFlags::maskSecondaryFn;
 
+// What the program's own events carry in their source user-data field ("Zoral" in ASCII): its
+// event tap passes such events on untouched, since they are meant for the system and the
+// applications, never the user's input to the engine.
+inline constexpr std::int64_t postedEventMark = 0x5A6F72616C;
+
+inline bool isPostedByProgram(const platform::CGEvent& event) {
+    return event.sourceUserData == postedEventMark;
+}
+
+// Marks the event as the program's own and posts it: to the process when one is given, else to
+// the hardware event stream. Everything the program posts goes through here.
+void postEvent(platform::CGEvent event, std::optional<platform::ProcessId> pid = std::nullopt);
+
 // The pause after each posted key event and after a drag's press and release.
 inline constexpr double syntheticEventDelay = 0.01;
 

@@ -126,7 +126,7 @@ void postDetachDrag() {
     if (auto moved = platform::eventCreateMouseEvent(platform::CGEventType::mouseMoved, *start,
                                                      platform::CGMouseButton::left)) {
         applyModifierFlags(*moved, {});
-        platform::eventPost(platform::CGEventTapLocation::hid, *moved);
+        postEvent(std::move(*moved));
     }
     platform::sleepFor(syntheticEventDelay);
 }

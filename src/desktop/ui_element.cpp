@@ -6,6 +6,7 @@
 
 #include "desktop/application.h"
 #include "desktop/conversation.h"
+#include "desktop/unresponsive_applications.h"
 #include "desktop/window.h"
 #include "platform/date.h"
 #include "platform/dispatch_time.h"
@@ -75,30 +76,58 @@ std::shared_ptr<ConversationRecord> conversationOf(const UIElement& element) {
     return record;
 }
 
-// The call as its conversation allows it: not at all to an application it gave up on, else
-// waiting at most its patience. A CannotComplete after that wait is a time-out, and the
-// application is asked nothing more; one that comes sooner is the application refusing this one
-// question, not a sign that it stopped answering.
+// The seconds a call of the element waits at most: its own time-out, shortened to the patience
+// of a conversation; none known (0) when neither gives one.
+float callTimeout(const UIElement& element, bool conversing) {
+    const float own = element.messagingTimeout();
+    if (!conversing)
+        return own;
+    return own > 0 ? std::min(own, Conversation::patience) : Conversation::patience;
+}
+
+// Whether a call that failed so, after so long, waited out its time-out: a CannotComplete that
+// comes sooner is the application refusing this one question, not a sign that it stopped
+// answering.
+bool timedOut(ax::Error error, double waited, float timeout) {
+    return error == ax::cannotComplete &&
+           waited >= (timeout > 0 ? timeout : Conversation::patience) / 2;
+}
+
+// The call as its conversation and what the process knows allow it. On the main thread, not at
+// all to an application that has let a call time out lately (unresponsive_applications.h); in a
+// conversation, not at all to an application it gave up on, else waiting at most its patience.
+// A time-out makes the conversation give up on the application, and the process hold it as not
+// answering; an answer ends that hold.
 template <class Call>
 auto converse(const UIElement& element, Call&& call) -> decltype(call()) {
-    const auto record = conversationOf(element);
-    if (!record)
-        return call();
     const auto owner = element.pid();
-    if (owner && record->hasGivenUpOn(*owner))
+    // The system-wide element (process 0) is served by the system, not by one application.
+    const bool application = owner && *owner > 0;
+    UnresponsiveApplications& unresponsive = UnresponsiveApplications::shared();
+    const auto record = conversationOf(element);
+    if (application && platform::isMainThread() && unresponsive.isUnresponsive(*owner)) {
+        if (record)
+            record->giveUpOn(*owner);
+        return ax::cannotComplete;
+    }
+    if (record && application && record->hasGivenUpOn(*owner))
         return ax::cannotComplete;
     const float own = element.messagingTimeout();
-    const float timeout = own > 0 ? std::min(own, Conversation::patience) : Conversation::patience;
+    const float timeout = callTimeout(element, record != nullptr);
     if (timeout != own)
         (void)ax::setMessagingTimeout(element.element(), timeout);
     const double start = platform::uptimeSeconds();
     auto result = call();
     if (timeout != own)
         (void)ax::setMessagingTimeout(element.element(), own);
-    // The system-wide element (process 0) is served by the system, not by one application.
-    if (errorOf(result) == ax::cannotComplete && owner && *owner > 0 &&
-        platform::uptimeSeconds() - start >= timeout / 2) {
-        record->giveUpOn(*owner);
+    if (!application)
+        return result;
+    if (timedOut(errorOf(result), platform::uptimeSeconds() - start, timeout)) {
+        if (record)
+            record->giveUpOn(*owner);
+        unresponsive.timedOut(*owner);
+    } else if (unresponsive.any()) {
+        unresponsive.answered(*owner);
     }
     return result;
 }
@@ -338,8 +367,25 @@ std::optional<std::int64_t> UIElement::windowNumber() const {
 }
 
 UIElementRef UIElement::elementAtPosition(float x, float y) const {
+    // Asked of the system-wide element, the system finds the window at the point and asks its
+    // application for the element: one held as not answering is not asked, and one that lets the
+    // question time out is held so.
+    const bool systemWide = pid() == 0;
+    const CGPoint point{x, y};
+    UnresponsiveApplications& unresponsive = UnresponsiveApplications::shared();
+    if (systemWide && platform::isMainThread() && unresponsive.any()) {
+        if (const auto owner = hitTestOwner(point); owner && unresponsive.isUnresponsive(*owner))
+            return nullptr;
+    }
+    const double start = platform::uptimeSeconds();
     const ax::Result<ax::Element> result =
         converse(*this, [&] { return ax::copyElementAtPosition(element_, x, y); });
+    if (systemWide && !result.ok() &&
+        timedOut(result.error(), platform::uptimeSeconds() - start,
+                 callTimeout(*this, conversationOf(*this) != nullptr))) {
+        if (const auto owner = hitTestOwner(point); owner && *owner > 0)
+            unresponsive.timedOut(*owner);
+    }
     if (!result.ok() || !result.value())
         return nullptr;
     auto found = std::make_shared<UIElement>(result.value());

@@ -13,7 +13,8 @@
 // Elements are held by std::shared_ptr; a null pointer is no element. Everything runs on the
 // main thread except the delayed writes and actions, which run on axQueue() and touch only the
 // accessibility interface, never the caches. Every call goes out as the conversation open on the
-// main thread, or else the element's own, allows it (conversation.h).
+// main thread, or else the element's own, allows it (conversation.h), and, on the main thread, not
+// to an application the process holds as not answering (unresponsive_applications.h).
 
 #include <cstdint>
 #include <functional>

@@ -58,11 +58,12 @@ std::optional<OnScreenWindow> onScreenWindowOf(const platform::PlistDictionary& 
     const auto* box = bounds->getIf<platform::PlistDictionary>();
     if (box == nullptr)
         return std::nullopt;
+    const auto layer = entryInteger(entryValue(entry, platform::windowLayerKey));
     const auto x = entryNumber(entryValue(*box, platform::boundsXKey));
     const auto y = entryNumber(entryValue(*box, platform::boundsYKey));
     const auto width = entryNumber(entryValue(*box, platform::boundsWidthKey));
     const auto height = entryNumber(entryValue(*box, platform::boundsHeightKey));
-    if (!x || !y || !width || !height)
+    if (!layer || !x || !y || !width || !height)
         return std::nullopt;
     OnScreenWindow window;
     window.ownerPid = static_cast<platform::ProcessId>(*pid);
@@ -73,6 +74,7 @@ std::optional<OnScreenWindow> onScreenWindowOf(const platform::PlistDictionary& 
             window.name = *text;
     }
     window.bounds = platform::CGRect(*x, *y, *width, *height);
+    window.layer = *layer;
     return window;
 }
 
@@ -168,6 +170,12 @@ ScreenOverlap Window::frameOnScreens(const Screen& onScreen) const {
 }
 
 std::vector<OnScreenWindow> Window::onScreenWindowList() {
+    auto result = onScreenWindowsOfEveryLayer();
+    std::erase_if(result, [](const OnScreenWindow& window) { return window.layer != 0; });
+    return result;
+}
+
+std::vector<OnScreenWindow> Window::onScreenWindowsOfEveryLayer() {
     // The reference window is ignored for a list of everything on screen.
     const auto list = platform::windowListCopyWindowInfo(
         platform::windowListOptionOnScreenOnly | platform::windowListExcludeDesktopElements,
@@ -176,8 +184,6 @@ std::vector<OnScreenWindow> Window::onScreenWindowList() {
     if (!list)
         return result;
     for (const platform::PlistDictionary& entry : *list) {
-        if (entryInteger(entryValue(entry, platform::windowLayerKey)) != 0)
-            continue;
         if (auto window = onScreenWindowOf(entry))
             result.push_back(std::move(*window));
     }

@@ -27,6 +27,8 @@ struct OnScreenWindow {
     std::optional<std::string> name;
     // Top-left coordinates.
     platform::CGRect bounds;
+    // The window server's level: 0 for applications' windows, higher above them.
+    std::int64_t layer = 0;
 
     friend bool operator==(const OnScreenWindow&, const OnScreenWindow&) = default;
 };
@@ -78,6 +80,8 @@ public:
 
     // The window server's on-screen windows of layer 0, front to back.
     static std::vector<OnScreenWindow> onScreenWindowList();
+    // Its on-screen windows of every layer, front to back.
+    static std::vector<OnScreenWindow> onScreenWindowsOfEveryLayer();
 
 private:
     std::int64_t id_;

@@ -211,6 +211,9 @@ struct CGEvent {
     std::vector<Touch> touches;
     // The process an event was posted to; none for events in the common stream.
     std::optional<ProcessId> targetPid;
+    // The event's source user-data field: an integer its poster may set, which the event keeps on
+    // its way through the taps, so that a tap can tell the poster's own events; 0 unless set.
+    std::int64_t sourceUserData = 0;
 
     friend bool operator==(const CGEvent&, const CGEvent&) = default;
 };

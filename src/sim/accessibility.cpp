@@ -117,6 +117,7 @@ Result<Element> copyElementAtPosition(Element element, float x, float y) {
     // it, counted as its own.
     if (const sim::Process* owner = world.process(hit->pid()); owner != nullptr && owner->hung) {
         world.countRoundTrip(RoundTrip::copyElementAtPosition, owner->pid);
+        world.countTimeOut(owner->pid);
         sleepFor(std::max(0.0, world.messagingTimeout(element) - (uptimeSeconds() - start)));
         return cannotComplete;
     }

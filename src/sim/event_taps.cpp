@@ -135,7 +135,7 @@ std::optional<CGEvent> EventTaps::Tap::filter(const CGEvent& event) {
         }
     }
     TapRecord record{
-        reference_, platform::uptimeSeconds(), event.type, event, TapOutcome::delivered, 0, 0};
+        reference_, platform::uptimeSeconds(), event.type, event, TapOutcome::delivered, 0, 0, 0};
     const auto self = owner_.find(reference_);
     if (!sourceIsServed(source)) {
         // Nobody serves the port: the window server waits in vain.
@@ -146,8 +146,11 @@ std::optional<CGEvent> EventTaps::Tap::filter(const CGEvent& event) {
         return event;
     }
     const std::int64_t roundTripsBefore = owner_.world_.roundTripCount();
+    const std::int64_t timeOutsBefore = owner_.world_.mainThreadTimeOuts();
     const Answer answer = ask(callback, event, timeout);
     record.roundTrips = owner_.world_.roundTripCount() - roundTripsBefore;
+    record.timeOuts =
+        std::max<std::int64_t>(owner_.world_.mainThreadTimeOuts() - timeOutsBefore, 0);
     record.seconds = platform::uptimeSeconds() - record.time;
     {
         const platform::MutexLock lock(owner_.mutex_);

@@ -51,9 +51,10 @@ struct TapRecord {
     platform::CGEventType type = platform::CGEventType::null;
     platform::CGEvent event;
     TapOutcome outcome = TapOutcome::delivered;
-    // Accessibility round trips made while the window server waited for the callback, and the
-    // virtual seconds it waited.
+    // Accessibility round trips made while the window server waited for the callback, those of
+    // them that waited out their time-out on the main thread, and the virtual seconds it waited.
     std::int64_t roundTrips = 0;
+    std::int64_t timeOuts = 0;
     double seconds = 0;
 };
 

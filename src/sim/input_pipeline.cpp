@@ -80,6 +80,11 @@ void InputPipeline::enterFromHardware(platform::CGEvent event) {
 }
 
 void InputPipeline::enter(InputEvent input) {
+    // The devices' state is the hardware's: it follows an event as the event comes, not when the
+    // event gets past the taps. An event that waits behind a tap still busy with another has
+    // pressed or let go of its key all the same, and the keyboard's next event carries that.
+    if (input.source == InputSource::hardware || input.tap)
+        InputDevices::of(world_).follow(input.event);
     waiting_.push_back(std::move(input));
     if (passing_)
         return;
@@ -105,7 +110,6 @@ void InputPipeline::pass(InputEvent input) {
     }
     event.targetPid.reset();
     event.unflippedLocation = Displays::of(world_).flipped(event.location);
-    InputDevices::of(world_).follow(event);
     // Events posted after the session's annotations pass the session's taps by.
     if (input.tap != platform::CGEventTapLocation::annotatedSession) {
         const auto taps = taps_;

@@ -3,7 +3,8 @@
 // The one ordered path of input. Two sources feed it: the user's hands (the hardware: pointer
 // moves, buttons, scroll and pinch strokes, keys and modifiers) and what the program posts to the
 // event stream. Each event, in the order it came:
-//   1. the device state follows it (pointer position, pressed buttons, modifier flags);
+//   1. the device state follows it (pointer position, pressed buttons, modifier flags) as it
+//      comes, even while it waits behind an event still on its way, as the hardware's does;
 //   2. the event taps see it, in order: each may pass it, swallow it or replace it;
 //   3. the window server routes it: key events are offered to the hot keys registered with it
 //      first (sim/hot_keys.h: one it takes goes no further), then to the system's own shortcuts

@@ -216,6 +216,23 @@ std::int64_t World::roundTripCount() const {
     return total;
 }
 
+World::TimeOuts World::timeOutsOf(platform::ProcessId pid) const {
+    const auto found = timeOuts_.find(pid);
+    return found == timeOuts_.end() ? TimeOuts{} : found->second;
+}
+
+std::int64_t World::mainThreadTimeOuts() const {
+    std::int64_t total = 0;
+    for (const auto& [pid, count] : timeOuts_)
+        total += count.mainThread;
+    return total;
+}
+
+void World::countTimeOut(platform::ProcessId pid) {
+    TimeOuts& count = timeOuts_[pid];
+    (platform::isMainThread() ? count.mainThread : count.otherThreads) += 1;
+}
+
 std::int64_t World::roundTripCount(RoundTrip kind) const {
     std::int64_t total = 0;
     for (const auto& [key, count] : roundTrips_) {
@@ -311,12 +328,14 @@ ax::Error World::beginRoundTrip(RoundTrip kind, ax::Element element, std::string
         return ax::invalidUIElement;
     const double timeout = messagingTimeout(element);
     if (const Process* owner = process(pid); owner != nullptr && owner->hung) {
+        countTimeOut(pid);
         platform::sleepFor(timeout);
         return ax::cannotComplete;
     }
     // The caller stops waiting at its time-out, whether or not an answer would come later.
     const double latency = latencyOf(pid, kind, attribute);
     if (latency > timeout) {
+        countTimeOut(pid);
         platform::sleepFor(timeout);
         return ax::cannotComplete;
     }

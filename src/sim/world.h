@@ -167,12 +167,28 @@ public:
     const std::map<CountKey, std::int64_t>& roundTrips() const { return roundTrips_; }
     std::int64_t roundTripCount() const;
     std::int64_t roundTripCount(RoundTrip kind) const;
-    void resetRoundTrips() { roundTrips_.clear(); }
+    void resetRoundTrips() {
+        roundTrips_.clear();
+        timeOuts_.clear();
+    }
+    // The calls among them that waited out their messaging time-out (on a hung process, or one
+    // slower than the time-out), by the process they waited on: those whose caller was the main
+    // thread (where the waits hold up the user's input) and the others.
+    struct TimeOuts {
+        std::int64_t mainThread = 0;
+        std::int64_t otherThreads = 0;
+        friend bool operator==(const TimeOuts&, const TimeOuts&) = default;
+    };
+    TimeOuts timeOutsOf(platform::ProcessId pid) const;
+    // Those of the main thread, on every process.
+    std::int64_t mainThreadTimeOuts() const;
     // Counts a round trip that reached the process through another's call (a hit test that waits
     // on the window's owner).
     void countRoundTrip(RoundTrip kind, platform::ProcessId pid) {
         roundTrips_[CountKey{kind, "", pid}] += 1;
     }
+    // Counts a time-out of a call that waited on the process.
+    void countTimeOut(platform::ProcessId pid);
 
     bool isTrusted() const { return trusted_; }
     // Changing the permission announces it with the distributed notification
@@ -254,6 +270,7 @@ private:
     std::map<std::pair<std::uint64_t, std::string>, ax::Error, std::less<>> injected_;
     std::unordered_map<ax::Element, double> timeouts_;
     std::map<CountKey, std::int64_t> roundTrips_;
+    std::map<platform::ProcessId, TimeOuts> timeOuts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::map<std::type_index, std::shared_ptr<void>> components_;
     std::vector<LatencyRule> latencyRules_;

@@ -11,6 +11,7 @@
 
 #include "desktop/application.h"
 #include "desktop/ax_vocabulary.h"
+#include "desktop/unresponsive_applications.h"
 #include "desktop/window.h"
 #include "element_world.h"
 
@@ -57,6 +58,9 @@ TEST_F(ConversationTest, AnApplicationThatLetsACallTimeOutIsAskedNothingMore) {
     const auto calls = editorCallKinds();
     for (const Call& first : calls) {
         SCOPED_TRACE(first.name);
+        // Each conversation finds out for itself: the process would hold the editor as not
+        // answering after the first time-out.
+        UnresponsiveApplications::shared().forgetAll();
         const Conversation conversation;
         EXPECT_EQ(timed([&] { return first.make(*this); }),
                   std::pair(ax::cannotComplete, double{Conversation::patience}));
@@ -68,6 +72,7 @@ TEST_F(ConversationTest, AnApplicationThatLetsACallTimeOutIsAskedNothingMore) {
         EXPECT_EQ(editorCalls(), 0);
     }
     // Without a conversation every call waits the whole time-out.
+    UnresponsiveApplications::shared().forgetAll();
     EXPECT_EQ(timed([&] { return calls[0].make(*this); }),
               std::pair(ax::cannotComplete, sim::World::defaultMessagingTimeout));
 }
@@ -93,7 +98,9 @@ TEST_F(ConversationTest, AShorterTimeOutOfTheElementHoldsAndEveryTimeOutIsBackAf
         const Conversation conversation;
         EXPECT_NEAR(timed(read(own)).second, 0.2, 1e-6);
     }
+    UnresponsiveApplications::shared().forgetAll();
     EXPECT_NEAR(timed(read(own)).second, 0.2, 1e-6);
+    UnresponsiveApplications::shared().forgetAll();
     EXPECT_EQ(timed(read(wrap(group))).second, sim::World::defaultMessagingTimeout);
 }
 
@@ -149,7 +156,9 @@ TEST_F(ConversationTest, ElementsFoundInAConversationGoOnWithItWhileItIsKept) {
                   std::pair(ax::cannotComplete, 0.0));
     }
 
-    // Elements of a conversation nobody keeps go out as they are.
+    // Elements of a conversation nobody keeps go out as they are (once the process no longer
+    // holds the editor as not answering).
+    UnresponsiveApplications::shared().forgetAll();
     UIElementRef stray;
     {
         const Conversation conversation;
@@ -186,6 +195,8 @@ TEST_F(ConversationTest, CallsOffTheMainThreadGoOutAsTheyAre) {
     const auto element = wrap(window);
     (void)element->tryAttributeValue("AXTitle");
     ASSERT_TRUE(conversation.record()->hasGivenUpOn(editorPid));
+    // No check of the process's own comes meanwhile.
+    UnresponsiveApplications::shared().forgetAll();
     world->resetRoundTrips();
     // The delayed write runs on the accessibility queue, waiting as long as the system lets it.
     element->setAttributeAfter(Attribute::position, platform::CGPoint{5, 5}, 0.01);

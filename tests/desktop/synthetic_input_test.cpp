@@ -154,6 +154,21 @@ TEST_F(SyntheticInputTest, KeysGoToTheProcessWhenOneIsGiven) {
     }
 }
 
+// The program's own event tap tells what the program posted by this mark alone.
+TEST_F(SyntheticInputTest, EverythingPostedCarriesTheProgramsMark) {
+    postKeys(std::vector<platform::CGKeyCode>{13}, States{PressState::down, PressState::up},
+             command);
+    postKeys(std::vector<platform::CGKeyCode>{13}, States{PressState::down}, command, 4242);
+    postMouseDrag({10, 10}, {2, 0}, 0.01);
+    const auto events = posted();
+    ASSERT_EQ(events.size(), 8u);
+    for (const auto& p : events) {
+        EXPECT_EQ(p.event.sourceUserData, postedEventMark);
+        EXPECT_TRUE(isPostedByProgram(p.event));
+    }
+    EXPECT_FALSE(isPostedByProgram(*platform::eventCreateKeyboardEvent(13, true)));
+}
+
 TEST_F(SyntheticInputTest, EventsThatCannotBeMadeAreSkippedWithoutTheirPause) {
     devices().setEventCreationFails(true);
     const double start = now();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/application.h"
+#include "desktop/unresponsive_applications.h"
 #include "desktop/window.h"
 #include "element_world.h"
 #include "platform/scheduler.h"
@@ -183,6 +184,8 @@ TEST_F(UIElementTest, MessagingTimeoutStoresNothingBelowZeroAndBoundsEveryCall) 
     const auto element = wrap(window);
     world->process(editorPid)->hung = true;
     const auto timedRead = [&] {
+        // Each read asks afresh: the process would hold the editor as not answering.
+        UnresponsiveApplications::shared().forgetAll();
         const double start = scheduler().now().uptimeSeconds();
         (void)element->attribute<std::string>(Attribute::title);
         return scheduler().now().uptimeSeconds() - start;

@@ -1,5 +1,6 @@
 #include "sim/event_taps.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/accessibility.h"
+#include "platform/dispatch.h"
 #include "platform/event_tap.h"
 #include "platform/events.h"
 #include "platform/key_codes.h"
 #include "platform/run_loop.h"
 #include "platform/scheduler.h"
 #include "sim/hands.h"
+#include "sim/input_devices.h"
 #include "sim/input_pipeline.h"
 #include "sim/world.h"
 #include "support/virtual_clock.h"
@@ -141,6 +144,70 @@ TEST_F(EventTapsTest, OnlyMaskedEventsOfTheCommonStreamReachTheTap) {
     EXPECT_EQ(EventTaps::of(*world).records(tap).size(), 3U);
 }
 
+// The source user-data field is the poster's: what it set reaches every tap with the event, after
+// a tap in front replaced the event too, and so does the system behind them; the hardware's
+// events carry 0.
+TEST_F(EventTapsTest, ThePostersUserDataTravelsWithTheEventThroughTheTaps) {
+    std::vector<std::int64_t> head;
+    std::vector<std::int64_t> tail;
+    makeTap([&](CGEventType, const CGEvent& event) -> std::optional<CGEvent> {
+        head.push_back(event.sourceUserData);
+        CGEvent replaced = event;
+        replaced.keyCode = platform::virtualKey::ansiD;
+        return replaced;
+    });
+    makeTap(
+        [&](CGEventType, const CGEvent& event) -> std::optional<CGEvent> {
+            tail.push_back(event.sourceUserData);
+            return event;
+        },
+        CGEventTapOptions::defaultTap, CGEventTapPlacement::tailAppendEventTap);
+    press(platform::virtualKey::ansiA);
+    for (const auto location :
+         {platform::CGEventTapLocation::hid, platform::CGEventTapLocation::session}) {
+        CGEvent posted = *platform::eventCreateKeyboardEvent(platform::virtualKey::ansiS, true);
+        EXPECT_EQ(posted.sourceUserData, 0) << "a new event carries none";
+        posted.sourceUserData = 0x5EED;
+        platform::eventPost(location, posted);
+    }
+
+    EXPECT_EQ(head, (std::vector<std::int64_t>{0, 0, 0x5EED, 0x5EED}));
+    EXPECT_EQ(tail, head);
+    ASSERT_EQ(arrived.size(), 4U);
+    EXPECT_EQ(arrived[3].sourceUserData, 0x5EED);
+    EXPECT_EQ(arrived[3].keyCode, platform::virtualKey::ansiD);
+}
+
+// The program posts a key whose callback keeps the window server waiting a while; meanwhile the
+// user lets go of fn and Control. Those events wait behind the posted one, but the keyboard has
+// let go of the keys: the second release carries no fn, and nothing stays held.
+TEST_F(EventTapsTest, KeysLetGoWhileATapIsBusyAreLetGoForTheEventsThatFollow) {
+    constexpr auto control = platform::CGEventFlags::maskControl;
+    constexpr auto fn = platform::CGEventFlags::maskSecondaryFn;
+    std::vector<platform::CGEventFlags> changes;
+    makeTap(
+        [&](CGEventType type, const CGEvent& event) -> std::optional<CGEvent> {
+            if (type == CGEventType::flagsChanged)
+                changes.push_back(event.flags & platform::CGEventFlags::maskDeviceIndependent);
+            else if (event.keyCode == platform::virtualKey::rightArrow)
+                platform::sleepFor(0.2);
+            return event;
+        },
+        CGEventTapOptions::defaultTap, CGEventTapPlacement::headInsertEventTap,
+        keyMask | platform::eventMaskBit(CGEventType::flagsChanged));
+    Hands::of(*world).play({ModifierChange{control | fn}, sim::Pause{0.3}, ModifierChange{}});
+    platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + 0.2, [] {
+        CGEvent posted =
+            *platform::eventCreateKeyboardEvent(platform::virtualKey::rightArrow, true);
+        posted.flags = control | fn;
+        platform::eventPost(platform::CGEventTapLocation::hid, posted);
+    });
+    scheduler().runFor(1);
+
+    EXPECT_EQ(changes, (std::vector<platform::CGEventFlags>{control, control | fn, control, {}}));
+    EXPECT_EQ(InputDevices::of(*world).heldModifierFlags(), platform::CGEventFlags{});
+}
+
 TEST_F(EventTapsTest, CreationFailsAsTheWorldSaysAndActiveTapsNeedThePermission) {
     EventTaps::of(*world).setCreationFails(true);
     EXPECT_FALSE(makeTap([](CGEventType, const CGEvent& e) { return std::optional(e); }));
@@ -228,6 +295,26 @@ TEST_F(EventTapsTest, ACallbackSlowerThanTheTimeOutDisablesTheTapUntilTheProgram
     EXPECT_EQ(records[3].type, CGEventType::tapDisabledByTimeout);
     ASSERT_EQ(arrived.size(), 2U);
     EXPECT_EQ(arrived[0].keyCode, platform::virtualKey::ansiS);
+}
+
+// A callback that waits out a call's time-out (within the window server's patience) has that
+// wait in its event's record.
+TEST_F(EventTapsTest, ARecordCountsTheTimeOutsTheCallbackWaitedOut) {
+    auto callback = std::make_shared<SlowCallback>();
+    const CFMachPortRef tap = makeTap(
+        [callback](CGEventType type, const CGEvent& event) { return (*callback)(type, event); });
+    callback->tap = tap;
+    ASSERT_EQ(ax::setMessagingTimeout(ax::createApplication(5), 0.2f), ax::success);
+    press(platform::virtualKey::ansiA);
+    world->process(5)->hung = true;
+    press(platform::virtualKey::ansiS);
+    scheduler().runFor(1);
+
+    std::vector<std::int64_t> timeOuts;
+    for (const TapRecord& record : EventTaps::of(*world).records(tap))
+        timeOuts.push_back(record.timeOuts);
+    EXPECT_EQ(timeOuts, (std::vector<std::int64_t>{0, 0, 1, 1}));
+    EXPECT_EQ(outcomes(tap), std::vector<TapOutcome>(4, TapOutcome::swallowed));
 }
 
 // The user's input and a slow moment of the window server disable a tap alike; only the notice

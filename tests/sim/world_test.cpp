@@ -267,6 +267,34 @@ TEST_F(SimWorldTest, AHitTestOverAHungApplicationWaitsForItsAnswer) {
     EXPECT_EQ(world->roundTrips(), expected);
 }
 
+// A call that waits out its time-out is counted as one, on the process it waited on, apart for
+// the main thread and the others: a read of a hung or too slow application and a hit test on a
+// hung window's owner are; an answer in time, a refusal and a hit test beside it are not.
+TEST_F(SimWorldTest, CallsThatWaitOutTheirTimeOutAreCountedByThread) {
+    const ax::Element systemWide = ax::createSystemWide();
+    ASSERT_EQ(ax::setMessagingTimeout(window->element(), 0.5f), ax::success);
+    ASSERT_EQ(ax::setMessagingTimeout(systemWide, 0.5f), ax::success);
+    world->injectError(button->element(), "AXTitle", ax::cannotComplete);
+    (void)ax::copyAttributeValue(button->element(), "AXTitle");
+    world->process(42)->latency = 0.6;
+    (void)ax::copyAttributeValue(window->element(), "AXTitle");
+    world->process(42)->latency = 0.4;
+    (void)ax::copyAttributeValue(window->element(), "AXTitle");
+    world->process(42)->hung = true;
+    (void)ax::copyAttributeValue(window->element(), "AXTitle");
+    (void)ax::copyElementAtPosition(systemWide, 112, 107);
+    (void)ax::copyElementAtPosition(systemWide, 900, 900);
+    platform::DispatchQueue::global().async(
+        [&] { (void)ax::copyAttributeValue(window->element(), "AXTitle"); });
+    scheduler().runFor(1);
+
+    EXPECT_EQ(world->timeOutsOf(42), (World::TimeOuts{.mainThread = 3, .otherThreads = 1}));
+    EXPECT_EQ(world->timeOutsOf(World::systemWidePid), World::TimeOuts{});
+    EXPECT_EQ(world->mainThreadTimeOuts(), 3);
+    world->resetRoundTrips();
+    EXPECT_EQ(world->timeOutsOf(42), World::TimeOuts{});
+}
+
 TEST_F(SimWorldTest, InjectedErrorsAnswerInsteadOfTheElement) {
     world->injectError(window->element(), "AXTitle", ax::cannotComplete);
     world->injectError(window->element(), "AXRaise", static_cast<ax::Error>(-1));

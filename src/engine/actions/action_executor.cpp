@@ -98,7 +98,7 @@ void postMiddleButton(platform::CGEventType type, platform::CGPoint location) {
     if (!event)
         return;
     desktop::applyModifierFlags(*event, {});
-    platform::eventPost(platform::CGEventTapLocation::hid, *event);
+    desktop::postEvent(*event);
     platform::sleepFor(desktop::syntheticEventDelay);
 }
 

@@ -56,7 +56,7 @@ void invokeAppSwitcher() {
     // A scroll of no distance keeps the switcher's panel up while Command stays down.
     if (const auto scroll =
             platform::eventCreateScrollWheelEvent(platform::CGScrollEventUnit::pixel, 0, 0)) {
-        platform::eventPost(platform::CGEventTapLocation::hid, *scroll);
+        desktop::postEvent(*scroll);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
+#include "desktop/synthetic_input.h"
 #include "engine/actions/app_switcher.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/origin_classification.h"
@@ -128,6 +129,11 @@ bool ZoralCore::holdsSuperModifier(CGEventFlags flags) const {
 }
 
 std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
+    // What the program posts (a space move's Control-arrow, the switcher's Command-Tab, an Escape)
+    // is meant for the system: taken here, it would start gestures while the user holds the super
+    // modifier, and never reach the system.
+    if (desktop::isPostedByProgram(event))
+        return event;
     // The platform's event is the toolkit's too: the conversion cannot fail here.
     const NSEventType type = platform::toolkitType(event);
     if (std::find(handledTypes.begin(), handledTypes.end(), type) == handledTypes.end())

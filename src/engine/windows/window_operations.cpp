@@ -68,7 +68,7 @@ void postLeftMouse(CGEventType type, CGPoint location) {
     if (!event)
         return;
     desktop::applyModifierFlags(*event, {});
-    platform::eventPost(platform::CGEventTapLocation::hid, *event);
+    desktop::postEvent(*event);
     platform::sleepFor(desktop::syntheticEventDelay);
 }
 

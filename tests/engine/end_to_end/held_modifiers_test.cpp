@@ -22,6 +22,7 @@
 #include "sim/displays.h"
 #include "sim/event_taps.h"
 #include "sim/hands.h"
+#include "sim/spaces.h"
 
 namespace zoral::engine::testing {
 namespace {
@@ -151,6 +152,69 @@ TEST_F(HeldModifiersTest, TheSpaceMovesOwnControlArrowStartsNoHotkeyGesture) {
               (Lines{"Origin: org.example.editor titlebar", "Action: fullscreen true",
                      "Action: sendToSpace(right) true"}))
         << ::testing::PrintToString(output.lines());
+}
+
+// The user holds Control and fn (the super modifier, with the hotkeys on) while a scroll on the
+// editor's title bar sends its window to the next space, and the space move posts the system's
+// Control-Right: that key is the program's own, so its tap hands it to the system, which switches
+// the space with the held window, and no hotkey gesture starts from it. The hands let go after the
+// move, or just as the key comes while the editor answers slowly (a tap busy with the key then
+// would keep the hands' release events waiting): either way nothing stays held.
+TEST_F(HeldModifiersTest, TheSpaceMovesKeysPassTheTapWhileTheUserHoldsTheSuperModifier) {
+    struct Row {
+        const char* name;
+        // The editor's seconds for each call.
+        double latency;
+        // When the hands let go: after this event of the move was posted, that much later.
+        std::string letGoAfter;
+        double letGoIn;
+    };
+    const std::vector<Row> rows{
+        {"held on past the move", 0, "left up", 0.3},
+        {"let go as the key comes", 0.05, "arrowRight down ctrl+fn", 0.02},
+    };
+    writeValue(Keys::hotkeys(), true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->addLatencyRule({.pid = editorPid, .seconds = row.latency});
+        startEngine();
+        input().movePointer(titleBarOf(front));
+        hardware().play({ModifierChange{CGEventFlags::maskControl | CGEventFlags::maskSecondaryFn},
+                         scroll({upwards, rightwards})});
+        for (int i = 0; i < 3000 && !wasPosted(row.letGoAfter); ++i)
+            scheduler().runFor(0.001);
+        ASSERT_TRUE(wasPosted(row.letGoAfter));
+        hardware().play(ModifierChange{}, row.letGoIn);
+        scheduler().runFor(2);
+
+        EXPECT_EQ(spaceOf(front), 2);
+        EXPECT_TRUE(sim::Spaces::of(*world).isShown(2));
+        const auto records = sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
+        const auto arrow = std::find_if(records.begin(), records.end(), [](const auto& record) {
+            return record.type == platform::CGEventType::keyDown;
+        });
+        ASSERT_NE(arrow, records.end());
+        EXPECT_EQ(arrow->event.keyCode, vk::rightArrow);
+        EXPECT_EQ(arrow->outcome, sim::TapOutcome::delivered);
+        EXPECT_EQ(linesStarting({"Origin: org", "Action: "}),
+                  (Lines{"Origin: org.example.editor window", "Action: fullscreen true",
+                         "Action: sendToSpace(right) true"}))
+            << ::testing::PrintToString(output.lines());
+        EXPECT_EQ(posted(), (Lines{"left down", "arrowRight down ctrl+fn", "arrowRight up ctrl+fn",
+                                   "left up"}));
+        EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+                  CGEventFlags{});
+        EXPECT_FALSE(ZoralCore::modifierKeyDown());
+        EXPECT_FALSE(engine->core()->keyEngine());
+        EXPECT_FALSE(engine->core()->gestureBlock());
+        EXPECT_EQ(platform::pressedMouseButtons(), 0U);
+
+        // Back on the first space for the next row.
+        sim::Spaces::of(*world).switchSpace(*world, "LAPTOP", false);
+        sim::Spaces::of(*world).placeWindow(front->windowNumber(), 1);
+        engine.reset();
+        settle(1);
+    }
 }
 
 // A hotkey gesture held with fn while a trackpad gesture on the menu bar steps the application

@@ -1,6 +1,7 @@
 // Gestures over an application that stops answering, and snaps whose window cannot be read: the
-// engine waits on such an application at most once a gesture, its event tap keeps up with the
-// user's input, and a window is never recorded, moved or restored from a frame nobody read.
+// engine waits on such an application once, and then no more while it stays so, its event tap
+// keeps up with the user's input, and a window is never recorded, moved or restored from a frame
+// nobody read.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/conversation.h"
+#include "desktop/unresponsive_applications.h"
 #include "end_to_end_world.h"
 #include "platform/key_codes.h"
 #include "settings/defaults.h"
@@ -33,14 +35,26 @@ class UnresponsiveApplicationTest : public EndToEndWorld {
 public:
     UnresponsiveApplicationTest() { startEngine(); }
 
-    // The calls made to the editor since the round trips were last reset.
-    std::int64_t editorCalls() const {
-        std::int64_t calls = 0;
-        for (const auto& [key, count] : world->roundTrips()) {
-            if (key.pid == editorPid)
-                calls += count;
-        }
-        return calls;
+    // The calls to the editor since the round trips were last reset that kept the main thread
+    // waiting out their time-out. (The program's checks of whether the editor answers again wait
+    // off the main thread.)
+    std::int64_t editorWaits() const { return world->timeOutsOf(editorPid).mainThread; }
+
+    // Plays the steps there with the counts (round trips, waits, the tap's records, the output)
+    // started afresh; the seconds the main queue could serve nothing meanwhile.
+    double playCounted(CGPoint place, const std::vector<sim::HardwareStep>& steps, double settle) {
+        world->resetRoundTrips();
+        sim::EventTaps::of(*world).clearRecords();
+        output.clear();
+        const MainQueueBlockedTime probe;
+        play(place, steps, settle);
+        return probe.seconds();
+    }
+
+    // The program finds out that the editor answers again.
+    void letTheProgramFindOut() {
+        scheduler().runFor(desktop::UnresponsiveApplications::checkInterval +
+                           desktop::UnresponsiveApplications::checkTimeout);
     }
 
     std::vector<sim::TapRecord> tapRecords() const {
@@ -105,13 +119,14 @@ TEST_F(UnresponsiveApplicationTest, AScrollOverAnApplicationThatDoesNotAnswerWai
         output.clear();
         play(titleBarOf(front), {scrollLeft()}, 10);
 
-        EXPECT_LE(editorCalls(), 1);
+        EXPECT_LE(editorWaits(), 1);
         expectTapKeptUp();
         EXPECT_TRUE(linesStarting({"Gesture "}).empty()) << "no gesture over it";
         EXPECT_EQ(frameOf(front), before);
 
-        // Answering again, it is asked again.
+        // Answering again, it is asked again once the program has found out.
         row.revive(*this);
+        letTheProgramFindOut();
         play(titleBarOf(front), {scrollLeft()});
         EXPECT_EQ(frameOf(front), (CGRect{0, 25, 720, 810}));
         SnappedWindows::shared().removeAll();
@@ -119,17 +134,16 @@ TEST_F(UnresponsiveApplicationTest, AScrollOverAnApplicationThatDoesNotAnswerWai
     }
 }
 
-// Every kind of gesture over the editor once it stops answering: the system-wide hit test under
-// the pointer waits on the window's owner as a call to it does, so both count, and the main queue
-// waits on the editor once at most (one call's patience) while the tap keeps up.
-TEST_F(UnresponsiveApplicationTest, EveryKindOfGestureOverAHungApplicationWaitsOnItOnce) {
-    struct Row {
-        const char* name;
-        std::function<CGPoint(T&)> place;
-        std::vector<sim::HardwareStep> steps;
-    };
+// Every kind of gesture over the editor.
+struct GestureRow {
+    const char* name;
+    std::function<CGPoint(T&)> place;
+    std::vector<sim::HardwareStep> steps;
+};
+
+std::vector<GestureRow> everyKindOfGesture() {
     const ScrollStroke up{.moves = {{.travel = {0, -200}, .events = 8, .holdAfter = 0.05}}};
-    const std::vector<Row> rows{
+    return {
         {"scroll", [](T& t) { return t.titleBarOf(t.front); }, {scrollLeft()}},
         {"rested scroll",
          [](T& t) { return t.titleBarOf(t.front); },
@@ -147,34 +161,34 @@ TEST_F(UnresponsiveApplicationTest, EveryKindOfGestureOverAHungApplicationWaitsO
          [](T& t) { return t.centreOf(sim::Dock::of(*t.world)->tileOf(*t.back)); },
          {up}},
     };
+}
+
+// Every kind of gesture over the editor once it stops answering: the system-wide hit test under
+// the pointer waits on the window's owner as a call to it does, so both count, and the main queue
+// waits on the editor once at most (one call's patience) while the tap keeps up.
+TEST_F(UnresponsiveApplicationTest, EveryKindOfGestureOverAHungApplicationWaitsOnItOnce) {
     engine.reset();
     settings::Defaults::writeValue(settings::Defaults::Keys::hotkeys(), true);
     startEngine();
     back->setMinimized(*world, true);
     settle(1);
-    for (const Row& row : rows) {
+    for (const GestureRow& row : everyKindOfGesture()) {
         SCOPED_TRACE(row.name);
         const CGPoint place = row.place(*this);
+        // Each kind finds the editor silent afresh.
+        desktop::UnresponsiveApplications::shared().forgetAll();
         world->process(editorPid)->hung = true;
-        world->resetRoundTrips();
-        sim::EventTaps::of(*world).clearRecords();
-        output.clear();
-        double blocked = 0;
-        {
-            const MainQueueBlockedTime probe;
-            play(place, row.steps, 10);
-            blocked = probe.seconds();
-        }
+        const double blocked = playCounted(place, row.steps, 10);
         // The hit tests asked of the system-wide element, whoever's window lies under the point;
         // one that waits on the editor counts among the calls to it as well.
         const auto asked = world->roundTrips().find(
             {sim::RoundTrip::copyElementAtPosition, "", sim::World::systemWidePid});
         const std::int64_t hitTests = asked == world->roundTrips().end() ? 0 : asked->second;
-        RecordProperty(row.name, "hit tests " + std::to_string(hitTests) + ", calls to it " +
-                                     std::to_string(editorCalls()) + ", main queue blocked " +
+        RecordProperty(row.name, "hit tests " + std::to_string(hitTests) + ", waits on it " +
+                                     std::to_string(editorWaits()) + ", main queue blocked " +
                                      std::to_string(blocked) + " s");
         EXPECT_LE(hitTests, 1);
-        EXPECT_LE(editorCalls(), 1);
+        EXPECT_LE(editorWaits(), 1);
         // One wait of a call's patience, and what the gesture does besides in no time.
         EXPECT_LE(blocked, desktop::Conversation::patience + 0.05);
         expectTapKeptUp();
@@ -183,13 +197,54 @@ TEST_F(UnresponsiveApplicationTest, EveryKindOfGestureOverAHungApplicationWaitsO
     }
 }
 
+// The editor stays hung while the user makes every kind of gesture over it, twice: the first
+// gesture waits on it once, and no later one waits on it at all, on the main thread or inside the
+// tap's callback, while the program checks off the main thread whether it answers again.
+TEST_F(UnresponsiveApplicationTest, GesturesOverAnApplicationThatStaysHungWaitOnItOnceInAll) {
+    engine.reset();
+    settings::Defaults::writeValue(settings::Defaults::Keys::hotkeys(), true);
+    startEngine();
+    back->setMinimized(*world, true);
+    settle(1);
+    world->process(editorPid)->hung = true;
+    const auto rows = everyKindOfGesture();
+    for (int round = 0; round < 2; ++round) {
+        for (const GestureRow& row : rows) {
+            const bool first = round == 0 && &row == &rows.front();
+            SCOPED_TRACE(std::string(row.name) + (round == 0 ? "" : ", again"));
+            // The Dock itself restores the window from its tile, hung editor or not.
+            if (!back->isMinimized()) {
+                back->setMinimized(*world, true);
+                settle(1);
+            }
+            const CGPoint place = row.place(*this);
+            std::vector<sim::HardwareStep> steps = row.steps;
+            steps.emplace_back(sim::ModifierChange{});
+            const double blocked = playCounted(place, steps, 2);
+            std::int64_t tapWaits = 0;
+            for (const sim::TapRecord& record : tapRecords())
+                tapWaits += record.timeOuts;
+            EXPECT_EQ(editorWaits(), first ? 1 : 0);
+            EXPECT_EQ(tapWaits, 0) << "the first gesture starts on the main queue";
+            EXPECT_LE(blocked, first ? desktop::Conversation::patience + 0.05 : 0.05);
+            expectTapKeptUp();
+        }
+    }
+    // The program went on checking off the main thread.
+    EXPECT_GT(world->timeOutsOf(editorPid).otherThreads, 0);
+    EXPECT_TRUE(desktop::UnresponsiveApplications::shared().isUnresponsive(editorPid));
+    world->process(editorPid)->hung = false;
+    letTheProgramFindOut();
+    EXPECT_FALSE(desktop::UnresponsiveApplications::shared().isUnresponsive(editorPid));
+}
+
 TEST_F(UnresponsiveApplicationTest, ASnapWhoseApplicationStopsAnsweringAsTheFingersLiftWaitsOnce) {
     const CGRect before = frameOf(front);
     output.clear();
     scrollAndBreakAtTheLift([](T& t) { t.world->process(T::editorPid)->hung = true; });
 
     EXPECT_EQ(linesStarting({"Action: snap"}).size(), 1U) << "the snap was proposed";
-    EXPECT_LE(editorCalls(), 1);
+    EXPECT_LE(editorWaits(), 1);
     expectTapKeptUp();
     // The typing went on to the editor as the user typed it.
     std::vector<platform::CGKeyCode> typed;
@@ -226,6 +281,7 @@ TEST_F(UnresponsiveApplicationTest, ASnapThatCannotReadTheFrameLeavesNothingToRe
         const CGRect before = frameOf(front);
         scrollAndBreakAtTheLift(row.breakIt);
         row.mend(*this);
+        letTheProgramFindOut();
         EXPECT_EQ(frameOf(front), before) << "nothing written";
         EXPECT_EQ(SnappedWindows::shared().count(), 0U) << "nothing recorded";
 
@@ -253,7 +309,7 @@ TEST_F(UnresponsiveApplicationTest,
     EXPECT_EQ(linesStarting({"Action: unminimizeFromPreview"}).size(), 1U) << "it was proposed";
     EXPECT_EQ(sim::Cursor::of(*world).hideCount(), 0);
     EXPECT_TRUE(sim::ProgramWindows::of(*world).visible(*world).empty());
-    EXPECT_LE(editorCalls(), 1);
+    EXPECT_LE(editorWaits(), 1);
     expectTapKeptUp();
     world->process(editorPid)->hung = false;
 }

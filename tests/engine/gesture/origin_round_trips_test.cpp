@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/conversation.h"
+#include "desktop/unresponsive_applications.h"
 #include "engine/gesture/origin_classification.h"
 #include "origin_world.h"
 
@@ -163,6 +164,8 @@ TEST_F(OriginRoundTripsTest, AnApplicationThatStopsAnsweringIsWaitedOnOnceAndSta
         EXPECT_EQ(unanswered, 1);
         world->addLatencyRule({.pid = editorPid, .seconds = 0});
         world->addLatencyRule({.pid = 21, .seconds = 0});
+        // The program finds out that they answer again.
+        scheduler().runFor(desktop::UnresponsiveApplications::holdFor);
     }
 }
 

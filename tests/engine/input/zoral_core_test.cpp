@@ -1,5 +1,6 @@
 #include "engine/input/zoral_core.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/press_state.h"
+#include "desktop/synthetic_input.h"
 #include "engine/input/core_world.h"
 #include "engine/input/held_flags.h"
 #include "platform/dispatch.h"
@@ -216,6 +219,76 @@ TEST_F(CoreTest, EscapeCancelsTheGesturesInFlightUnlessItIsAHotkeyKey) {
         // Swallowed all the same: the gesture was in flight.
         EXPECT_EQ(transcript()[transcript().size() - 3], "keyDown 53: swallowed");
         core->eventTap()->invalidate();
+    }
+}
+
+// What the program posts is meant for the system: the core hands it on as it came, whatever the
+// user's hands hold and whatever gesture is in flight, and no gesture starts, ends or moves by it.
+TEST_F(CoreTest, TheProgramsOwnKeysPassTheCoreUntouched) {
+    struct Row {
+        const char* name;
+        // What the user's hands do while the program posts the key 0.2 s in.
+        std::vector<sim::HardwareStep> hands;
+        platform::CGKeyCode posted;
+        CGEventFlags flags;
+        // Whether a gesture was in flight when the key came, and is still after it.
+        bool inFlight;
+        bool hotkeys = true;
+    };
+    const std::vector<Row> rows{
+        {"Escape during a scroll on a title bar (Escape no hotkey key)",
+         {ScrollStroke{.moves = {{.travel = {-100, 0}, .events = 5, .holdAfter = 0.5}}}},
+         vk::escape,
+         {},
+         true,
+         false},
+        {"a space key while the super modifier is held",
+         {ModifierChange{fn | CGEventFlags::maskControl}, sim::Pause{0.5}},
+         vk::rightArrow,
+         CGEventFlags::maskControl | fn,
+         false},
+        {"a hotkey key during a hotkey gesture",
+         {ModifierChange{fn}, KeyStroke{.keyCode = vk::leftArrow}, sim::Pause{0.5}},
+         vk::upArrow,
+         fn,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeValue(Keys::hotkeys(), row.hotkeys);
+        if (core)
+            core->eventTap()->invalidate();
+        startCore();
+        output.clear();
+        input().movePointer(below(plain, 10));
+        hardware().play(row.hands);
+        std::shared_ptr<Gesture> before;
+        std::vector<std::string> seen;
+        platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + 0.2, [&] {
+            if (core->touchEngine())
+                before = core->touchEngine()->sharedGesture();
+            if (core->keyEngine())
+                before = core->keyEngine()->sharedGesture();
+            const std::array codes{row.posted};
+            const std::array states{desktop::PressState::down, desktop::PressState::up};
+            desktop::postKeys(codes, states, row.flags);
+            seen = transcript();
+        });
+        scheduler().runFor(0.3);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), "keyDown " + std::to_string(row.posted) + ": delivered");
+        EXPECT_EQ(static_cast<bool>(before), row.inFlight);
+        const auto now = core->touchEngine() ? core->touchEngine()->sharedGesture()
+                         : core->keyEngine() ? core->keyEngine()->sharedGesture()
+                                             : nullptr;
+        EXPECT_EQ(now, before) << "the same gesture goes on, or none";
+        if (before) {
+            EXPECT_FALSE(before->isCancelled());
+            EXPECT_LE(before->directions().size(), 1U);
+        }
+        EXPECT_EQ(linesStarting("Origin: org").size(), row.inFlight ? 1U : 0U)
+            << ::testing::PrintToString(output.lines());
+        play(below(plain, 10), {ModifierChange{}}, 1);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "base/run_after_delay.h"
 #include "desktop/application.h"
 #include "desktop/snapped_window_registry.h"
+#include "desktop/unresponsive_applications.h"
 #include "engine/windows/snapping_geometry.h"
 #include "sim/workspace.h"
 #include "snap_world.h"
@@ -207,6 +208,8 @@ TEST_F(SnapEngineTest, ASnapThatCannotReadTheFrameWritesAndRecordsNothing) {
         world->setTrusted(true);
         EXPECT_EQ(frameOf(node), (CGRect{200, 150, 600, 400}));
         EXPECT_FALSE(recordOf(node));
+        // The program finds out that the editor answers again.
+        scheduler().runFor(desktop::UnresponsiveApplications::holdFor);
     }
 }
 

@@ -1,0 +1,168 @@
+#include "desktop/unresponsive_applications.h"
+
+#include <cstdint>
+#include <map>
+
+#include "desktop/ax_vocabulary.h"
+#include "desktop/screen.h"
+#include "desktop/ui_element.h"
+#include "desktop/window.h"
+#include "platform/dispatch_time.h"
+#include "platform/process_state.h"
+#include "platform/scheduler.h"
+#include "platform/screens.h"
+#include "platform/workspace.h"
+
+namespace zoral::desktop {
+
+namespace ax = platform::ax;
+
+namespace {
+
+// The window server's level of the menu bar: windows of higher levels lie over it.
+constexpr std::int64_t mainMenuLayer = 24;
+
+bool isInMenuBar(platform::CGPoint point) {
+    const double primaryHeight = primaryDisplayHeight();
+    for (const platform::NSScreen& screen : platform::NSScreen::screens()) {
+        // Bottom-left coordinates: the menu bar is what the visible frame leaves at the top.
+        const platform::CGRect& frame = screen.frame();
+        const double thickness = frame.maxY() - screen.visibleFrame().maxY();
+        if (thickness <= 0)
+            continue;
+        const platform::CGRect bar{frame.minX(), primaryHeight - frame.maxY(), frame.width(),
+                                   thickness};
+        if (bar.containsPoint(point))
+            return true;
+    }
+    return false;
+}
+
+std::optional<platform::ProcessId> frontApplication() {
+    const auto front = platform::frontmostApplication();
+    return front ? std::optional(front->processIdentifier) : std::nullopt;
+}
+
+}  // namespace
+
+struct UnresponsiveApplications::State {
+    struct Held {
+        // Uptime seconds of the last time-out.
+        double since = 0;
+        // Names the one chain of checks that serves this hold.
+        std::uint64_t checks = 0;
+    };
+
+    // Whether the application is still held, for the chain of checks named.
+    bool holds(platform::ProcessId pid, std::uint64_t checks) const ZORAL_REQUIRES(mutex) {
+        const auto found = held.find(pid);
+        return found != held.end() && found->second.checks == checks;
+    }
+
+    mutable platform::Mutex mutex;
+    std::map<platform::ProcessId, Held> held ZORAL_GUARDED_BY(mutex);
+    std::uint64_t nextChecks ZORAL_GUARDED_BY(mutex) = 1;
+};
+
+UnresponsiveApplications::UnresponsiveApplications() : state_(std::make_shared<State>()) {}
+
+UnresponsiveApplications& UnresponsiveApplications::shared() {
+    return platform::processPart<UnresponsiveApplications>();
+}
+
+void UnresponsiveApplications::timedOut(platform::ProcessId pid) {
+    std::uint64_t checks = 0;
+    {
+        const platform::MutexLock lock(state_->mutex);
+        State::Held& held = state_->held[pid];
+        held.since = platform::uptimeSeconds();
+        if (held.checks != 0)
+            return;
+        checks = held.checks = state_->nextChecks++;
+    }
+    axQueue().asyncAfter(
+        platform::DispatchTime::now() + checkInterval,
+        [weak = std::weak_ptr<State>(state_), pid, checks] { check(weak, pid, checks); });
+}
+
+void UnresponsiveApplications::answered(platform::ProcessId pid) {
+    const platform::MutexLock lock(state_->mutex);
+    state_->held.erase(pid);
+}
+
+bool UnresponsiveApplications::isUnresponsive(platform::ProcessId pid) const {
+    const platform::MutexLock lock(state_->mutex);
+    const auto found = state_->held.find(pid);
+    return found != state_->held.end() && platform::uptimeSeconds() - found->second.since < holdFor;
+}
+
+bool UnresponsiveApplications::any() const {
+    const platform::MutexLock lock(state_->mutex);
+    return !state_->held.empty();
+}
+
+void UnresponsiveApplications::forgetAll() {
+    const platform::MutexLock lock(state_->mutex);
+    state_->held.clear();
+}
+
+std::shared_ptr<UnresponsiveApplications::State> UnresponsiveApplications::stillHolds(
+    const std::weak_ptr<State>& weak, platform::ProcessId pid, std::uint64_t checks) {
+    auto state = weak.lock();
+    if (!state)
+        return nullptr;
+    const platform::MutexLock lock(state->mutex);
+    return state->holds(pid, checks) ? state : nullptr;
+}
+
+void UnresponsiveApplications::check(const std::weak_ptr<State>& weak, platform::ProcessId pid,
+                                     std::uint64_t checks) {
+    // Answered (or forgotten) meanwhile: nothing to check.
+    if (!stillHolds(weak, pid, checks))
+        return;
+    // Off the main thread: the wait keeps nobody's input waiting.
+    const ax::Element application = ax::createApplication(pid);
+    bool hung = false;
+    if (application) {
+        (void)ax::setMessagingTimeout(application, checkTimeout);
+        const double start = platform::uptimeSeconds();
+        const auto role = ax::copyAttributeValue(application, platform::rawValue(Attribute::role));
+        hung = !role.ok() && role.error() == ax::cannotComplete &&
+               platform::uptimeSeconds() - start >= checkTimeout / 2;
+    }
+    const auto state = stillHolds(weak, pid, checks);
+    if (!state)
+        return;
+    {
+        const platform::MutexLock lock(state->mutex);
+        if (!state->holds(pid, checks))
+            return;
+        if (!hung) {
+            // It answers again, or no longer runs: either way there is nothing to wait for.
+            state->held.erase(pid);
+            return;
+        }
+        state->held[pid].since = platform::uptimeSeconds();
+    }
+    axQueue().asyncAfter(platform::DispatchTime::now() + checkInterval,
+                         [weak, pid, checks] { check(weak, pid, checks); });
+}
+
+std::optional<platform::ProcessId> hitTestOwner(platform::CGPoint point) {
+    const platform::ProcessId self = platform::currentProcessIdentifier();
+    bool menuBarAsked = false;
+    for (const OnScreenWindow& window : Window::onScreenWindowsOfEveryLayer()) {
+        if (!menuBarAsked && window.layer < mainMenuLayer) {
+            menuBarAsked = true;
+            if (isInMenuBar(point))
+                return frontApplication();
+        }
+        if (window.ownerPid != self && window.bounds.containsPoint(point))
+            return window.ownerPid;
+    }
+    if (!menuBarAsked && isInMenuBar(point))
+        return frontApplication();
+    return std::nullopt;
+}
+
+}  // namespace zoral::desktop

@@ -17,7 +17,7 @@ shift $(($# > 0 ? 1 : 0))
 program=$build/apps/zoral/zoral
 pixels=$build/tests/desktop_check/desktop-check-pixels
 shots=$build/desktop-check
-CHECKS=(tour)
+CHECKS=(tour instance alerts)
 (($# == 0)) || CHECKS=("$@")
 
 rm -rf "$shots"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/process_state.h"
@@ -32,7 +33,8 @@ With --script, the user's actions of SCRIPT.json play at their times: hands and 
 the Accessibility permission granted or taken away, displays plugged in and out, the appearance,
 a shortcut recorded, {"quit": {}} (the steps after it see the desktop the program left),
 {"waitForFile": PATH} (on the machine's clock, the steps after it wait until the file exists: a
-driver outside the program, one that clicks its windows, says so when its part is done). The
+driver outside the program, one that clicks its windows, says so when its part is done; a program
+that ends by itself meanwhile, by its Quit or a relaunch, ends the script there). The
 steps are those of the world runner (src/worlds/script.h), but the engine is the program's
 own: it comes and goes with the permission. The program starts before the first step, or at the
 step {"launch": {}}, so that the steps before it set the world up (a first launch without the
@@ -42,14 +44,16 @@ same way every time; the program then quits when the script is over.
 With --pictures DIR the simulated displays are drawn as the user would see them (the menu bar, the
 Dock, the windows in their order, the pointer and the program's tooltips) into DIR as PNG files,
 when a gesture proposes an action and when it has ended: gesture-001-proposed.png,
-gesture-001-ended.png, ...
+gesture-001-ended.png, ... DIR is made when missing.
 
 The settings live in the simulated user's home, $XDG_DATA_HOME/zoral/home
-(~/.local/share/zoral/home), and stay there between runs: the first run is a first launch.
+(~/.local/share/zoral/home), and stay there between runs: the first run is a first launch. One
+program runs per home: a second start asks the running one to show its window, says so and ends.
 Relative paths are read from the current directory.
 
-Exit status: 0 when the program ran and quit, 1 when a file cannot be read or is refused (with the
-place of the fault), 2 for wrong arguments; a program ended by a signal ends by that signal.
+Exit status: 0 when the program ran and quit (or showed the running one), 1 when a file or folder
+cannot be used (with the place of the fault), 2 for wrong arguments; a program ended by a signal
+ends by that signal.
 )";
 
 // Fills the arguments, or returns the exit status to end with.
@@ -90,6 +94,17 @@ std::optional<int> parse(int argc, char** argv, zoral::worlds::Program::Options&
     return std::nullopt;
 }
 
+// Makes the pictures' folder when missing; the error to end with, when it is no folder.
+std::optional<std::string> preparePicturesFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
+        return folder.string() + ": not a folder";
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return folder.string() + ": cannot make the folder: " + error.message();
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +114,12 @@ int main(int argc, char** argv) {
     std::optional<std::string> world;
     if (const auto status = parse(argc, argv, options, world))
         return *status;
+    if (options.pictures) {
+        if (const auto fault = preparePicturesFolder(*options.pictures)) {
+            std::cerr << "zoral: --pictures " << *fault << "\n";
+            return 1;
+        }
+    }
     options.world = world.value_or(ZORAL_DEFAULT_WORLD);
     options.arguments.assign(argv + 1, argv + argc);
     try {

@@ -229,3 +229,44 @@ settled() {
   poll 10 same_again
   rm -f "$shots/$settling-before.png"
 }
+
+# --- One program per home, and a program that starts itself again (instance.sh, alerts.sh)
+
+# program_restart SCRIPT_JSON [ENV=VALUE...]: starts the program again in the home of the last
+# program_start, keeping what the earlier runs left there, with a script of its own; its log goes
+# on in the same file.
+program_restart() {
+  local script=$1 count=1
+  shift
+  while [[ -e $zoral_home/script-$count.json ]]; do count=$((count + 1)); done
+  printf '%s\n' "$script" >"$zoral_home/script-$count.json"
+  env XDG_DATA_HOME="$zoral_home" XDG_RUNTIME_DIR="$zoral_home/runtime" QT_QPA_PLATFORM=xcb "$@" \
+    "$program" --script "$zoral_home/script-$count.json" \
+    >>"$shots/$(basename "$zoral_home")-log.txt" 2>"$zoral_home/err" &
+  zoral=$!
+}
+# holder: the process id of the program that holds the home's lock (the one that runs there).
+holder() { cat "$zoral_home/zoral/home/Library/Running/io.zoral.Zoral.lock" 2>/dev/null; }
+# holder_is PID: whether that process holds the home's lock.
+holder_is() { [[ $(holder) == "$1" ]]; }
+# process_ended PID: waits (30 s) for a process that is not the driver's child to end; ends it
+# when it does not.
+process_ended() {
+  ended_process=$1
+  poll 30 eval '! kill -0 "$ended_process" 2>/dev/null' && return 0
+  kill "$ended_process" 2>/dev/null
+  return 1
+}
+# welcome_popover: as popover, but never the system tray's icon of the program (a window of the
+# same name, and viewable too, when there is a tray).
+welcome_popover() {
+  local id
+  for id in $(xwininfo -root -tree | awk '/"zoral": \("zoral"/ && !/ 1x1\+/ { print $1 }'); do
+    xwininfo -id "$id" | awk '/Map State: IsViewable/ { m = 1 }
+      /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+      /Width:/ { w = $NF } /Height:/ { h = $NF }
+      END { if (!m || w < 64 || h < 64) exit 1; print w, h, x, y }' &&
+      return 0
+  done
+  return 1
+}

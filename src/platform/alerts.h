@@ -11,8 +11,11 @@
 // the system runs them. Blocking work waits the way every blocking call of the scheduler does
 // (platform/scheduler.h): time and the other queues run on.
 //
-// Only the declarations live here; the simulated desktop (sim/) defines them. Main thread only.
+// Only the declarations live here; the simulated desktop (sim/) defines them. Where the program
+// runs on a screen, an alert is a window of the program's own that a person answers: the desktop
+// shows it through an AlertPresenter, which the toolkit gives it. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -55,6 +58,21 @@ public:
 
 private:
     std::vector<std::string> buttons_;
+};
+
+// What puts alerts on a screen as the program's own windows: a sheet on the window when one is
+// given, a window of its own otherwise, with the alert's buttons.
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    // Shows the alert; `pressed` gets the place of the button (0 the first) that the person
+    // presses, once, and the alert has left the screen by then. Answers a number that `dismiss`
+    // takes.
+    virtual std::uint64_t present(const Alert& alert, std::optional<WindowNumber> sheetWindow,
+                                  std::function<void(std::size_t button)> pressed) = 0;
+    // Takes the alert off the screen without a press (it was answered another way); nothing for
+    // one that is gone.
+    virtual void dismiss(std::uint64_t shown) = 0;
 };
 
 // The system's alert sound.

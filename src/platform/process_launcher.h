@@ -2,10 +2,12 @@
 
 // Starting a program as a process of its own, without a shell: the executable is given its
 // arguments as they are, so no character of a path or an argument is ever interpreted. The
-// program may ask for the start to wait a moment (a relaunch waits until the running process has
-// ended). The call returns at once and reports nothing.
+// program may ask for the start to wait a moment. The call returns at once and reports nothing.
 //
-// Only the declarations live here; the simulated desktop (sim/) defines them.
+// `launchProcess` is the system's call as the program makes it; only its declaration lives here,
+// and the simulated desktop (sim/) defines it. `startProcessAfterExit` is the machine's own: it
+// really starts the process, and the simulated desktop calls it where the program runs on the
+// machine's clock.
 
 #include <string>
 #include <vector>
@@ -15,12 +17,20 @@ namespace zoral::platform {
 struct ProcessLaunch {
     std::string executable;
     std::vector<std::string> arguments;
-    // Seconds between the request and the start.
+    // Seconds between the request and the start; the start waits besides until the requesting
+    // process has ended, so that a program that starts itself again has let go of what it held
+    // (its lock, its files) when the new one starts.
     double delay = 0;
 
     friend bool operator==(const ProcessLaunch&, const ProcessLaunch&) = default;
 };
 
 void launchProcess(const ProcessLaunch& launch);
+
+// Starts the process in a session of its own, with this process's environment, working directory
+// and standard streams, once the delay has passed and this process has ended, however it ends.
+// False when nothing could be made to wait for the start; an executable that cannot run fails
+// later, without a word, as the system's start does.
+bool startProcessAfterExit(const ProcessLaunch& launch);
 
 }  // namespace zoral::platform

@@ -488,8 +488,9 @@ void Scheduler::notifyChanged() {
 void Scheduler::waitOnWallClockLocked(std::uint64_t until) {
     RunLoopWaiter* const waiter = mainRunLoop_->waiter();
     detail::QueueState& main = detail::mainQueueState();
-    // What the waiter delivers is main-queue work, so it waits only while the main queue is free.
-    if (waiter == nullptr || !detail::canStart(main, false)) {
+    // What the waiter delivers is main-queue work, so it waits only while the main queue is free,
+    // or a modal session holds it.
+    if (waiter == nullptr || (!detail::canStart(main, false) && modalWaits_ == 0)) {
         if (until == neverNanoseconds) {
             changed_.wait(mutex_);
         } else {
@@ -617,6 +618,15 @@ bool Scheduler::drive(const std::function<bool()>& done, DispatchTime limit, boo
     return serve(Goal{.done = done ? &done : nullptr,
                       .limit = limit.uptimeNanoseconds(),
                       .waitWhenIdle = waitWhenIdle});
+}
+
+Scheduler::ModalWait::ModalWait(Scheduler& scheduler) : scheduler_(scheduler) {
+    scheduler_.requireOwnerThread("a modal wait");
+    ++scheduler_.modalWaits_;
+}
+
+Scheduler::ModalWait::~ModalWait() {
+    --scheduler_.modalWaits_;
 }
 
 void Scheduler::wake() {

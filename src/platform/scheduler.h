@@ -139,6 +139,21 @@ public:
     // Wakes a drive or a waiting thread so that it checks its condition again.
     void wake();
 
+    // While one lives, a wait on the machine's clock waits with the main run loop's waiter even
+    // while the main queue is busy: the caller of a modal session holds the main queue until a
+    // person answers in a window, and the window system's events are delivered meanwhile, as the
+    // system's modal sessions take them. Owner thread only; made and destroyed in nested order.
+    class ModalWait {
+    public:
+        explicit ModalWait(Scheduler& scheduler);
+        ~ModalWait();
+        ModalWait(const ModalWait&) = delete;
+        ModalWait& operator=(const ModalWait&) = delete;
+
+    private:
+        Scheduler& scheduler_;
+    };
+
 private:
     friend class DispatchQueue;
     friend class DispatchGroup;
@@ -210,6 +225,8 @@ private:
     std::vector<detail::Context*> idle_;
     detail::Context* running_ = nullptr;
     std::vector<detail::Waiter*> conditionWaiters_;
+    // The modal waits in progress; only the owner thread touches it.
+    int modalWaits_ = 0;
 
     std::unique_ptr<RunLoop> mainRunLoop_;
     // The main run loop's waiter while the owner thread waits with it; the flag spares other

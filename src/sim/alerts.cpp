@@ -42,6 +42,20 @@ std::shared_ptr<Alerts::Shown> Alerts::show(const platform::Alert& alert,
                                .sheetWindow = sheetWindow};
     onScreen_.push_back(shown);
     Journal::of(world_).record(shown->record);
+    if (presenter_ != nullptr) {
+        shown->presented =
+            presenter_->present(alert, sheetWindow,
+                                [weakWorld = world_.weak(),
+                                 weakShown = std::weak_ptr<Shown>(shown)](std::size_t button) {
+                                    const auto world = weakWorld.lock();
+                                    const auto target = weakShown.lock();
+                                    if (!world || !target)
+                                        return;
+                                    // Gone from the screen already.
+                                    target->presented.reset();
+                                    Alerts::of(*world).press(target, button);
+                                });
+    }
     if (!arranged_.empty()) {
         const Arranged arranged = arranged_.front();
         arranged_.pop_front();
@@ -79,6 +93,8 @@ bool Alerts::press(std::shared_ptr<Shown> shown, std::size_t button) {
     if (found == onScreen_.end() || button >= shown->record.buttons.size())
         return false;
     onScreen_.erase(found);
+    if (shown->presented && presenter_ != nullptr)
+        presenter_->dismiss(*std::exchange(shown->presented, std::nullopt));
     const ModalResponse response =
         platform::alertFirstButtonReturn + static_cast<ModalResponse>(button);
     shown->response = response;
@@ -99,6 +115,8 @@ bool Alerts::press(std::shared_ptr<Shown> shown, std::size_t button) {
 
 void Alerts::waitUntil(const std::function<bool()>& condition, const char* what) {
     platform::Scheduler& scheduler = platform::Scheduler::current();
+    // On the machine's clock the person answers in a window meanwhile.
+    const platform::Scheduler::ModalWait modal(scheduler);
     if (!scheduler.drive(condition, platform::DispatchTime::never(),
                          /*waitWhenIdle=*/!scheduler.isVirtual())) {
         throw std::logic_error(std::string(what) + " waits for an answer that nothing will give");

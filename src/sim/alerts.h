@@ -8,6 +8,10 @@
 // item waits, the main queue's later items). An answer to a sheet runs the sheet's completion
 // handler inside the innermost modal session, or on the main queue when none runs.
 //
+// Where the program runs on a screen, a presenter (platform/alerts.h) puts each alert on it too,
+// and the person's press answers it as a test's would; an alert answered another way leaves the
+// screen. A modal wait then takes the window system's events meanwhile, as the system's does.
+//
 // A wait that nothing can end any more (no answer given, none arranged, no work left to run) is
 // a fault of the caller: it throws std::logic_error, where the system would hang.
 //
@@ -47,6 +51,10 @@ public:
     // answers a test or a script knows in advance, when the alert blocks their own code.
     void answerNextWith(std::size_t button, double delay = 0);
 
+    // Shows the alerts shown from now on through the presenter too; none to stop. Not owned: it
+    // must outlive its use or be taken away first.
+    void setPresenter(platform::AlertPresenter* presenter) { presenter_ = presenter; }
+
     // --- The platform calls
     platform::ModalResponse runModal(const platform::Alert& alert);
     void beginSheet(const platform::Alert& alert, platform::WindowNumber window,
@@ -60,6 +68,8 @@ private:
         AlertShown record;
         std::optional<platform::ModalResponse> response;
         std::function<void(platform::ModalResponse)> completion;
+        // Its number with the presenter that shows it, while one does.
+        std::optional<std::uint64_t> presented;
     };
     struct Session {
         std::optional<platform::ModalResponse> stopped;
@@ -84,6 +94,7 @@ private:
     std::vector<std::shared_ptr<Shown>> onScreen_;
     std::vector<std::shared_ptr<Session>> sessions_;
     std::deque<Arranged> arranged_;
+    platform::AlertPresenter* presenter_ = nullptr;
 };
 
 }  // namespace zoral::sim

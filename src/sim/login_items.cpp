@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
+#include <string>
 #include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/hot_keys.h"
 #include "platform/login_items.h"
 #include "sim/world.h"
+#include "sim/world_file.h"
+#include "sim/world_format.h"
 
 namespace zoral::sim {
 
@@ -40,8 +45,11 @@ SMAppServiceStatus LoginItems::serviceStatus() const {
 }
 
 void LoginItems::setServiceStatus(SMAppServiceStatus status) {
-    const platform::MutexLock lock(mutex_);
-    status_ = status;
+    {
+        const platform::MutexLock lock(mutex_);
+        status_ = status;
+    }
+    save();
 }
 
 void LoginItems::injectRegisterFailure(platform::ErrorRef error) {
@@ -70,27 +78,33 @@ std::vector<LoginItems::ServiceCall> LoginItems::serviceCalls() const {
 }
 
 bool LoginItems::registerService(platform::ErrorRef* error) {
-    const platform::MutexLock lock(mutex_);
-    calls_.push_back(ServiceCall::registerService);
-    if (registerFailure_)
-        return fail(error, registerFailure_);
-    if (status_ == SMAppServiceStatus::enabled)
-        return fail(error,
-                    serviceError(alreadyRegisteredError, "The service is already registered."));
-    if (status_ == SMAppServiceStatus::notFound)
-        return fail(error, serviceError(jobPlistNotFoundError, "The service cannot be found."));
-    status_ = SMAppServiceStatus::enabled;
+    {
+        const platform::MutexLock lock(mutex_);
+        calls_.push_back(ServiceCall::registerService);
+        if (registerFailure_)
+            return fail(error, registerFailure_);
+        if (status_ == SMAppServiceStatus::enabled)
+            return fail(error,
+                        serviceError(alreadyRegisteredError, "The service is already registered."));
+        if (status_ == SMAppServiceStatus::notFound)
+            return fail(error, serviceError(jobPlistNotFoundError, "The service cannot be found."));
+        status_ = SMAppServiceStatus::enabled;
+    }
+    save();
     return true;
 }
 
 bool LoginItems::unregisterService(platform::ErrorRef* error) {
-    const platform::MutexLock lock(mutex_);
-    calls_.push_back(ServiceCall::unregisterService);
-    if (unregisterFailure_)
-        return fail(error, unregisterFailure_);
-    if (status_ == SMAppServiceStatus::notRegistered || status_ == SMAppServiceStatus::notFound)
-        return fail(error, serviceError(jobNotFoundError, "The service is not registered."));
-    status_ = SMAppServiceStatus::notRegistered;
+    {
+        const platform::MutexLock lock(mutex_);
+        calls_.push_back(ServiceCall::unregisterService);
+        if (unregisterFailure_)
+            return fail(error, unregisterFailure_);
+        if (status_ == SMAppServiceStatus::notRegistered || status_ == SMAppServiceStatus::notFound)
+            return fail(error, serviceError(jobNotFoundError, "The service is not registered."));
+        status_ = SMAppServiceStatus::notRegistered;
+    }
+    save();
     return true;
 }
 
@@ -101,9 +115,13 @@ std::vector<SessionLoginItem> LoginItems::sessionItems() const {
 
 std::uint64_t LoginItems::addSessionItem(std::string url, platform::PlistDictionary properties,
                                          bool resolves) {
-    const platform::MutexLock lock(mutex_);
-    const std::uint64_t identifier = nextItem_++;
-    items_.push_back({identifier, std::move(url), std::move(properties), resolves});
+    std::uint64_t identifier = 0;
+    {
+        const platform::MutexLock lock(mutex_);
+        identifier = nextItem_++;
+        items_.push_back({identifier, std::move(url), std::move(properties), resolves});
+    }
+    save();
     return identifier;
 }
 
@@ -146,6 +164,13 @@ std::optional<SessionLoginItem> LoginItems::sessionItem(std::uint64_t identifier
 
 std::uint64_t LoginItems::insertSessionItem(std::uint64_t after, const std::string& url,
                                             const platform::PlistDictionary& properties) {
+    const std::uint64_t identifier = placeSessionItem(after, url, properties);
+    save();
+    return identifier;
+}
+
+std::uint64_t LoginItems::placeSessionItem(std::uint64_t after, const std::string& url,
+                                           const platform::PlistDictionary& properties) {
     const platform::MutexLock lock(mutex_);
     SessionLoginItem item{nextItem_, url, {}, true};
     std::optional<std::ptrdiff_t> formerPlace;
@@ -173,10 +198,66 @@ std::uint64_t LoginItems::insertSessionItem(std::uint64_t after, const std::stri
 }
 
 bool LoginItems::removeSessionItem(std::uint64_t identifier) {
-    const platform::MutexLock lock(mutex_);
-    return std::erase_if(items_, [&](const SessionLoginItem& item) {
-               return item.identifier == identifier;
-           }) > 0;
+    bool removed = false;
+    {
+        const platform::MutexLock lock(mutex_);
+        removed = std::erase_if(items_, [&](const SessionLoginItem& item) {
+                      return item.identifier == identifier;
+                  }) > 0;
+    }
+    if (removed)
+        save();
+    return removed;
+}
+
+void LoginItems::keepIn(std::filesystem::path file, bool load) {
+    if (load) {
+        std::optional<LoginItemsDescription> kept;
+        try {
+            platform::Json part = platform::Json::object();
+            part["loginItems"] = readJsonFile(file);
+            kept = parseWorldDescription(part).loginItems;
+        } catch (const WorldFileError&) {
+        } catch (const json_codec::FormatError&) {
+        }
+        if (kept) {
+            const platform::MutexLock lock(mutex_);
+            status_ = kept->serviceStatus;
+            items_.clear();
+            for (SessionLoginItemDescription& item : kept->sessionItems)
+                items_.push_back(
+                    {nextItem_++, std::move(item.url), std::move(item.properties), item.resolves});
+        }
+    }
+    {
+        const platform::MutexLock lock(mutex_);
+        file_ = std::move(file);
+    }
+}
+
+void LoginItems::save() const {
+    std::filesystem::path file;
+    WorldDescription description;
+    {
+        const platform::MutexLock lock(mutex_);
+        if (!file_)
+            return;
+        file = *file_;
+        description.loginItems.serviceStatus = status_;
+        for (const SessionLoginItem& item : items_) {
+            description.loginItems.sessionItems.push_back(
+                {.url = item.url, .properties = item.properties, .resolves = item.resolves});
+        }
+    }
+    const platform::Json formatted =
+        formatWorldDescription(description).value("loginItems", platform::Json::object());
+    platform::Json kept = platform::Json::object();
+    kept["serviceStatus"] = formatted.value("serviceStatus", platform::Json("notRegistered"));
+    kept["sessionItems"] = formatted.value("sessionItems", platform::Json::array());
+    const std::string text = kept.dump(2) + "\n";
+    (void)platform::writeFileAtomically(
+        file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        {.createDirectories = true});
 }
 
 }  // namespace zoral::sim

@@ -4,8 +4,13 @@
 // the main application's service of newer systems (its status, registering and unregistering,
 // with failures a test can inject), and the session's login-items list of older ones (entries
 // with their URL and properties). Which one the program uses follows the system's version.
+//
+// As the system keeps them from one session to the next, the service's status and the session's
+// list may be kept in a file of the system's own (keepIn): what the program or the user changes
+// is written there at once, and the next run takes it up again.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,7 +85,19 @@ public:
                                     const platform::PlistDictionary& properties);
     bool removeSessionItem(std::uint64_t identifier);
 
+    // --- Kept between runs
+    // From now on every change of the service's status or of the session's list writes both into
+    // the file (a file that cannot be written keeps the change in this run only). With `load`,
+    // what the file holds takes their place first; a missing or unreadable file changes nothing.
+    // The injected failures and the list's availability are no part of it.
+    void keepIn(std::filesystem::path file, bool load);
+
 private:
+    std::uint64_t placeSessionItem(std::uint64_t after, const std::string& url,
+                                   const platform::PlistDictionary& properties);
+    // Writes the file, when there is one to keep.
+    void save() const;
+
     mutable platform::Mutex mutex_;
     platform::SMAppServiceStatus status_ ZORAL_GUARDED_BY(mutex_) =
         platform::SMAppServiceStatus::notRegistered;
@@ -91,6 +108,7 @@ private:
     std::uint64_t nextItem_ ZORAL_GUARDED_BY(mutex_) = 1;
     bool listAvailable_ ZORAL_GUARDED_BY(mutex_) = true;
     bool snapshotFails_ ZORAL_GUARDED_BY(mutex_) = false;
+    std::optional<std::filesystem::path> file_ ZORAL_GUARDED_BY(mutex_);
 };
 
 }  // namespace zoral::sim

@@ -1,5 +1,6 @@
 #include "sim/system_commands.h"
 
+#include <atomic>
 #include <charconv>
 #include <functional>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/process_launcher.h"
+#include "platform/process_state.h"
 #include "platform/scheduler.h"
 #include "platform/updater.h"
 #include "sim/journal.h"
@@ -151,7 +153,19 @@ void Updater::scheduleAutomaticCheck() {
         });
 }
 
-ScopedSystemCommands::ScopedSystemCommands() {
+namespace {
+
+// How many scopes start the program's processes for real.
+struct RealProcessStarts {
+    std::atomic<int> scopes{0};
+};
+
+}  // namespace
+
+ScopedSystemCommands::ScopedSystemCommands(bool startsProcesses)
+    : startsProcesses_(startsProcesses) {
+    if (startsProcesses_)
+        ++platform::processPart<RealProcessStarts>().scopes;
     previous_ = platform::shell::setRunner([this](std::string_view command) {
         std::vector<Part> parts;
         std::string_view rest = command;
@@ -172,6 +186,8 @@ ScopedSystemCommands::ScopedSystemCommands() {
 }
 
 ScopedSystemCommands::~ScopedSystemCommands() {
+    if (startsProcesses_)
+        --platform::processPart<RealProcessStarts>().scopes;
     platform::shell::setRunner(std::move(previous_));
 }
 
@@ -181,6 +197,8 @@ namespace zoral::platform {
 
 void launchProcess(const ProcessLaunch& launch) {
     sim::Journal::of(sim::World::current()).record(sim::ProcessLaunched{uptimeSeconds(), launch});
+    if (processPart<sim::RealProcessStarts>().scopes > 0)
+        (void)startProcessAfterExit(launch);
 }
 
 namespace updater {

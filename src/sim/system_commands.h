@@ -1,7 +1,7 @@
 #pragma once
 
 // What the simulated system does for the program beyond its desktop: the processes the program
-// starts (recorded in the journal, never run), the update framework's updater, the displays'
+// starts (recorded in the journal), the update framework's updater, the displays'
 // power, and the system's commands that the program runs through the shell.
 //
 // The shell commands understood, alone or joined with ";":
@@ -103,16 +103,19 @@ private:
     std::uint64_t schedule_ ZORAL_GUARDED_BY(mutex_) = 0;
 };
 
-// Answers the system's commands above against the current world while it lives.
+// Answers the system's commands above against the current world while it lives. The processes
+// the program starts are recorded in the journal; with `startsProcesses` (the program on the
+// machine's clock) they are also started for real (platform/process_launcher.h).
 class ScopedSystemCommands {
 public:
-    ScopedSystemCommands();
+    explicit ScopedSystemCommands(bool startsProcesses = false);
     ~ScopedSystemCommands();
     ScopedSystemCommands(const ScopedSystemCommands&) = delete;
     ScopedSystemCommands& operator=(const ScopedSystemCommands&) = delete;
 
 private:
     platform::shell::Runner previous_;
+    bool startsProcesses_;
 };
 
 }  // namespace zoral::sim

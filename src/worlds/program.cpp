@@ -1,7 +1,10 @@
 #include "worlds/program.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "app/versioning.h"
@@ -10,18 +13,28 @@
 #include "engine/tooltips/live_tooltip_window.h"
 #include "platform/bundle.h"
 #include "platform/dispatch.h"
+#include "platform/home.h"
 #include "platform/output.h"
 #include "platform/process_launcher.h"
 #include "platform/run_loop.h"
 #include "preferences/window/preferences_window.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
+#include "sim/alerts.h"
+#include "sim/login_items.h"
 #include "sim/world_file.h"
 #include "worlds/script.h"
 
 namespace zoral::worlds {
 
 namespace {
+
+// Ends a script whose program ended by itself while the script waited for its driver.
+struct ProgramEnded {};
+
+// How long a start waits for a program that holds the home's lock and takes no request (one
+// that is ending) before it gives up.
+constexpr std::chrono::milliseconds instancePatience{10000};
 
 // Whether the session is graphical; without one the toolkit is told to draw offscreen.
 bool prepareToolkitEnvironment() {
@@ -59,7 +72,10 @@ Program::Program(Options options)
               throw TerminationRequest{signal};
           });
       }),
-      script_(loadWorld()) {
+      script_(loadWorld()),
+      systemCommands_(/*startsProcesses=*/!options_.virtualClock) {
+    if (alreadyRunning_)
+        return;
     // The update framework comes with the program, checking daily by itself as it starts out;
     // the About tab's update options change it.
     sim::Updater::of(*world_).setState(
@@ -100,6 +116,9 @@ Program::Program(Options options)
         .makeCore = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
         .endApplication =
             [this] {
+                // A start from now on waits for this program's end and then runs.
+                if (instance_)
+                    instance_->stopListening();
                 if (const auto window = preferencesWindow_.lock())
                     window->close();
                 platform::RunLoop::main().stop();
@@ -110,15 +129,61 @@ Program::Program(Options options)
     running_ = delegate_;
     nib_.connect(delegate_);
     statusItem_->setProgram(delegate_);
+    if (!options_.virtualClock) {
+        alertWindows_ = std::make_unique<ui::AlertWindows>();
+        sim::Alerts::of(*world_).setPresenter(alertWindows_.get());
+    }
 }
 
-Program::~Program() = default;
+Program::~Program() {
+    if (alertWindows_)
+        sim::Alerts::of(*world_).setPresenter(nullptr);
+}
+
+std::filesystem::path Program::instanceDirectory(const std::filesystem::path& home) {
+    return home / "Library" / "Running";
+}
+
+std::filesystem::path Program::loginItemsFile(const std::filesystem::path& home) {
+    return home / "Library" / "LoginItems.json";
+}
 
 std::optional<platform::Json> Program::loadWorld() {
-    sim::loadWorldFile(*world_, options_.world);
+    // Read before the lock is taken: a file that cannot be used ends the start before it
+    // leaves anything in the home.
+    const platform::Json world = sim::readJsonFile(options_.world);
     std::optional<platform::Json> script;
     if (options_.script)
         script = sim::readJsonFile(*options_.script);
+    const std::optional<std::filesystem::path> home = platform::homeDirectory();
+    if (home) {
+        try {
+            instance_ = platform::ApplicationInstance::claim(
+                instanceDirectory(*home), platform::Bundle::main().bundleIdentifier(),
+                instancePatience);
+            if (!instance_) {
+                alreadyRunning_ = true;
+                return std::nullopt;
+            }
+        } catch (const std::system_error& error) {
+            // A program that runs and does not answer is not run beside.
+            if (error.code() == std::errc::device_or_resource_busy)
+                throw;
+            std::cerr << "zoral: runs without the home's lock, beside any other program there: "
+                      << error.what() << "\n";
+        }
+    }
+    try {
+        sim::loadWorld(*world_, world);
+    } catch (const sim::WorldFileError& error) {
+        throw sim::WorldFileError(options_.world + ": " + error.what());
+    }
+    // The system keeps its login items from one run to the next; a world that gives its own
+    // starts from those.
+    if (home) {
+        sim::LoginItems::of(*world_).keepIn(loginItemsFile(*home),
+                                            !(world.is_object() && world.contains("loginItems")));
+    }
     for (const auto* key : settings::Defaults::Keys::all())
         key->registerDefault();
     world_->programProcess();
@@ -133,9 +198,25 @@ void Program::launch() {
         statusItem_->statusItem()) {
         tray_ = std::make_unique<ui::SystemTray>(statusItem_->statusItem());
     }
+    // The requests of starts made since the lock was taken come now.
+    if (instance_)
+        instance_->listen([this] { reopen(); });
+}
+
+void Program::reopen() {
+    if (delegate_->isTerminated())
+        return;
+    const auto preferences = preferencesWindow_.lock();
+    const bool visible =
+        preferences && preferences->isWindowLoaded() && preferences->window()->isVisible();
+    (void)delegate_->applicationShouldHandleReopen(visible);
 }
 
 void Program::run() {
+    if (alreadyRunning_) {
+        platform::output::printLine(alreadyRunningLine);
+        return;
+    }
     // A script may set the world up before the user starts the program.
     if (!script_ || !launchesTheProgram(*script_))
         launch();
@@ -183,8 +264,13 @@ void Program::playScript() {
                  throw world_runner::ScriptError("waits on the machine's clock only");
              // A look every tenth of a second, only while a driver's script waits.
              const std::filesystem::path path = step.get<std::string>();
-             while (!std::filesystem::exists(path))
+             while (!std::filesystem::exists(path)) {
+                 // The program ended by itself meanwhile (its Quit, a relaunch): so does the
+                 // script.
+                 if (delegate_->isTerminated())
+                     throw ProgramEnded{};
                  scheduler_->runFor(0.1);
+             }
          }},
         {"quit",
          [&](const platform::Json& step) {
@@ -196,6 +282,7 @@ void Program::playScript() {
     };
     try {
         world_runner::runScript(*script_, programSteps);
+    } catch (const ProgramEnded&) {
     } catch (const world_runner::ScriptError& error) {
         throw world_runner::ScriptError(*options_.script + ": " + error.what());
     }

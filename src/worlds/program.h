@@ -4,23 +4,32 @@
 // application delegate with its menus, status item, preferences window and engine, the toolkit
 // that draws them, and the world they live on.
 //
-// Made, it has loaded the world (and the script, when there is one) and built the delegate. `run`
-// launches it, at once or at the script's launch step, plays the script, keeps it running until it
-// quits, and says its last word. Its parts end in the reverse order of their making, which the
-// order of the members below holds: the system tray and the toolkit's loop, then the delegate with
-// its engine, then what the delegate uses (its menus and tooltips), the world they watch, the
-// signal watch and last the scheduler. Main thread only.
+// One program runs per home. Made, it has read the world (and the script, when there is one),
+// taken the home's lock, loaded the world and built the delegate; when another program holds the
+// lock, it has asked that one to reopen instead and `run` only says so. `run` launches it, at once
+// or at the script's launch step, plays the script, keeps it running until it quits, and says its
+// last word; meanwhile a second start reopens it (the preferences window shows). Its parts end in
+// the reverse order of their making, which the order of the members below holds: the system tray
+// and the toolkit's loop, then the delegate with its engine, then what the delegate uses (its
+// menus and tooltips), the world they watch, the home's lock, the signal watch and last the
+// scheduler.
+//
+// On the machine's clock its alerts are windows of its own that a person answers, and a relaunch
+// starts the program again for real once this one has ended. The simulated system's login items
+// are kept in the home between runs, unless the world gives its own. Main thread only.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_delegate.h"
 #include "app/status_bar_item_controller.h"
 #include "app/status_menus.h"
 #include "engine/tooltips/tooltip_controller.h"
+#include "platform/application_instance.h"
 #include "platform/json.h"
 #include "platform/scheduler.h"
 #include "platform/user_defaults_termination.h"
@@ -28,6 +37,7 @@
 #include "sim/system_commands.h"
 #include "sim/world.h"
 #include "ui/system/system_tray.h"
+#include "ui/toolkit/alert_window.h"
 #include "ui/toolkit/event_pump.h"
 #include "worlds/desktop_pictures.h"
 
@@ -61,11 +71,21 @@ public:
     // when a signal ended the program.
     void run();
 
+    // What a start says when a program runs in the home already.
+    static constexpr std::string_view alreadyRunningLine =
+        "Zoral is already running: showing its window.";
+    // Where the home keeps the lock of its one program, and the simulated system its login items.
+    static std::filesystem::path instanceDirectory(const std::filesystem::path& home);
+    static std::filesystem::path loginItemsFile(const std::filesystem::path& home);
+
 private:
-    // Loads the world, reads the script and readies the program's process; answers the script.
+    // Reads the world and the script, takes the home's lock, then loads the world and readies the
+    // program's process; answers the script. Loads nothing when another program holds the lock.
     std::optional<platform::Json> loadWorld();
     void launch();
     void playScript();
+    // The reopen event, once the program has launched.
+    void reopen();
 
     Options options_;
     // Without a graphical session the program's windows are drawn offscreen.
@@ -76,6 +96,10 @@ private:
     // Before the toolkit starts threads of its own; gone before the scheduler it hands to.
     const platform::UserDefaultsTermination termination_;
     sim::ScopedWorld world_;
+    // The home's lock while this is the program that runs there (none without a home, or when
+    // the lock could not be made).
+    std::unique_ptr<platform::ApplicationInstance> instance_;
+    bool alreadyRunning_ = false;
     std::optional<platform::Json> script_;
     const sim::ScopedSystemCommands systemCommands_;
     // The tooltips' windows go with the program, before the toolkit that draws them.
@@ -87,6 +111,8 @@ private:
     // The program's windows go with it when it ends.
     std::weak_ptr<preferences::PreferencesWindowController> preferencesWindow_;
     std::shared_ptr<app::AppDelegate> delegate_;
+    // On the machine's clock the alerts show as windows; they go before the windows they are on.
+    std::unique_ptr<ui::AlertWindows> alertWindows_;
     // On the machine's clock the main run loop waits with the toolkit, for the window system's
     // events and the program's deadlines together; the virtual clock never waits.
     std::optional<ui::ToolkitEventLoop> toolkitLoop_;
@@ -94,6 +120,8 @@ private:
     // clock (the tray answers the user at the machine's pace).
     std::unique_ptr<ui::SystemTray> tray_;
     bool launched_ = false;
+    // A reopen request that came before the launch.
+    bool reopenAtLaunch_ = false;
 };
 
 }  // namespace zoral::worlds

@@ -18,7 +18,10 @@ fail() {
 }
 
 # Runs the README's command from $work/caller with a home of the test's own as the real one and
-# the local time UTC. Output in $work/out and $work/err, status in $status.
+# the local time UTC. Output in $work/out and $work/err, status in $status. The tour (no
+# arguments) makes a data home of its own; the runs with arguments are given one of the test's,
+# since a program that starts keeps its lock in its home.
+data=$work/data-arguments
 real_home=$work/real-home
 mkdir -p "$real_home/Library/Preferences" "$work/caller" "$work/tmp"
 # A session's run-time directory, as the toolkit expects one; the tour makes its own without it.
@@ -27,8 +30,10 @@ echo "the user's own" >"$real_home/Library/Preferences/io.zoral.Zoral.plist"
 run() {
   local runtime=(XDG_RUNTIME_DIR="$work/runtime")
   (($# == 0)) && runtime=()
+  local data_home=()
+  (($# == 0)) || data_home=(XDG_DATA_HOME="$data")
   (cd "$work/caller" && env -u XDG_DATA_HOME -u XDG_RUNTIME_DIR HOME="$real_home" \
-    TMPDIR="$work/tmp" TZ=UTC "${runtime[@]}" ZORAL_PROGRAM="$program" \
+    TMPDIR="$work/tmp" TZ=UTC "${runtime[@]}" "${data_home[@]}" ZORAL_PROGRAM="$program" \
     ZORAL_PICTURES="$work/pictures" \
     bash "$root/scripts/run.sh" "$@") >"$work/out" 2>"$work/err"
   status=$?
@@ -117,6 +122,12 @@ run a.json b.json
 [[ $status -eq 2 ]] || fail "two worlds: $status"
 run --script
 [[ $status -eq 2 ]] || fail "--script without a file: $status"
+
+# A folder for the pictures that is a file is refused before anything runs.
+touch "$work/caller/pictures.png"
+run --virtual-clock --pictures pictures.png
+[[ $status -eq 1 && ! -s $work/out ]] && grep -qF "zoral: --pictures $work/caller/pictures.png: not a folder" "$work/err" ||
+  fail "--pictures naming a file: status $status, out: $(cat "$work/out"), err: $(cat "$work/err")"
 
 # Faults name the file, the step and what is wrong, before or after the program started.
 expect_error() {

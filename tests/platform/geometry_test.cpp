@@ -18,7 +18,7 @@ TEST(Flip, TurnsPointsAndRectanglesOnThePrimaryHeightAndBack) {
         {{7.5, 0.25}, 0, {7.5, -0.25}},  // no displays: the height is 0
     };
     for (const PointCase& c : points) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.point.x << "," << c.point.y << " on " << c.primaryHeight);
         EXPECT_EQ(flip(c.point, c.primaryHeight), c.expected);
         EXPECT_EQ(flip(flip(c.point, c.primaryHeight), c.primaryHeight), c.point);
@@ -37,8 +37,8 @@ TEST(Flip, TurnsPointsAndRectanglesOnThePrimaryHeightAndBack) {
         {{0, 10, 100, 50}, 0, {0, -60, 100, 50}},                  // no displays
     };
     for (const RectCase& c : rects) {
-        SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " "
-                                        << c.rect.size.width << "x" << c.rect.size.height);
+        SCOPED_TRACE(::testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " "
+                                          << c.rect.size.width << "x" << c.rect.size.height);
         const CGRect once = flip(c.rect, c.primaryHeight);
         EXPECT_EQ(once, c.expected);
         EXPECT_GE(once.size.width, 0);

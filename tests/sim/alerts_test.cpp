@@ -4,15 +4,21 @@
 
 #include "sim/alerts.h"
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/alerts.h"
 #include "platform/dispatch.h"
+#include "platform/run_loop.h"
 #include "platform/scheduler.h"
 #include "sim/journal.h"
 #include "sim/world.h"
@@ -131,6 +137,118 @@ TEST_F(AlertsTest, AnAnswerGivenInAdvanceEndsAWaitOfTopLevelCodeAndNoAnswerIsAFa
 
     EXPECT_THROW(alert.runModal(), std::logic_error);
     EXPECT_THROW(platform::runModalForWindow(3), std::logic_error);
+}
+
+// A presenter as a screen is one: it records what it shows, and a person presses its buttons.
+class RecordingPresenter final : public platform::AlertPresenter {
+public:
+    struct Shown {
+        std::string messageText;
+        std::vector<std::string> buttons;
+        std::optional<platform::WindowNumber> sheetWindow;
+        std::function<void(std::size_t)> pressed;
+        bool dismissed = false;
+    };
+
+    std::uint64_t present(const Alert& alert, std::optional<platform::WindowNumber> sheetWindow,
+                          std::function<void(std::size_t)> pressed) override {
+        shown.push_back({alert.messageText, alert.buttonTitles(), sheetWindow, std::move(pressed)});
+        return shown.size();
+    }
+    void dismiss(std::uint64_t number) override { shown.at(number - 1).dismissed = true; }
+
+    std::vector<Shown> shown;
+};
+
+// On a screen each alert shows through the presenter too: the person's press answers it as a
+// test's would (the journal, the sheet's handler), and an alert answered another way leaves the
+// screen.
+TEST_F(AlertsTest, OnAScreenThePresenterShowsEachAlertAndAPressAnswersIt) {
+    RecordingPresenter screen;
+    alerts().setPresenter(&screen);
+    std::vector<ModalResponse> answers;
+    Alert alert;
+    alert.messageText = "Are you sure?";
+    alert.addButtonWithTitle("Confirm");
+    alert.addButtonWithTitle("Cancel");
+    alert.beginSheetModalForWindow(7, [&](ModalResponse response) { answers.push_back(response); });
+    ASSERT_EQ(screen.shown.size(), 1u);
+    EXPECT_EQ(screen.shown[0].messageText, "Are you sure?");
+    EXPECT_EQ(screen.shown[0].buttons, (std::vector<std::string>{"Confirm", "Cancel"}));
+    EXPECT_EQ(screen.shown[0].sheetWindow, 7);
+
+    screen.shown[0].pressed(1);
+    scheduler().runUntilIdle();
+    EXPECT_EQ(answers, std::vector<ModalResponse>{platform::alertSecondButtonReturn});
+    EXPECT_TRUE(alerts().onScreen().empty());
+    EXPECT_FALSE(screen.shown[0].dismissed) << "it left the screen with the press";
+    EXPECT_EQ(journal().recordsOf<AlertAnswered>().back().response,
+              platform::alertSecondButtonReturn);
+
+    alert.beginSheetModalForWindow(7, [&](ModalResponse response) { answers.push_back(response); });
+    ASSERT_TRUE(alerts().answer("Confirm"));
+    scheduler().runUntilIdle();
+    EXPECT_TRUE(screen.shown[1].dismissed);
+    screen.shown[1].pressed(1);
+    scheduler().runUntilIdle();
+    EXPECT_EQ(answers.size(), 2u) << "a press on an alert that was answered is no answer";
+    EXPECT_EQ(answers.back(), platform::alertFirstButtonReturn);
+
+    alerts().setPresenter(nullptr);
+    alert.beginSheetModalForWindow(7, [](ModalResponse) {});
+    EXPECT_EQ(screen.shown.size(), 2u);
+    EXPECT_EQ(alerts().onScreen().size(), 1u);
+}
+
+// The main run loop's waiter as a window system's event loop is one: while it waits, the person
+// presses the first button of the newest alert on the screen.
+class PressingWaiter final : public platform::RunLoopWaiter {
+public:
+    explicit PressingWaiter(RecordingPresenter& screen) : screen_(screen) {}
+
+    void wait(std::optional<std::chrono::nanoseconds> timeout) override {
+        ++waits;
+        if (!screen_.shown.empty() && screen_.shown.back().pressed) {
+            std::exchange(screen_.shown.back().pressed, {})(0);
+            return;
+        }
+        // Until woken, or the time-out.
+        if (timeout)
+            (void)woken_.try_acquire_for(*timeout);
+        else
+            woken_.acquire();
+    }
+    void wake() override { woken_.release(); }
+
+    int waits = 0;
+
+private:
+    RecordingPresenter& screen_;
+    std::counting_semaphore<> woken_{0};
+};
+
+// On the machine's clock a modal alert's caller holds the main queue until the person answers, and
+// the window system's events (the person's press among them) come in meanwhile, as the system's
+// modal sessions take them: the wait ends with the press, not with nothing ever coming in.
+TEST(AlertsOnTheMachinesClock, AModalAlertTakesThePressWhileItsCallerHoldsTheMainQueue) {
+    platform::ScopedScheduler scheduler(platform::Scheduler::ClockKind::wallTime);
+    ScopedWorld world;
+    RecordingPresenter screen;
+    Alerts::of(*world).setPresenter(&screen);
+    PressingWaiter waiter(screen);
+    platform::RunLoop::main().setWaiter(&waiter);
+    std::optional<ModalResponse> response;
+    platform::DispatchQueue::main().async([&] {
+        Alert alert;
+        alert.messageText = "\"⌘Q\" is used by the menu item \"Quit Zoral\"";
+        response = alert.runModal();
+        platform::RunLoop::main().stop();
+    });
+    EXPECT_EQ(platform::RunLoop::main().runFor(30), platform::RunLoop::RunResult::stopped);
+    platform::RunLoop::main().setWaiter(nullptr);
+    Alerts::of(*world).setPresenter(nullptr);
+    EXPECT_EQ(response, platform::alertFirstButtonReturn);
+    EXPECT_GE(waiter.waits, 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "platform/login_items.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/service_management.h"
 #include "sim/login_items.h"
 #include "sim/world.h"
+#include "support/temporary_home.h"
 
 namespace zoral::sim {
 namespace {
@@ -122,6 +125,85 @@ TEST(SessionLoginItems, TheWorldCanTakeAwayTheListItsSnapshotOrAnEntrysTarget) {
     EXPECT_EQ(ls::sharedFileListCopySnapshot(list), std::nullopt);
     items.setSessionListAvailable(false);
     EXPECT_EQ(ls::sharedFileListCreateSessionLoginItems(), nullptr);
+}
+
+// The system keeps what the program and the user change of its login items for the next run, in
+// both of its forms: a world that takes the file up starts from what the last one left.
+TEST(KeptLoginItems, TheNextRunStartsFromWhatThisOneChanged) {
+    const zoral::testing::TemporaryHome home;
+    const auto file = home.path() / "Library" / "LoginItems.json";
+    const auto hidden = PlistObject::boolean(true);
+    {
+        ScopedWorld world;
+        LoginItems::of(*world).keepIn(file, /*load=*/true);
+        ASSERT_TRUE(SMAppService::mainAppService().registerAndReturnError(nullptr));
+        const auto list = ls::sharedFileListCreateSessionLoginItems();
+        ls::sharedFileListInsertItemURL(list, {}, "file:///Zoral.app/",
+                                        {{"LoginItemHidden", hidden}});
+        ls::sharedFileListInsertItemURL(list, {}, "file:///Mail.app/", {});
+    }
+    {
+        ScopedWorld world;
+        LoginItems& items = LoginItems::of(*world);
+        items.keepIn(file, /*load=*/true);
+        EXPECT_EQ(items.serviceStatus(), SMAppServiceStatus::enabled);
+        const auto kept = items.sessionItems();
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0].url, "file:///Mail.app/");
+        EXPECT_EQ(kept[1].url, "file:///Zoral.app/");
+        EXPECT_EQ(kept[1].properties.at("LoginItemHidden"), hidden);
+        // Taking them away is kept too.
+        ASSERT_TRUE(SMAppService::mainAppService().unregisterAndReturnError(nullptr));
+        const auto list = ls::sharedFileListCreateSessionLoginItems();
+        EXPECT_EQ(ls::sharedFileListItemRemove(list, ls::SharedFileListItem(kept[0].identifier)),
+                  platform::carbon::noErr);
+    }
+    ScopedWorld world;
+    LoginItems& items = LoginItems::of(*world);
+    items.keepIn(file, /*load=*/true);
+    EXPECT_EQ(items.serviceStatus(), SMAppServiceStatus::notRegistered);
+    ASSERT_EQ(items.sessionItems().size(), 1u);
+    EXPECT_EQ(items.sessionItems()[0].url, "file:///Zoral.app/");
+}
+
+// A world that gives its own login items keeps them: the kept file is not taken up, and the next
+// change keeps the world's items with it. A file that is missing or cannot be read leaves the
+// items as the world has them.
+TEST(KeptLoginItems, AWorldsOwnItemsAndAnUnreadableFileLeaveTheItemsAsTheyAre) {
+    const zoral::testing::TemporaryHome home;
+    const auto file = home.path() / "LoginItems.json";
+    struct Case {
+        const char* what;
+        std::optional<std::string> contents;
+        bool load;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, true},
+        {"not JSON", "{\"serviceStatus\": ", true},
+        {"an unknown status", R"({"serviceStatus": "sometimes", "sessionItems": []})", true},
+        {"a world that gives its own", R"({"serviceStatus": "enabled", "sessionItems": []})",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        if (c.contents)
+            std::ofstream(file) << *c.contents;
+        ScopedWorld world;
+        LoginItems& items = LoginItems::of(*world);
+        items.setServiceStatus(SMAppServiceStatus::requiresApproval);
+        items.addSessionItem("file:///Notes.app/", {});
+        items.keepIn(file, c.load);
+        EXPECT_EQ(items.serviceStatus(), SMAppServiceStatus::requiresApproval);
+        ASSERT_EQ(items.sessionItems().size(), 1u);
+
+        items.addSessionItem("file:///Mail.app/", {});
+        ScopedWorld next;
+        LoginItems& taken = LoginItems::of(*next);
+        taken.keepIn(file, /*load=*/true);
+        EXPECT_EQ(taken.serviceStatus(), SMAppServiceStatus::requiresApproval);
+        EXPECT_EQ(taken.sessionItems().size(), 2u);
+    }
 }
 
 }  // namespace

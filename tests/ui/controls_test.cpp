@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QSlider>
+#include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -292,6 +294,85 @@ TEST_F(ControlsTest, OverridingMouseDownReplacesTheButtonsOwnClick) {
     EXPECT_EQ(opener->presses, 1);
     EXPECT_EQ(opener->lastEvent.type, platform::NSEventType::leftMouseDown);
     EXPECT_EQ(actions, 0) << "the button's own click did not run";
+}
+
+// Return presses the default button of the window the key reached, whichever control holds the
+// focus but one that takes Return itself; Escape the button that has it; Space the focused button.
+// While a sheet is up, the window's own buttons take no keys: the sheet's do. A key with a
+// modifier, or on a window without such a button, presses nothing.
+TEST_F(ControlsTest, ReturnPressesTheDefaultButtonAndSpaceTheFocusedOne) {
+    std::vector<std::string> pressed;
+    const auto button = [&](const std::string& title, std::string_view key = {}) {
+        auto made = Button::pushButton(title);
+        made->setKeyEquivalent(std::string(key));
+        made->setAction([&pressed, title](Control&) { pressed.push_back(title); });
+        return made;
+    };
+    const auto other = button("Other");
+    const auto cancel = button("Cancel", Button::escapeKey);
+    const auto ok = button("OK", Button::returnKey);
+    const auto box = Button::checkbox("Option");
+    auto window = std::make_shared<TitledWindow>(platform::CGSize{400, 200});
+    window->setContentView(
+        std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{box, other, cancel, ok}));
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(ok->isDefaultButton());
+    EXPECT_FALSE(cancel->isDefaultButton());
+    const View& content = *window->contentView();
+
+    struct Press {
+        const char* what;
+        const View* focused;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> expected;
+    };
+    const Press presses[] = {
+        {"Return on the window", nullptr, Qt::Key_Return, Qt::NoModifier, {"OK"}},
+        {"Enter on the keypad", nullptr, Qt::Key_Enter, Qt::KeypadModifier, {"OK"}},
+        {"Return with Other focused", other.get(), Qt::Key_Return, Qt::NoModifier, {"OK"}},
+        {"Return with the checkbox focused", box.get(), Qt::Key_Return, Qt::NoModifier, {"OK"}},
+        {"Escape", nullptr, Qt::Key_Escape, Qt::NoModifier, {"Cancel"}},
+        {"Space on the focused Other", other.get(), Qt::Key_Space, Qt::NoModifier, {"Other"}},
+        {"Command-Return", nullptr, Qt::Key_Return, Qt::ControlModifier, {}},
+        {"another key", nullptr, Qt::Key_A, Qt::NoModifier, {}},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.what);
+        pressed.clear();
+        window->makeFirstResponder(const_cast<View*>(press.focused));
+        if (press.key == Qt::Key_Space) {
+            QTest::keyClick(qtWidget(*press.focused), press.key, press.modifiers);
+        } else {
+            QTest::keyClick(qtWidget(press.focused != nullptr ? *press.focused : content),
+                            press.key, press.modifiers);
+        }
+        EXPECT_EQ(pressed, press.expected);
+    }
+
+    // A sheet's default answers for the window; the window's own is off meanwhile.
+    pressed.clear();
+    window->makeFirstResponder(nullptr);
+    auto sheet = std::make_shared<TitledWindow>(platform::CGSize{200, 80});
+    sheet->setContentView(button("Request", Button::returnKey));
+    window->beginSheet(sheet);
+    key(*sheet->contentView(), Qt::Key_Return);
+    key(content, Qt::Key_Escape);
+    EXPECT_EQ(pressed, std::vector<std::string>{"Request"});
+    window->endSheet(*sheet);
+    key(content, Qt::Key_Return);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Request", "OK"}));
+
+    // Drawn as the default: the accent colour's face; no key equivalent, a plain one again.
+    const Image drawn = ok->render();
+    const platform::RGBColor face = drawn.pixel(6, drawn.height() / 2);
+    EXPECT_GT(face.blue, face.red + 0.3);
+    ok->setKeyEquivalent("");
+    const Image plain = ok->render();
+    const platform::RGBColor plainFace = plain.pixel(6, plain.height() / 2);
+    EXPECT_LT(std::abs(plainFace.blue - plainFace.red), 0.1);
+    key(content, Qt::Key_Return);
+    EXPECT_EQ(pressed.size(), 2u);
 }
 
 }  // namespace

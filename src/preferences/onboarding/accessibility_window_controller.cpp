@@ -12,6 +12,8 @@ AccessibilityWindowController::AccessibilityWindowController(desktop::AXAccess& 
 void AccessibilityWindowController::loadWindow() {
     close_ = actionButton(closeTitle, [this] { clickClose(); });
     request_ = actionButton(requestTitle, [this] { clickRequest(); });
+    // What the sheet is for: Return asks.
+    request_->setKeyEquivalent(std::string(ui::Button::returnKey));
     auto content = stepView(title, explanation, {close_, request_}, 400);
     auto window = std::make_shared<ui::TitledWindow>(content->fittingSize());
     window->setContentView(content);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The sheet that asks for the Accessibility permission. Its Request button asks the system to show
-// its permission prompt and leaves the sheet up; its Close button ends the sheet. When the
+// The sheet that asks for the Accessibility permission. Its Request button, the default (Return
+// presses it), asks the system to show its permission prompt and leaves the sheet up; its Close
+// button ends the sheet. When the
 // permission is granted while the sheet is up, the sheet ends by itself and the preferences window
 // comes to the front; a revocation does nothing to it. Ending the sheet, either way, runs the
 // continuation that the preferences window gave when it presented the sheet.

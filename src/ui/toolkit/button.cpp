@@ -1,11 +1,17 @@
 #include "ui/toolkit/button.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <cmath>
+#include <string_view>
 
+#include "platform/process_state.h"
 #include "ui/qt/qt_view.h"
+#include "ui/toolkit/application.h"
 
 namespace zoral::ui {
 
@@ -75,6 +81,111 @@ protected:
     }
 };
 
+// The default button's face: the accent colour, darkened where the white title would not stand
+// out enough on it (a contrast of 4.5:1).
+QColor defaultFace(const QPalette& palette) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    QColor face = palette.color(QPalette::Highlight);
+    for (int step = 0; step < 20; ++step) {
+        const double luminance = 0.2126 * linear(face.redF()) + 0.7152 * linear(face.greenF()) +
+                                 0.0722 * linear(face.blueF());
+        if ((1.0 + 0.05) / (luminance + 0.05) >= 4.5)
+            break;
+        face = face.darker(106);
+    }
+    return face;
+}
+
+// A push button, drawn as its window's default when it is one.
+class PushWidget final : public ForwardingWidget<QPushButton> {
+public:
+    explicit PushWidget(View& owner) : ForwardingWidget<QPushButton>(owner) {}
+
+    // The filled face needs more room around the title than a bezel does.
+    QSize sizeHint() const override {
+        QSize size = QPushButton::sizeHint();
+        if (isDefault())
+            size.rwidth() += 12;
+        return size;
+    }
+    QSize minimumSizeHint() const override {
+        QSize size = QPushButton::minimumSizeHint();
+        if (isDefault())
+            size.rwidth() += 12;
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!isDefault() || !isEnabled()) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor face = defaultFace(palette());
+        if (isDown())
+            face = face.darker(115);
+        const QRectF outline = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter.setPen(QPen(face.darker(120), 1));
+        painter.setBrush(face);
+        painter.drawRoundedRect(outline, 4, 4);
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.setFont(font());
+        painter.drawText(outline, Qt::AlignCenter, text());
+    }
+};
+
+// Presses the button whose key equivalent is a key that reached its window untaken: the key went
+// to the window itself, or its focused control left it (Return is no key of a checkbox's).
+class KeyEquivalentFilter final : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !receiver->isWidgetType())
+            return false;
+        const auto* window = static_cast<QWidget*>(receiver);
+        if (!window->isWindow())
+            return false;
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        std::string_view key;
+        switch (press->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                key = Button::returnKey;
+                break;
+            case Qt::Key_Escape:
+                key = Button::escapeKey;
+                break;
+            default:
+                return false;
+        }
+        // A disabled control takes no key: the window's own while a sheet is up.
+        for (QPushButton* widget : window->findChildren<QPushButton*>()) {
+            auto* button = dynamic_cast<Button*>(viewOfWidget(widget));
+            if (button != nullptr && button->keyEquivalent() == key && widget->isVisible() &&
+                widget->isEnabled()) {
+                const auto keep = button->shared_from_this();
+                button->performClick();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The one filter of the process's toolkit application, made with the first key equivalent.
+struct KeyEquivalents {
+    KeyEquivalents() {
+        ensureApplication();
+        QCoreApplication::instance()->installEventFilter(&filter);
+    }
+    KeyEquivalentFilter filter;
+};
+
 std::unique_ptr<QWidget> makeWidget(View& owner, ButtonKind kind) {
     switch (kind) {
         case ButtonKind::checkbox:
@@ -84,7 +195,7 @@ std::unique_ptr<QWidget> makeWidget(View& owner, ButtonKind kind) {
         case ButtonKind::push:
             break;
     }
-    return std::make_unique<ForwardingWidget<QPushButton>>(owner);
+    return std::make_unique<PushWidget>(owner);
 }
 
 }  // namespace
@@ -172,6 +283,19 @@ ControlState Button::nextState() const {
 
 void Button::performClick() {
     dynamic_cast<QAbstractButton*>(qtWidget(*this))->click();
+}
+
+void Button::setKeyEquivalent(std::string key) {
+    auto* push = dynamic_cast<QPushButton*>(qtWidget(*this));
+    if (push == nullptr || kind_ != ButtonKind::push)
+        return;
+    keyEquivalent_ = std::move(key);
+    push->setDefault(isDefaultButton());
+    if (!keyEquivalent_.empty())
+        (void)platform::processPart<KeyEquivalents>();
+    push->updateGeometry();
+    fitToContent();
+    push->update();
 }
 
 }  // namespace zoral::ui

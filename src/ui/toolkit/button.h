@@ -2,10 +2,18 @@
 
 // Buttons after the toolkit's: push buttons, checkboxes (two states, or three with the mixed
 // state) and the round help badge. A click sends the action; a checkbox moves to its next state
-// first. Setting the state from code sends nothing. Main thread only.
+// first. Setting the state from code sends nothing.
+//
+// A push button may have a key equivalent, the key that presses it in its window when nothing in
+// the window takes the key first (the focused control keeps its own keys; Space presses the
+// focused button): Return (and Enter) for the window's default button, which is drawn in the
+// accent colour as the default, or Escape, the key of a Cancel button. A sheet's buttons answer
+// for the window it is on, and the window's own controls take no keys while a sheet is up. Main
+// thread only.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/toolkit/control.h"
 
@@ -57,6 +65,16 @@ public:
     // Clicks the button as the user would: a checkbox moves to its next state, the action is sent.
     void performClick();
 
+    // The toolkit's key equivalents that the buttons answer to.
+    static constexpr std::string_view returnKey = "\r";
+    static constexpr std::string_view escapeKey = "\x1b";
+    // Empty: no key presses the button.
+    const std::string& keyEquivalent() const { return keyEquivalent_; }
+    // Return or Escape (or empty); a push button's only.
+    void setKeyEquivalent(std::string key);
+    // Whether the button is its window's default button (its key equivalent is Return).
+    bool isDefaultButton() const { return keyEquivalent_ == returnKey; }
+
 private:
     void applyLook();
 
@@ -65,6 +83,7 @@ private:
     BezelStyle bezel_ = BezelStyle::push;
     bool bordered_ = true;
     bool allowsMixed_ = false;
+    std::string keyEquivalent_;
 };
 
 }  // namespace zoral::ui

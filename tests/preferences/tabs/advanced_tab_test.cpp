@@ -15,7 +15,9 @@
 #include "sim/alerts.h"
 #include "sim/hands.h"
 #include "sim/system_commands.h"
+#include "ui/toolkit/alert_window.h"
 #include "ui/toolkit/box.h"
+#include "ui/toolkit/text_field.h"
 
 namespace zoral::preferences {
 namespace {
@@ -467,6 +469,44 @@ TEST_F(AdvancedTabTest, RestoreAllAsksThenRemovesEverySettingAndRelaunches) {
     EXPECT_EQ(launched[0].launch.delay, 0.5);
     EXPECT_TRUE(delegate->isTerminated());
     EXPECT_EQ(ended, 1);
+}
+
+// On a screen the question is a sheet on the tab's window, in front of the tab: Escape is its
+// Cancel and keeps everything, Return its Confirm, which removes every setting and relaunches.
+TEST_F(AdvancedTabTest, OnAScreenRestoreAllAsksInASheetThatItsKeysAnswer) {
+    launch();
+    writeValue(Keys::screenChangeTimeout(), std::int64_t{7});
+    show();
+    ui::AlertWindows screen;
+    auto& alerts = sim::Alerts::of(*world);
+    alerts.setPresenter(&screen);
+    sim::Journal::of(*world).clear();
+
+    click(*tab->restoreAllButton());
+    const auto sheet = window->attachedSheet();
+    ASSERT_TRUE(sheet);
+    Lines texts;
+    const std::function<void(const ui::View&)> collect = [&](const ui::View& view) {
+        if (const auto* field = dynamic_cast<const ui::TextField*>(&view))
+            texts.push_back(field->stringValue());
+        for (const auto& subview : view.subviews())
+            collect(*subview);
+    };
+    collect(*sheet->contentView());
+    EXPECT_EQ(texts, (Lines{"Are you sure?", "Remove all Zoral settings and restart the app."}));
+    key(*sheet->contentView(), Qt::Key_Escape);
+    EXPECT_FALSE(window->attachedSheet());
+    EXPECT_TRUE(alerts.onScreen().empty());
+    EXPECT_EQ(readValue(Keys::screenChangeTimeout()), 7);
+    EXPECT_FALSE(delegate->isTerminated());
+
+    click(*tab->restoreAllButton());
+    ASSERT_TRUE(window->attachedSheet());
+    key(*window->attachedSheet()->contentView(), Qt::Key_Return);
+    EXPECT_EQ(readValue(Keys::screenChangeTimeout()), 4);
+    EXPECT_EQ(sim::Journal::of(*world).recordsOf<sim::ProcessLaunched>().size(), 1U);
+    EXPECT_TRUE(delegate->isTerminated());
+    alerts.setPresenter(nullptr);
 }
 
 // A tab whose view is in no window has nowhere to ask: restore all removes nothing.

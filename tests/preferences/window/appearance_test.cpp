@@ -251,7 +251,11 @@ protected:
                 what += " \"" + field->stringValue() + "\"";
             else if (const auto* button = dynamic_cast<const ui::Button*>(view))
                 what += " \"" + button->title() + "\"";
-            EXPECT_TRUE(onSide(measured.background, dark)) << what << ": " << measured;
+            // A default button's face is the accent colour in either appearance.
+            const auto* button = dynamic_cast<const ui::Button*>(view);
+            if (button == nullptr || !button->isDefaultButton()) {
+                EXPECT_TRUE(onSide(measured.background, dark)) << what << ": " << measured;
+            }
             // The toolkit's exception: the text of a control that is turned off.
             if (widget.isEnabled()) {
                 EXPECT_GE(measured.contrast, 4.5) << what << ": " << measured;

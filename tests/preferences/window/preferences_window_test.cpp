@@ -343,6 +343,20 @@ TEST_F(AccessibilitySheetTest, TheSheetAsksAndItsCloseButtonEndsIt) {
     EXPECT_TRUE(sheet());
 }
 
+// Request Access is the sheet's default button: drawn as the default, and Return presses it as a
+// click does (the prompt shows, the sheet stays).
+TEST_F(AccessibilitySheetTest, ReturnRequestsAccess) {
+    open();
+    controller->requireAccessibility([] {});
+    ASSERT_TRUE(sheet());
+    const int prompts = world->trustPrompts();
+    QTest::keyClick(ui::qtWidget(*sheet()->contentView()), Qt::Key_Return);
+    EXPECT_EQ(world->trustPrompts(), prompts + 1);
+    EXPECT_TRUE(sheet());
+    QTest::keyClick(ui::qtWidget(*sheet()->contentView()), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(world->trustPrompts(), prompts + 2);
+}
+
 TEST_F(AccessibilitySheetTest, AGrantEndsTheSheetAndShowsTheWindowARevocationDoesNot) {
     open();
     int completions = 0;

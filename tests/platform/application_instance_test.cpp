@@ -1,0 +1,167 @@
+#include "platform/application_instance.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/dispatch.h"
+#include "platform/process_launcher.h"
+#include "platform/scheduler.h"
+#include "support/temporary_home.h"
+#include "support/virtual_clock.h"
+
+namespace zoral::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view identifier = "io.zoral.Zoral";
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class ApplicationInstanceTest : public zoral::testing::VirtualClockTest {
+protected:
+    std::unique_ptr<ApplicationInstance> claim(milliseconds patience = milliseconds(0)) {
+        return ApplicationInstance::claim(directory, identifier, patience);
+    }
+
+    // Runs the main queue until the listener has handed this many requests over; the listener's
+    // thread submits them, and the drive waits for it.
+    void awaitRequests(int count) {
+        scheduler().drive([&] { return requests == count; }, DispatchTime::never(),
+                          /*waitWhenIdle=*/true);
+    }
+
+    zoral::testing::TemporaryHome home;
+    std::filesystem::path directory = home.path() / "Library" / "Running";
+    int requests = 0;
+};
+
+// The first start holds the lock; a second one finds it taken, asks the first to reopen and does
+// not run. A request that came before the holder listened is handed over when it does, each on the
+// main queue.
+TEST_F(ApplicationInstanceTest, ASecondStartAsksTheRunningOneToReopen) {
+    const auto running = claim();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(contents(ApplicationInstance::lockFile(directory, identifier)),
+              std::to_string(::getpid()) + "\n");
+
+    EXPECT_EQ(claim(), nullptr) << "asked before the holder listens";
+    running->listen([&] {
+        EXPECT_TRUE(isMainThread());
+        ++requests;
+    });
+    awaitRequests(1);
+    EXPECT_EQ(claim(), nullptr);
+    awaitRequests(2);
+    scheduler().runUntilIdle();
+    EXPECT_EQ(requests, 2);
+}
+
+// A program that ended, however it ended, leaves its files behind: they keep no start from
+// running, and the new holder takes requests through them. Something else in the pipe's place is
+// replaced by a pipe.
+TEST_F(ApplicationInstanceTest, WhatAnEndedProgramLeftKeepsNoStartFromRunning) {
+    struct Left {
+        const char* what;
+        bool pipeIsAFile;
+    };
+    for (const Left& left : {Left{"the files of a holder that was killed", false},
+                             Left{"a file where the pipe was", true}}) {
+        SCOPED_TRACE(left.what);
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        std::ofstream(ApplicationInstance::lockFile(directory, identifier)) << "999999\n";
+        const auto pipe = ApplicationInstance::requestPipe(directory, identifier);
+        if (left.pipeIsAFile)
+            std::ofstream(pipe) << "left";
+        else
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+        requests = 0;
+        const auto running = claim();
+        ASSERT_NE(running, nullptr);
+        EXPECT_EQ(contents(ApplicationInstance::lockFile(directory, identifier)),
+                  std::to_string(::getpid()) + "\n");
+        running->listen([&] { ++requests; });
+        EXPECT_EQ(claim(), nullptr);
+        awaitRequests(1);
+    }
+}
+
+// The lock goes with its holder: the next start runs. A holder that stopped taking requests (it is
+// ending) is not asked: a start that cannot wait says so, rather than report a reopen nobody takes.
+TEST_F(ApplicationInstanceTest, AnEndingHolderIsWaitedForAndNotAsked) {
+    auto running = claim();
+    ASSERT_NE(running, nullptr);
+    running->listen([&] { ++requests; });
+    running->stopListening();
+    try {
+        (void)claim();
+        ADD_FAILURE() << "a start beside a holder that takes no requests";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::device_or_resource_busy);
+    }
+    running.reset();
+    EXPECT_NE(claim(), nullptr);
+    scheduler().runUntilIdle();
+    EXPECT_EQ(requests, 0);
+}
+
+// A directory that cannot be made is said, not passed over.
+TEST_F(ApplicationInstanceTest, AHomeThatCannotHoldTheLockIsSaid) {
+    std::ofstream(home.path() / "file") << "not a folder";
+    EXPECT_THROW((void)ApplicationInstance::claim(home.path() / "file" / "Running", identifier,
+                                                  milliseconds(0)),
+                 std::system_error);
+}
+
+// A process started after this one ends starts once the lock this one held is free: a program
+// that starts itself again is not refused by its own lock. Here a child process holds the lock,
+// asks for the start at once and lingers a little before it ends (a start that did not wait would
+// find the lock held meanwhile); what it started says what it found through a pipe.
+TEST(StartProcessAfterExit, StartsOnceTheProcessEndedAndLetGoOfItsLock) {
+    const zoral::testing::TemporaryHome home;
+    const std::filesystem::path directory = home.path() / "Running";
+    const std::filesystem::path answer = home.path() / "answer";
+    ASSERT_EQ(::mkfifo(answer.c_str(), 0600), 0);
+    const std::string lock = ApplicationInstance::lockFile(directory, identifier).string();
+    const ProcessLaunch launch{
+        .executable = "/bin/sh",
+        // The lock is looked at first: the answer's pipe waits for its reader.
+        .arguments = {"-c", "if flock -n '" + lock +
+                                "' true; then found=free; else found=held; fi;"
+                                " echo $found >'" +
+                                answer.string() + "'"},
+        .delay = 0};
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto running = ApplicationInstance::claim(directory, identifier, milliseconds(0));
+        const bool started = running && startProcessAfterExit(launch);
+        const timespec linger{0, 200'000'000};
+        ::nanosleep(&linger, nullptr);
+        ::_exit(started ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Blocks until the started process writes.
+    EXPECT_EQ(contents(answer), "free\n");
+}
+
+}  // namespace
+}  // namespace zoral::platform

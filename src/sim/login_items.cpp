@@ -255,9 +255,10 @@ void LoginItems::save() const {
     kept["serviceStatus"] = formatted.value("serviceStatus", platform::Json("notRegistered"));
     kept["sessionItems"] = formatted.value("sessionItems", platform::Json::array());
     const std::string text = kept.dump(2) + "\n";
+    // Its folder is made when it is missing, and no folder outside it.
     (void)platform::writeFileAtomically(
         file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-        {.createDirectories = true});
+        {.within = file.parent_path()});
 }
 
 }  // namespace zoral::sim

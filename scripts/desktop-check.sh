@@ -5,7 +5,9 @@
 # screen (screenshots) and at the settings file after the program quit.
 #
 # The checks are the files of scripts/desktop-check/ (lib.sh holds what they share); each defines
-# check_<its name> and starts the X server it needs. They run in the order of CHECKS below.
+# check_<its name> and starts the X server it needs. They run in the order of CHECKS below, in one
+# shell: a function a check defines (even inside another) is everyone's, so it must not take a name
+# that lib.sh or another check gives a function of its own.
 #
 #   bash scripts/desktop-check.sh [BUILD_DIR [CHECK...]]    (default build/debug, with zoral and
 #                                                            desktop-check-pixels built; every check)

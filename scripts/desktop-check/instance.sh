@@ -37,14 +37,14 @@ instance_pass() {
   local settings before
   settings=$(settings_file)
   # What the running program saves behind its changes is saved before the second start.
-  settled() {
+  settings_saved() {
     local now
     now=$(stat -c '%Y %s' "$settings" 2>/dev/null)
     [[ -n $now && $now == "${1:-}" ]] && return 0
     sleep 1.5
     [[ -n $now && $(stat -c '%Y %s' "$settings" 2>/dev/null) == "$now" ]]
   }
-  poll 15 settled || fail "$a: the settings file does not settle"
+  poll 15 settings_saved || fail "$a: the settings file does not settle"
   before=$(stat -c '%Y %s' "$settings"; md5sum <"$settings")
 
   # A second start beside it.

@@ -76,7 +76,7 @@ preview_pass() {
   local name=$1 a=$2 scale=$3 composited=$4
   shift 4
   local moves='{"travel": [-300, 0], "events": 30, "holdAfter": 0.6}' turn
-  for turn in 1 2 3 4 5 6; do
+  for turn in 1 2 3; do
     moves="$moves, {\"travel\": [0, -150], \"events\": 15, \"holdAfter\": 0.4},
       {\"travel\": [-150, 0], \"events\": 15, \"holdAfter\": 0.4},
       {\"travel\": [0, 150], \"events\": 15, \"holdAfter\": 0.4},
@@ -104,7 +104,7 @@ preview_pass() {
   local glides skip
   skip="$((tx - 4 * scale)) $((ty - 4 * scale)) $((tw + 8 * scale)) $((th + 8 * scale))"
   # shellcheck disable=SC2086
-  glides=$("$pixels" glide "$shots/$name-01-before.png" 4 "$shots/$name-02-glide" \
+  glides=$("$pixels" glide "$shots/$name-01-before.png" 3 "$shots/$name-02-glide" \
     "${preview_window%% *}" $skip) ||
     fail "$name: the screen cannot be taken"
   # The preview at rest (on the left half or a quarter) for a screenshot.

@@ -54,6 +54,10 @@ struct ProgramWindowPixels {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> argb;
+    // Where the window's frame begins in the pixels, a pixel a point: a window that shows things
+    // beside it (its popovers) paints them too, so the pixels may reach past its frame.
+    int frameLeft = 0;
+    int frameTop = 0;
 };
 
 // How the window's pixels are painted when someone looks at the desktop; the window server calls

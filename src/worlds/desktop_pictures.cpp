@@ -417,8 +417,12 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
         } else if (window->owner == world.programPid()) {
             if (const auto state = programWindows.window(window->number)) {
                 const platform::ProgramWindowPixels pixels = programWindows.pixels(window->number);
-                paintPixels(painter, wrapPixels(pixels.argb, pixels.width, pixels.height), rect,
-                            state->alpha);
+                // A pixel a point, the frame's corner where the pixels say: what the window
+                // paints beside its frame (a popover) lies beside it in the picture too.
+                const QRectF painted(rect.x() - pixels.frameLeft, rect.y() - pixels.frameTop,
+                                     pixels.width, pixels.height);
+                paintPixels(painter, wrapPixels(pixels.argb, pixels.width, pixels.height),
+                            pixels.width > 0 ? painted : rect, state->alpha);
             }
         } else if (window->options.level == sim::windowLevel::dock) {
             paintDock(painter, *window->node, rect, palette);

@@ -222,6 +222,47 @@ TEST_F(DesktopPicturesTest, AScaledDownProgramWindowKeepsItsStrokes) {
     EXPECT_EQ(runs, width / 4);
 }
 
+// A window that paints something beside its frame (its open popover) is drawn at its own size,
+// with that beside it: not squeezed into its frame with the window behind showing through.
+TEST_F(DesktopPicturesTest, WhatAProgramWindowPaintsBesideItsFrameLiesBesideIt) {
+    world->programProcess();
+    sim::Displays::of(*world).setDisplays(
+        {sim::Display{.number = 1, .uuid = "WIDE", .frame = {0, 0, 3360, 400}}});
+    sim::ProgramWindows& windows = sim::ProgramWindows::of(*world);
+    const auto number = windows.create(*world, {}, {100, 100, 300, 100});
+    // The window in blue, a popover in red 100 points right of it and 20 below its top.
+    windows.setContent(number, [] {
+        const int width = 400;
+        const int height = 120;
+        platform::ProgramWindowPixels pixels{width, height, {}};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool window = x >= 0 && x < 300 && y >= 20 && y < 120;
+                const bool popover = x >= 300 && y < 60;
+                pixels.argb.push_back(window ? 0xFF0000FFu : popover ? 0xFFFF0000u : 0u);
+            }
+        }
+        pixels.frameTop = 20;
+        return pixels;
+    });
+    windows.orderFront(*world, number);
+    ASSERT_FALSE(writeDesktopPicture(*world, folder / "beside.png"));
+    const QImage shot = picture("beside");
+
+    // x from the desktop's left, y from the window's top (200 points from the top).
+    const auto at = [&](double x, double y) {
+        return shot.pixel(static_cast<int>(std::lround(x * defaultWorldScale)),
+                          static_cast<int>(std::lround((200 + y) * defaultWorldScale)));
+    };
+    // The window's frame, to its right edge, is the window's; the popover stands right of it,
+    // reaching above its top.
+    for (const double x : {110.0, 250.0, 395.0})
+        EXPECT_EQ(QColor(at(x, 50)).name(), "#0000ff") << x;
+    EXPECT_EQ(QColor(at(450, 10)).name(), "#ff0000");
+    EXPECT_NE(QColor(at(450, 90)).name(), "#ff0000") << "nothing below it";
+    EXPECT_NE(QColor(at(450, 90)).name(), "#0000ff");
+}
+
 // What the menu bar holds while the program is in front: its menus and its own status item, drawn
 // as the bar draws it; and a window's tab bar with its tabs' titles.
 TEST_F(DesktopPicturesTest, TheBarShowsTheProgramsItemAndWindowsTheirTabs) {

@@ -328,9 +328,10 @@ TitledWindow::TitledWindow(platform::CGSize contentSize, std::uint64_t styleMask
     relayoutHeader();
     number_ = platform::programWindowCreate({}, frame());
     platform::programWindowSetContent(number_, [this] {
-        Image image = render();
-        return platform::ProgramWindowPixels{image.width(), image.height(),
-                                             std::move(image.data())};
+        auto [image, corner] = renderWithPopovers();
+        return platform::ProgramWindowPixels{image.width(), image.height(), std::move(image.data()),
+                                             static_cast<int>(corner.x),
+                                             static_cast<int>(corner.y)};
     });
 }
 
@@ -715,6 +716,10 @@ void TitledWindow::addPopover(const std::shared_ptr<Popover>& popover) {
 }
 
 Image TitledWindow::render() const {
+    return renderWithPopovers().first;
+}
+
+std::pair<Image, platform::CGPoint> TitledWindow::renderWithPopovers() const {
     flushLayout();
     QWidget* root = qtWidget(*parts_->root);
     QRect canvas(root->mapToGlobal(QPoint(0, 0)), root->size());
@@ -731,11 +736,12 @@ Image TitledWindow::render() const {
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.drawImage(root->mapToGlobal(QPoint(0, 0)) - canvas.topLeft(), root->grab().toImage());
+    const QPoint corner = root->mapToGlobal(QPoint(0, 0)) - canvas.topLeft();
+    painter.drawImage(corner, root->grab().toImage());
     for (const auto& [rect, layer] : layers)
         painter.drawImage(rect.topLeft() - canvas.topLeft(), layer);
     painter.end();
-    return fromQImage(image);
+    return {fromQImage(image), {static_cast<double>(corner.x()), static_cast<double>(corner.y())}};
 }
 
 }  // namespace zoral::ui

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -157,6 +158,9 @@ public:
 
     // The window as it is drawn, its title bar, attached sheet and open popovers included.
     Image render() const;
+    // The same, and where the window's own top-left corner lies in it (popovers that stand out
+    // left of or above the window move it in).
+    std::pair<Image, platform::CGPoint> renderWithPopovers() const;
 
     bool hostIsVisible() const override;
     TitledWindow* hostWindow() override { return this; }

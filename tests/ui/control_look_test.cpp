@@ -85,12 +85,13 @@ protected:
         sidebar->setDocumentView(table);
         sidebar->setWidth(150);
         sidebar->setHeight(72);
+        keyCap->setBezelStyle(BezelStyle::regularSquare);
         page->setDocumentView(std::make_shared<View>());
         page->setWidth(150);
         page->setHeight(40);
         auto column = std::make_shared<StackView>(
             std::vector<std::shared_ptr<View>>{unticked, ticked, slider, field, push, popUp,
-                                               segments, help, sidebar, page},
+                                               segments, help, keyCap, sidebar, page},
             LayoutOrientation::vertical);
         column->setAlignment(StackAlignment::leading);
         column->setSpacing(12);
@@ -133,6 +134,8 @@ protected:
     const std::shared_ptr<SegmentedControl> segments = std::make_shared<SegmentedControl>(
         std::vector<std::string>{"shift", "fn", "ctrl"}, SegmentTracking::selectAny);
     const std::shared_ptr<Button> help = Button::helpButton();
+    // A modifier key's cap, a square button.
+    const std::shared_ptr<Button> keyCap = Button::pushButton("fn");
     const std::shared_ptr<TableView> table = std::make_shared<TableView>();
     const std::shared_ptr<ScrollView> sidebar = std::make_shared<ScrollView>();
     // A page's scroll view, with nothing in it to focus.
@@ -164,6 +167,11 @@ TEST_P(ControlLookTest, EdgesStandOutAgainstTheWindow) {
         {"a ticked checkbox's box", leftSide(placeOf(*ticked), indicator)},
         {"a slider's tick marks", QRect(track.left(), track.bottom() - 5, track.width(), 6)},
         {"a text field's frame", leftSide(placeOf(*field), placeOf(*field).height() / 2)},
+        {"a push button's edge", leftSide(placeOf(*push), placeOf(*push).height() / 2)},
+        {"a pop-up's edge", leftSide(placeOf(*popUp), placeOf(*popUp).height() / 2)},
+        {"a key cap's edge", leftSide(placeOf(*keyCap), placeOf(*keyCap).height() / 2)},
+        {"a segmented control's edge",
+         leftSide(placeOf(*segments), placeOf(*segments).height() / 2)},
     };
     for (const Case& row : cases) {
         const testing::Legibility measured = measureLegibility(image, row.area);

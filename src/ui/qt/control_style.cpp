@@ -136,6 +136,21 @@ public:
         const auto* box = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (element == PE_IndicatorCheckBox && box != nullptr)
             return drawCheckbox(*box, *painter);
+        if (element == PE_PanelButtonCommand) {
+            // A push button's or a pop-up's face as the toolkit's style draws it, and its edge
+            // in the edge colour; a default button paints its own accent face.
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            if (button != nullptr && (button->features & QStyleOptionButton::Flat) != 0)
+                return;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(edgeColour(option->palette), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            painter->restore();
+            return;
+        }
         if (element == PE_FrameLineEdit) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);

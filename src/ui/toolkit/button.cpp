@@ -10,8 +10,11 @@
 #include <string_view>
 
 #include "platform/process_state.h"
+#include "ui/qt/painting.h"
 #include "ui/qt/qt_view.h"
+#include "ui/toolkit/appearance.h"
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/color.h"
 
 namespace zoral::ui {
 
@@ -238,12 +241,19 @@ void Button::applyLook() {
     }
     switch (bezel_) {
         case BezelStyle::regularSquare:
-        case BezelStyle::recessed:
+        case BezelStyle::recessed: {
+            // The edge stands out against the window in either appearance (3:1), so it is
+            // taken again when the appearance changes.
+            const QColor edge = toQColor(Color::named("ControlEdge")
+                                             .value_or(Color(SystemColor::secondaryLabel))
+                                             .resolved(systemAppearanceName()));
             push->setStyleSheet(
-                QStringLiteral("QPushButton { border: 1px solid rgba(0,0,0,60); border-radius: 4px;"
+                QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px;"
                                " background: rgba(0,0,0,12); padding: 2px 8px; }"
-                               "QPushButton:pressed { background: rgba(0,0,0,40); }"));
+                               "QPushButton:pressed { background: rgba(0,0,0,40); }")
+                    .arg(edge.name()));
             break;
+        }
         default:
             push->setStyleSheet(QString());
             break;
@@ -283,6 +293,10 @@ ControlState Button::nextState() const {
 
 void Button::performClick() {
     dynamic_cast<QAbstractButton*>(qtWidget(*this))->click();
+}
+
+void Button::viewDidChangeEffectiveAppearance() {
+    applyLook();
 }
 
 void Button::setKeyEquivalent(std::string key) {

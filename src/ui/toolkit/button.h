@@ -75,6 +75,9 @@ public:
     // Whether the button is its window's default button (its key equivalent is Return).
     bool isDefaultButton() const { return keyEquivalent_ == returnKey; }
 
+protected:
+    void viewDidChangeEffectiveAppearance() override;
+
 private:
     void applyLook();
 

@@ -89,7 +89,11 @@ protected:
             painter.drawText(cell, Qt::AlignCenter, QString::fromStdString(control.label(i)));
             x += w;
         }
-        painter.setPen(QPen(edge, 1));
+        // The control's own edge stands out against the window in either appearance.
+        painter.setPen(QPen(toQColor(Color::named("ControlEdge")
+                                         .value_or(Color(SystemColor::secondaryLabel))
+                                         .resolved(systemAppearanceName())),
+                            1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }

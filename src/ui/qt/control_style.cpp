@@ -115,6 +115,16 @@ void drawTickMarks(const QStyle& style, const QStyleOptionSlider& option, QPaint
     painter.restore();
 }
 
+// A control's edge: a rounded line along its rectangle in the edge colour.
+void drawEdge(const QStyleOption& option, QPainter& painter) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(edgeColour(option.palette), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter.restore();
+}
+
 // A widget the person reaches with the Tab key, in a window of its own (not an open pop-up's list).
 bool wearsRing(const QWidget* widget) {
     return widget != nullptr && !widget->isWindow() &&
@@ -143,23 +153,10 @@ public:
             const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
             if (button != nullptr && (button->features & QStyleOptionButton::Flat) != 0)
                 return;
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(edgeColour(option->palette), 1));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-            painter->restore();
-            return;
+            return drawEdge(*option, *painter);
         }
-        if (element == PE_FrameLineEdit) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(edgeColour(option->palette), 1));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-            painter->restore();
-            return;
-        }
+        if (element == PE_FrameLineEdit)
+            return drawEdge(*option, *painter);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 

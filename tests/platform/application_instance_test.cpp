@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -28,7 +28,9 @@ constexpr std::string_view identifier = "io.zoral.Zoral";
 
 std::string contents(const std::filesystem::path& path) {
     std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 class ApplicationInstanceTest : public zoral::testing::VirtualClockTest {

@@ -11,7 +11,7 @@
 #include "engine/windows/screen_rebuild.h"
 #include "platform/output.h"
 #include "sim/world.h"
-#include "worlds/desktop_pictures.h"
+#include "worlds/picturing_tooltips.h"
 
 namespace zoral::world_runner {
 

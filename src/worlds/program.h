@@ -39,7 +39,7 @@
 #include "ui/system/system_tray.h"
 #include "ui/toolkit/alert_window.h"
 #include "ui/toolkit/event_pump.h"
-#include "worlds/desktop_pictures.h"
+#include "worlds/picturing_tooltips.h"
 
 namespace zoral::worlds {
 

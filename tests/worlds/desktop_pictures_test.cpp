@@ -2,8 +2,6 @@
 // proposal's preview, every picture has its own name and a caption, and the bar, the tab bars and
 // the program's windows look as they do on the screen.
 
-#include "worlds/desktop_pictures.h"
-
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -35,6 +33,7 @@
 #include "support/captured_output.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
+#include "worlds/desktop_painter.h"
 #include "worlds/script.h"
 
 namespace zoral::pictures {

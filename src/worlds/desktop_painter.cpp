@@ -31,7 +31,7 @@
 #include "ui/toolkit/appearance.h"
 #include "ui/toolkit/application.h"
 
-namespace zoral::pictures {
+namespace zoral::worlds {
 
 namespace {
 
@@ -445,4 +445,4 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
     return std::nullopt;
 }
 
-}  // namespace zoral::pictures
+}  // namespace zoral::worlds

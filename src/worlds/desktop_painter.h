@@ -16,7 +16,7 @@ class World;
 class Node;
 }  // namespace zoral::sim
 
-namespace zoral::pictures {
+namespace zoral::worlds {
 
 // Paints the world's displays and writes them as one PNG; the error says why nothing was written.
 // Displays lie where the world places them; the picture is scaled down when they are wider than
@@ -27,4 +27,4 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
 // The text the element keeps for the attribute; empty when it keeps none, or no text.
 std::string stringAttribute(const sim::Node& node, std::string_view attribute);
 
-}  // namespace zoral::pictures
+}  // namespace zoral::worlds

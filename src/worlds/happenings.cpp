@@ -17,7 +17,7 @@
 #include "sim/world_format.h"
 #include "worlds/step_codecs.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 using platform::Json;
 using sim::json_codec::fail;
@@ -135,4 +135,4 @@ std::function<void(sim::World&)> happening(sim::World& world, const std::string&
          "addDisplay, defaults, overview or tapDisabled)");
 }
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

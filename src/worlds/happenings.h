@@ -15,7 +15,7 @@ namespace zoral::sim {
 class World;
 }
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 // The happening that the key names, read from its value; it happens to the world it is given
 // then. Refused at its place when the value does not fit or names nothing of the world.
@@ -23,4 +23,4 @@ std::function<void(sim::World&)> happening(sim::World& world, const std::string&
                                            const platform::Json& value,
                                            const sim::json_codec::Place& at);
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

@@ -9,7 +9,7 @@
 #include "platform/events.h"
 #include "platform/json.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 using platform::Json;
 
@@ -135,4 +135,4 @@ std::string journalLine(const sim::JournalEntry& entry) {
         entry);
 }
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

@@ -8,11 +8,11 @@
 
 #include "sim/journal.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 // The entry in words, without its time.
 std::string journalLine(const sim::JournalEntry& entry);
 // A number in hexadecimal as the journal writes flags and masks ("0x100").
 std::string hexText(std::uint64_t value);
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

@@ -15,7 +15,7 @@
 #include "sim/world.h"
 #include "worlds/desktop_painter.h"
 
-namespace zoral::pictures {
+namespace zoral::worlds {
 
 namespace ax = platform::ax;
 
@@ -181,4 +181,4 @@ void PicturingTooltips::livePreview(const engine::Action& action,
     tooltips_->livePreview(action, window, screen);
 }
 
-}  // namespace zoral::pictures
+}  // namespace zoral::worlds

@@ -18,7 +18,7 @@
 
 #include "engine/tooltips/tooltips.h"
 
-namespace zoral::pictures {
+namespace zoral::worlds {
 
 class PicturingTooltips final : public engine::Tooltips {
 public:
@@ -67,4 +67,4 @@ private:
     std::shared_ptr<bool> failed_ = std::make_shared<bool>(false);
 };
 
-}  // namespace zoral::pictures
+}  // namespace zoral::worlds

@@ -85,7 +85,7 @@ Program::Program(Options options)
 
     tooltips_ = engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
     if (options_.pictures) {
-        picturing_ = std::make_shared<pictures::PicturingTooltips>(*options_.pictures);
+        picturing_ = std::make_shared<PicturingTooltips>(*options_.pictures);
         picturing_->drawOver(tooltips_);
         tooltips_ = picturing_;
     }
@@ -246,22 +246,22 @@ void Program::run() {
 void Program::playScript() {
     const auto noArguments = [](const platform::Json& step) {
         if (!step.is_object() || !step.empty())
-            throw world_runner::ScriptError("takes {}");
+            throw ScriptError("takes {}");
     };
-    const world_runner::ExtraSteps programSteps{
+    const ExtraSteps programSteps{
         {"launch",
          [&](const platform::Json& step) {
              noArguments(step);
              if (launched_)
-                 throw world_runner::ScriptError("the program was launched already");
+                 throw ScriptError("the program was launched already");
              launch();
          }},
         {"waitForFile",
          [&](const platform::Json& step) {
              if (!step.is_string())
-                 throw world_runner::ScriptError("takes a path");
+                 throw ScriptError("takes a path");
              if (options_.virtualClock)
-                 throw world_runner::ScriptError("waits on the machine's clock only");
+                 throw ScriptError("waits on the machine's clock only");
              // A look every tenth of a second, only while a driver's script waits.
              const std::filesystem::path path = step.get<std::string>();
              while (!std::filesystem::exists(path)) {
@@ -276,15 +276,15 @@ void Program::playScript() {
          [&](const platform::Json& step) {
              noArguments(step);
              if (!launched_ || delegate_->isTerminated())
-                 throw world_runner::ScriptError("the program is not running");
+                 throw ScriptError("the program is not running");
              delegate_->terminate();
          }},
     };
     try {
-        world_runner::runScript(*script_, programSteps);
+        runScript(*script_, programSteps);
     } catch (const ProgramEnded&) {
-    } catch (const world_runner::ScriptError& error) {
-        throw world_runner::ScriptError(*options_.script + ": " + error.what());
+    } catch (const ScriptError& error) {
+        throw ScriptError(*options_.script + ": " + error.what());
     }
 }
 

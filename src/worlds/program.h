@@ -104,7 +104,7 @@ private:
     const sim::ScopedSystemCommands systemCommands_;
     // The tooltips' windows go with the program, before the toolkit that draws them.
     std::shared_ptr<engine::Tooltips> tooltips_;
-    std::shared_ptr<pictures::PicturingTooltips> picturing_;
+    std::shared_ptr<PicturingTooltips> picturing_;
     // The menus and their controllers live as long as the program.
     app::MainNib nib_;
     std::shared_ptr<app::StatusBarItemController> statusItem_;

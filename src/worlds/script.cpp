@@ -9,7 +9,7 @@
 #include "sim/world.h"
 #include "worlds/steps.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 using platform::Json;
 using sim::json_codec::fail;
@@ -59,4 +59,4 @@ void runScript(const Json& script, const ExtraSteps& extraSteps) {
     }
 }
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

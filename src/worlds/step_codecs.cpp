@@ -5,7 +5,7 @@
 #include "sim/element_names.h"
 #include "sim/world.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 namespace ax = platform::ax;
 using platform::Json;
@@ -29,4 +29,4 @@ sim::Process& processOf(sim::World& world, const Json& arguments, const Place& a
     return *process;
 }
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

@@ -24,7 +24,7 @@ class World;
 struct Process;
 }  // namespace zoral::sim
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 struct AttributeStep {
     std::string element;
@@ -90,13 +90,13 @@ struct RecordShortcutStep {
     std::vector<Modifier> modifiers;
 };
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds
 
 namespace zoral::sim::json_codec {
 
 template <>
-struct FieldTable<world_runner::AttributeStep> {
-    using S = world_runner::AttributeStep;
+struct FieldTable<worlds::AttributeStep> {
+    using S = worlds::AttributeStep;
     static constexpr auto fields = std::tuple{
         field("element", &S::element).required(),
         field("attribute", &S::attribute).required(),
@@ -104,8 +104,8 @@ struct FieldTable<world_runner::AttributeStep> {
 };
 
 template <>
-struct FieldTable<world_runner::SetStep> {
-    using S = world_runner::SetStep;
+struct FieldTable<worlds::SetStep> {
+    using S = worlds::SetStep;
     static constexpr auto fields = std::tuple{
         field("element", &S::element).required(),
         field("attribute", &S::attribute).required(),
@@ -114,8 +114,8 @@ struct FieldTable<world_runner::SetStep> {
 };
 
 template <>
-struct FieldTable<world_runner::PlugDisplayStep> {
-    using S = world_runner::PlugDisplayStep;
+struct FieldTable<worlds::PlugDisplayStep> {
+    using S = worlds::PlugDisplayStep;
     static constexpr auto fields = std::tuple{
         field("number", &S::number).required(),
         field("uuid", &S::uuid).required(),
@@ -125,8 +125,8 @@ struct FieldTable<world_runner::PlugDisplayStep> {
 };
 
 template <>
-struct FieldTable<world_runner::RecordShortcutStep> {
-    using S = world_runner::RecordShortcutStep;
+struct FieldTable<worlds::RecordShortcutStep> {
+    using S = worlds::RecordShortcutStep;
     static constexpr auto fields = std::tuple{
         field("name", &S::name).required(),
         field("keyCode", &S::keyCode).required(),
@@ -135,9 +135,9 @@ struct FieldTable<world_runner::RecordShortcutStep> {
 };
 
 template <>
-struct NameTable<world_runner::Modifier> {
-    using enum world_runner::Modifier;
-    static constexpr std::array<std::pair<world_runner::Modifier, std::string_view>, 5> names{{
+struct NameTable<worlds::Modifier> {
+    using enum worlds::Modifier;
+    static constexpr std::array<std::pair<worlds::Modifier, std::string_view>, 5> names{{
         {shift, "shift"},
         {control, "control"},
         {option, "option"},
@@ -147,18 +147,18 @@ struct NameTable<world_runner::Modifier> {
 };
 
 template <>
-struct NameTable<world_runner::Appearance> {
-    using enum world_runner::Appearance;
-    static constexpr std::array<std::pair<world_runner::Appearance, std::string_view>, 2> names{{
+struct NameTable<worlds::Appearance> {
+    using enum worlds::Appearance;
+    static constexpr std::array<std::pair<worlds::Appearance, std::string_view>, 2> names{{
         {light, "light"},
         {dark, "dark"},
     }};
 };
 
 template <>
-struct NameTable<world_runner::Edge> {
-    using enum world_runner::Edge;
-    static constexpr std::array<std::pair<world_runner::Edge, std::string_view>, 4> names{{
+struct NameTable<worlds::Edge> {
+    using enum worlds::Edge;
+    static constexpr std::array<std::pair<worlds::Edge, std::string_view>, 4> names{{
         {left, "left"},
         {right, "right"},
         {top, "top"},
@@ -171,8 +171,8 @@ inline std::string moveCount(const std::int64_t& moves) {
 }
 
 template <>
-struct FieldTable<world_runner::DragStep> {
-    using S = world_runner::DragStep;
+struct FieldTable<worlds::DragStep> {
+    using S = worlds::DragStep;
     static constexpr auto fields = std::tuple{
         field("window", &S::window).required(),
         field("by", &S::by).required(),
@@ -189,8 +189,8 @@ struct Codec<platform::Json> {
 };
 
 template <>
-struct FieldTable<world_runner::DefaultsChange> {
-    using S = world_runner::DefaultsChange;
+struct FieldTable<worlds::DefaultsChange> {
+    using S = worlds::DefaultsChange;
     static constexpr auto fields = std::tuple{
         field("key", &S::key).required(),
         field("value", &S::value).required(),
@@ -198,9 +198,9 @@ struct FieldTable<world_runner::DefaultsChange> {
 };
 
 template <>
-struct NameTable<world_runner::Button> {
-    using enum world_runner::Button;
-    static constexpr std::array<std::pair<world_runner::Button, std::string_view>, 2> names{{
+struct NameTable<worlds::Button> {
+    using enum worlds::Button;
+    static constexpr std::array<std::pair<worlds::Button, std::string_view>, 2> names{{
         {left, "left"},
         {right, "right"},
     }};
@@ -211,8 +211,8 @@ inline std::string itemPlace(const std::int64_t& item) {
 }
 
 template <>
-struct FieldTable<world_runner::StatusItemStep> {
-    using S = world_runner::StatusItemStep;
+struct FieldTable<worlds::StatusItemStep> {
+    using S = worlds::StatusItemStep;
     static constexpr auto fields = std::tuple{
         field("item", &S::item).checked(itemPlace),
         field("button", &S::button),
@@ -220,13 +220,13 @@ struct FieldTable<world_runner::StatusItemStep> {
 };
 
 template <>
-struct FieldTable<world_runner::JournalStep> {
-    static constexpr auto fields = std::tuple{field("clear", &world_runner::JournalStep::clear)};
+struct FieldTable<worlds::JournalStep> {
+    static constexpr auto fields = std::tuple{field("clear", &worlds::JournalStep::clear)};
 };
 
 template <>
-struct FieldTable<world_runner::ActionStep> {
-    using S = world_runner::ActionStep;
+struct FieldTable<worlds::ActionStep> {
+    using S = worlds::ActionStep;
     static constexpr auto fields = std::tuple{
         field("element", &S::element).required(),
         field("action", &S::action).required(),
@@ -235,7 +235,7 @@ struct FieldTable<world_runner::ActionStep> {
 
 }  // namespace zoral::sim::json_codec
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 // The element the name names; refused at the step's "element" when none has it.
 platform::ax::Element elementNamed(sim::World& world, const std::string& name,
@@ -244,4 +244,4 @@ platform::ax::Element elementNamed(sim::World& world, const std::string& name,
 sim::Process& processOf(sim::World& world, const platform::Json& arguments,
                         const sim::json_codec::Place& at);
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

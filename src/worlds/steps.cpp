@@ -46,7 +46,7 @@
 #include "worlds/journal_text.h"
 #include "worlds/step_codecs.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 namespace ax = platform::ax;
 using platform::Json;
@@ -558,4 +558,4 @@ std::span<const std::pair<std::string_view, Step>> steps() {
     return stepTable;
 }
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

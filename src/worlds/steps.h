@@ -14,11 +14,11 @@ namespace zoral::sim {
 class World;
 }
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 using Step = void (*)(sim::World&, const platform::Json&, const sim::json_codec::Place&);
 
 // The steps by their names, in the order of their description.
 std::span<const std::pair<std::string_view, Step>> steps();
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

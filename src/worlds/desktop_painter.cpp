@@ -340,40 +340,80 @@ std::string stringAttribute(const sim::Node& node, std::string_view attribute) {
     return {};
 }
 
-std::optional<std::string> writeDesktopPicture(sim::World& world, const std::filesystem::path& file,
-                                               const std::string& caption) {
-    ui::ensureApplication();
-    sim::Displays& displays = sim::Displays::of(world);
+namespace {
+
+// The displays' frames (top-left points) and the desktop that they span.
+struct Screens {
     QRectF desktop;
-    std::vector<QRectF> screens;
+    std::vector<QRectF> frames;
+};
+
+Screens screensOf(const sim::Displays& displays) {
+    Screens screens;
     for (const sim::Display& display : displays.displays()) {
         if (const auto frame = displays.topLeftFrame(display.uuid)) {
-            screens.push_back(toQt(*frame));
-            desktop = desktop.united(screens.back());
+            screens.frames.push_back(toQt(*frame));
+            screens.desktop = screens.desktop.united(screens.frames.back());
         }
     }
-    if (screens.empty())
-        return "the world has no display";
-    const double scale = std::min(1.0, maximumWidth / desktop.width());
-    const int width = static_cast<int>(std::ceil(desktop.width() * scale));
-    const int height = static_cast<int>(std::ceil(desktop.height() * scale));
-    QImage image(width, height + (caption.empty() ? 0 : captionHeight), QImage::Format_ARGB32);
-    image.fill(QColor(16, 16, 18));
-    QPainter painter(&image);
-    if (!caption.empty())
-        paintCaption(painter, QRect(0, height, width, captionHeight), caption);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    painter.translate(-desktop.topLeft());
+    return screens;
+}
 
-    const Palette palette = paletteFor(ui::systemAppearanceName());
+std::vector<QRectF> menuBarsOf(const sim::Displays& displays) {
     std::vector<QRectF> menuBars;
     for (const sim::Display& display : displays.displays())
         if (const auto frame = displays.topLeftFrame(display.uuid);
             frame && display.menuBarHeight > 0)
             menuBars.emplace_back(frame->origin.x, frame->origin.y, frame->size.width,
                                   display.menuBarHeight);
+    return menuBars;
+}
+
+// One of the program's windows as the toolkit painted it.
+void paintProgramWindow(QPainter& painter, sim::World& world, const sim::ServerWindow& window,
+                        const QRectF& rect) {
+    sim::ProgramWindows& programWindows = sim::ProgramWindows::of(world);
+    if (const auto state = programWindows.window(window.number)) {
+        const platform::ProgramWindowPixels pixels = programWindows.pixels(window.number);
+        // A pixel a point, the frame's corner where the pixels say: what the window
+        // paints beside its frame (a popover) lies beside it in the picture too.
+        const QRectF painted(rect.x() - pixels.frameLeft, rect.y() - pixels.frameTop, pixels.width,
+                             pixels.height);
+        paintPixels(painter, wrapPixels(pixels.argb, pixels.width, pixels.height),
+                    pixels.width > 0 ? painted : rect, state->alpha);
+    }
+}
+
+// A window of the server as what it is: the menu bar's items, a status item, one of the
+// program's windows, the Dock or an application's window.
+void paintWindow(QPainter& painter, sim::World& world, const sim::ServerWindow& window,
+                 const Palette& palette) {
+    if (window.options.level == sim::windowLevel::mainMenu) {
+        paintBarItems(painter, *window.node, palette);
+        return;
+    }
+    const auto frame = window.node->frame();
+    if (!frame)
+        return;
+    const QRectF rect = toQt(*frame);
+    if (window.options.level == sim::windowLevel::status) {
+        if (window.owner != world.programPid() ||
+            !paintProgramStatusItem(painter, world, *window.node, rect))
+            paintStatusItem(painter, *window.node, rect, palette);
+    } else if (window.owner == world.programPid()) {
+        paintProgramWindow(painter, world, window, rect);
+    } else if (window.options.level == sim::windowLevel::dock) {
+        paintDock(painter, *window.node, rect, palette);
+    } else {
+        paintApplicationWindow(painter, world, *window.node, rect, palette);
+    }
+}
+
+// The desktop on the screens: their backgrounds, the windows from back to front with the strips
+// of the menu bars among them at their level, and the pointer.
+void paintDesktop(QPainter& painter, sim::World& world, const std::vector<QRectF>& screens) {
+    const Palette palette = paletteFor(ui::systemAppearanceName());
+    const std::vector<QRectF> menuBars = menuBarsOf(sim::Displays::of(world));
     // The strips of the menu bars lie above the windows and below the menus and status items.
     bool barsPainted = false;
     const auto paintBars = [&] {
@@ -391,47 +431,22 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
 
     // Back to front, so that what lies in front is painted last.
     sim::WindowServer& server = sim::WindowServer::of(world);
-    sim::ProgramWindows& programWindows = sim::ProgramWindows::of(world);
     const std::vector<sim::ServerWindow> windows = server.windows();
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         if (!window->node || !server.isVisible(*window->node))
             continue;
         if (!barsPainted && window->options.level >= sim::windowLevel::mainMenu)
             paintBars();
-        if (window->options.level == sim::windowLevel::mainMenu) {
-            paintBarItems(painter, *window->node, palette);
-            continue;
-        }
-        const auto frame = window->node->frame();
-        if (!frame)
-            continue;
-        const QRectF rect = toQt(*frame);
-        if (window->options.level == sim::windowLevel::status) {
-            if (window->owner != world.programPid() ||
-                !paintProgramStatusItem(painter, world, *window->node, rect))
-                paintStatusItem(painter, *window->node, rect, palette);
-        } else if (window->owner == world.programPid()) {
-            if (const auto state = programWindows.window(window->number)) {
-                const platform::ProgramWindowPixels pixels = programWindows.pixels(window->number);
-                // A pixel a point, the frame's corner where the pixels say: what the window
-                // paints beside its frame (a popover) lies beside it in the picture too.
-                const QRectF painted(rect.x() - pixels.frameLeft, rect.y() - pixels.frameTop,
-                                     pixels.width, pixels.height);
-                paintPixels(painter, wrapPixels(pixels.argb, pixels.width, pixels.height),
-                            pixels.width > 0 ? painted : rect, state->alpha);
-            }
-        } else if (window->options.level == sim::windowLevel::dock) {
-            paintDock(painter, *window->node, rect, palette);
-        } else {
-            paintApplicationWindow(painter, world, *window->node, rect, palette);
-        }
+        paintWindow(painter, world, *window, palette);
     }
     if (!barsPainted)
         paintBars();
     if (sim::Cursor::of(world).isVisible())
         paintPointer(painter, sim::InputDevices::of(world).pointer());
-    painter.end();
+}
 
+std::optional<std::string> savePicture(QImage& image, const std::filesystem::path& file,
+                                       const std::string& caption) {
     std::error_code error;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), error);
@@ -443,6 +458,31 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
     if (!image.save(QString::fromStdString(file.string()), "PNG"))
         return "cannot write " + file.string();
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> writeDesktopPicture(sim::World& world, const std::filesystem::path& file,
+                                               const std::string& caption) {
+    ui::ensureApplication();
+    const Screens screens = screensOf(sim::Displays::of(world));
+    if (screens.frames.empty())
+        return "the world has no display";
+    const double scale = std::min(1.0, maximumWidth / screens.desktop.width());
+    const int width = static_cast<int>(std::ceil(screens.desktop.width() * scale));
+    const int height = static_cast<int>(std::ceil(screens.desktop.height() * scale));
+    QImage image(width, height + (caption.empty() ? 0 : captionHeight), QImage::Format_ARGB32);
+    image.fill(QColor(16, 16, 18));
+    QPainter painter(&image);
+    if (!caption.empty())
+        paintCaption(painter, QRect(0, height, width, captionHeight), caption);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(-screens.desktop.topLeft());
+    paintDesktop(painter, world, screens.frames);
+    painter.end();
+    return savePicture(image, file, caption);
 }
 
 }  // namespace zoral::worlds

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <string>
-#include <type_traits>
 #include <variant>
 
 #include "platform/events.h"
@@ -71,68 +70,84 @@ std::string hexText(std::uint64_t value) {
     return text.data();
 }
 
+namespace {
+
+// What each kind of entry says.
+
+std::string entryText(const sim::PostedEvent& record) {
+    const platform::CGEvent& event = record.event;
+    std::string line = "posted " + eventTypeName(event.type) + " at " + pointText(event.location) +
+                       " flags " + hexText(event.flags.rawValue());
+    if (event.type == platform::CGEventType::keyDown ||
+        event.type == platform::CGEventType::keyUp ||
+        event.type == platform::CGEventType::flagsChanged) {
+        line += " key " + std::to_string(event.keyCode);
+    }
+    if (event.targetPid)
+        return line + " to process " + std::to_string(*event.targetPid);
+    switch (record.tap.value_or(platform::CGEventTapLocation::hid)) {
+        case platform::CGEventTapLocation::hid:
+            return line + " to the HID stream";
+        case platform::CGEventTapLocation::session:
+            return line + " to the session";
+        case platform::CGEventTapLocation::annotatedSession:
+            return line + " to the annotated session";
+    }
+    return line;
+}
+
+std::string entryText(const sim::PointerWarp& record) {
+    return "warped the pointer to " + pointText(record.location);
+}
+
+std::string entryText(const sim::WorkspaceRequest& record) {
+    constexpr std::array<const char*, 4> kinds{"activate", "hide", "unhide", "terminate"};
+    return std::string("asked to ") + kinds[static_cast<std::size_t>(record.kind)] + " process " +
+           std::to_string(record.pid) + " with options " +
+           std::to_string(record.options.rawValue());
+}
+
+std::string entryText(const sim::PermissionPrompt&) {
+    return "prompted for the Accessibility permission";
+}
+
+std::string entryText(const sim::EnhancedInterfaceWrite& record) {
+    return "wrote AXEnhancedUserInterface " + std::string(record.value ? "true" : "false") +
+           " to process " + std::to_string(record.pid);
+}
+
+std::string entryText(const sim::AlertShown& record) {
+    return "showed alert " + std::to_string(record.alert) + " " + Json(record.messageText).dump() +
+           " " + Json(record.informativeText).dump() + " with buttons " +
+           Json(record.buttons).dump() +
+           (record.sheetWindow ? " as a sheet on window " + std::to_string(*record.sheetWindow)
+                               : std::string());
+}
+
+std::string entryText(const sim::AlertAnswered& record) {
+    return "the user answered alert " + std::to_string(record.alert) + " with " +
+           std::to_string(record.response);
+}
+
+std::string entryText(const sim::Beep&) {
+    return "beeped";
+}
+
+std::string entryText(const sim::DisplaySleep& record) {
+    return record.asleep ? "the displays went to sleep" : "the displays woke";
+}
+
+std::string entryText(const sim::ProcessLaunched& record) {
+    Json command = Json::array({record.launch.executable});
+    for (const auto& argument : record.launch.arguments)
+        command.push_back(argument);
+    return "started " + command.dump() + " after " + secondsText(record.launch.delay) + " s";
+}
+
+}  // namespace
+
 std::string journalLine(const sim::JournalEntry& entry) {
-    return std::visit(
-        [](const auto& record) -> std::string {
-            using T = std::decay_t<decltype(record)>;
-            if constexpr (std::is_same_v<T, sim::PostedEvent>) {
-                const platform::CGEvent& event = record.event;
-                std::string line = "posted " + eventTypeName(event.type) + " at " +
-                                   pointText(event.location) + " flags " +
-                                   hexText(event.flags.rawValue());
-                if (event.type == platform::CGEventType::keyDown ||
-                    event.type == platform::CGEventType::keyUp ||
-                    event.type == platform::CGEventType::flagsChanged) {
-                    line += " key " + std::to_string(event.keyCode);
-                }
-                if (event.targetPid)
-                    return line + " to process " + std::to_string(*event.targetPid);
-                switch (record.tap.value_or(platform::CGEventTapLocation::hid)) {
-                    case platform::CGEventTapLocation::hid:
-                        return line + " to the HID stream";
-                    case platform::CGEventTapLocation::session:
-                        return line + " to the session";
-                    case platform::CGEventTapLocation::annotatedSession:
-                        return line + " to the annotated session";
-                }
-                return line;
-            } else if constexpr (std::is_same_v<T, sim::PointerWarp>) {
-                return "warped the pointer to " + pointText(record.location);
-            } else if constexpr (std::is_same_v<T, sim::WorkspaceRequest>) {
-                constexpr std::array<const char*, 4> kinds{"activate", "hide", "unhide",
-                                                           "terminate"};
-                return std::string("asked to ") + kinds[static_cast<std::size_t>(record.kind)] +
-                       " process " + std::to_string(record.pid) + " with options " +
-                       std::to_string(record.options.rawValue());
-            } else if constexpr (std::is_same_v<T, sim::PermissionPrompt>) {
-                return "prompted for the Accessibility permission";
-            } else if constexpr (std::is_same_v<T, sim::AlertShown>) {
-                return "showed alert " + std::to_string(record.alert) + " " +
-                       Json(record.messageText).dump() + " " + Json(record.informativeText).dump() +
-                       " with buttons " + Json(record.buttons).dump() +
-                       (record.sheetWindow
-                            ? " as a sheet on window " + std::to_string(*record.sheetWindow)
-                            : std::string());
-            } else if constexpr (std::is_same_v<T, sim::AlertAnswered>) {
-                return "the user answered alert " + std::to_string(record.alert) + " with " +
-                       std::to_string(record.response);
-            } else if constexpr (std::is_same_v<T, sim::Beep>) {
-                return "beeped";
-            } else if constexpr (std::is_same_v<T, sim::DisplaySleep>) {
-                return record.asleep ? "the displays went to sleep" : "the displays woke";
-            } else if constexpr (std::is_same_v<T, sim::ProcessLaunched>) {
-                Json command = Json::array({record.launch.executable});
-                for (const auto& argument : record.launch.arguments)
-                    command.push_back(argument);
-                return "started " + command.dump() + " after " + secondsText(record.launch.delay) +
-                       " s";
-            } else {
-                return "wrote AXEnhancedUserInterface " +
-                       std::string(record.value ? "true" : "false") + " to process " +
-                       std::to_string(record.pid);
-            }
-        },
-        entry);
+    return std::visit([](const auto& record) { return entryText(record); }, entry);
 }
 
 }  // namespace zoral::worlds

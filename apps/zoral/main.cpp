@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/user_defaults_termination.h"
 #include "ui/toolkit/application.h"
 #include "worlds/program.h"
+#include "worlds/simulated_desktop.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ ends by that signal.
 
 // Fills the arguments, or returns the exit status to end with.
 std::optional<int> parse(int argc, char** argv, zoral::worlds::Program::Options& arguments,
+                         zoral::worlds::SimulatedDesktop::Options& desktop,
                          std::optional<std::string>& world) {
     const auto wrong = [](const std::string& why) {
         std::cerr << "zoral: " << why << "\n" << usage;
@@ -76,13 +79,13 @@ std::optional<int> parse(int argc, char** argv, zoral::worlds::Program::Options&
         } else if (!optionsEnded && argument == "--script") {
             if (i + 1 == argc)
                 return wrong("--script needs a file");
-            if (arguments.script)
+            if (desktop.script)
                 return wrong("one script only");
-            arguments.script = argv[++i];
+            desktop.script = argv[++i];
         } else if (!optionsEnded && argument == "--pictures") {
             if (i + 1 == argc)
                 return wrong("--pictures needs a folder");
-            arguments.pictures = std::filesystem::absolute(argv[++i]);
+            desktop.pictures = std::filesystem::absolute(argv[++i]);
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return wrong("unknown option " + argument);
         } else if (world) {
@@ -111,19 +114,21 @@ int main(int argc, char** argv) {
     using namespace zoral;
     platform::ProcessState state;
     worlds::Program::Options options;
+    worlds::SimulatedDesktop::Options desktop;
     std::optional<std::string> world;
-    if (const auto status = parse(argc, argv, options, world))
+    if (const auto status = parse(argc, argv, options, desktop, world))
         return *status;
-    if (options.pictures) {
-        if (const auto fault = preparePicturesFolder(*options.pictures)) {
+    if (desktop.pictures) {
+        if (const auto fault = preparePicturesFolder(*desktop.pictures)) {
             std::cerr << "zoral: --pictures " << *fault << "\n";
             return 1;
         }
     }
-    options.world = world.value_or(ZORAL_DEFAULT_WORLD);
+    desktop.world = world.value_or(ZORAL_DEFAULT_WORLD);
     options.arguments.assign(argv + 1, argv + argc);
     try {
-        worlds::Program program(std::move(options));
+        worlds::Program program(std::make_unique<worlds::SimulatedDesktop>(std::move(desktop)),
+                                std::move(options));
         program.run();
     } catch (const worlds::Program::TerminationRequest& request) {
         (void)platform::UserDefaults::synchronizeAll();

@@ -1,6 +1,7 @@
-// The program: the application delegate on a world of the simulated desktop. It starts up, lives
-// on the scheduler's clock and ends through its own termination path, whether the user quits or
-// the system asks it to end (SIGINT, SIGTERM).
+// The program: its composition (program/), the application delegate and what it needs, run over a
+// world of the simulated desktop (worlds/) made here and handed to it. It starts up, lives on the
+// scheduler's clock and ends through its own termination path, whether the user quits or the
+// system asks it to end (SIGINT, SIGTERM).
 
 #include <filesystem>
 #include <iostream>
@@ -14,8 +15,8 @@
 #include "platform/process_state.h"
 #include "platform/user_defaults.h"
 #include "platform/user_defaults_termination.h"
+#include "program/program.h"
 #include "ui/toolkit/application.h"
-#include "worlds/program.h"
 #include "worlds/simulated_desktop.h"
 
 namespace {
@@ -59,7 +60,7 @@ ends by that signal.
 )";
 
 // Fills the arguments, or returns the exit status to end with.
-std::optional<int> parse(int argc, char** argv, zoral::worlds::Program::Options& arguments,
+std::optional<int> parse(int argc, char** argv, zoral::program::Program::Options& arguments,
                          zoral::worlds::SimulatedDesktop::Options& desktop,
                          std::optional<std::string>& world) {
     const auto wrong = [](const std::string& why) {
@@ -113,7 +114,7 @@ std::optional<std::string> preparePicturesFolder(const std::filesystem::path& fo
 int main(int argc, char** argv) {
     using namespace zoral;
     platform::ProcessState state;
-    worlds::Program::Options options;
+    program::Program::Options options;
     worlds::SimulatedDesktop::Options desktop;
     std::optional<std::string> world;
     if (const auto status = parse(argc, argv, options, desktop, world))
@@ -127,10 +128,10 @@ int main(int argc, char** argv) {
     desktop.world = world.value_or(ZORAL_DEFAULT_WORLD);
     options.arguments.assign(argv + 1, argv + argc);
     try {
-        worlds::Program program(std::make_unique<worlds::SimulatedDesktop>(std::move(desktop)),
-                                std::move(options));
-        program.run();
-    } catch (const worlds::Program::TerminationRequest& request) {
+        program::Program running(std::make_unique<worlds::SimulatedDesktop>(std::move(desktop)),
+                                 std::move(options));
+        running.run();
+    } catch (const program::Program::TerminationRequest& request) {
         (void)platform::UserDefaults::synchronizeAll();
         platform::UserDefaultsTermination::endBySignal(request.signal);
     } catch (const std::exception& error) {

@@ -1,4 +1,4 @@
-#include "worlds/program.h"
+#include "program/program.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,7 +21,7 @@
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 
-namespace zoral::worlds {
+namespace zoral::program {
 
 namespace {
 
@@ -45,7 +45,7 @@ bool prepareToolkitEnvironment() {
 
 }  // namespace
 
-Program::Program(std::unique_ptr<program::Desktop> desktop, Options options)
+Program::Program(std::unique_ptr<Desktop> desktop, Options options)
     : options_(std::move(options)),
       graphical_(prepareToolkitEnvironment()),
       scheduler_(options_.virtualClock ? platform::Scheduler::ClockKind::virtualTime
@@ -210,22 +210,22 @@ void Program::run() {
 void Program::playScript() {
     const auto noArguments = [](const platform::Json& step) {
         if (!step.is_object() || !step.empty())
-            throw program::StepError("takes {}");
+            throw StepError("takes {}");
     };
-    const program::Steps programSteps{
+    const Steps programSteps{
         {"launch",
          [&](const platform::Json& step) {
              noArguments(step);
              if (launched_)
-                 throw program::StepError("the program was launched already");
+                 throw StepError("the program was launched already");
              launch();
          }},
         {"waitForFile",
          [&](const platform::Json& step) {
              if (!step.is_string())
-                 throw program::StepError("takes a path");
+                 throw StepError("takes a path");
              if (options_.virtualClock)
-                 throw program::StepError("waits on the machine's clock only");
+                 throw StepError("waits on the machine's clock only");
              // A look every tenth of a second, only while a driver's script waits.
              const std::filesystem::path path = step.get<std::string>();
              while (!std::filesystem::exists(path)) {
@@ -240,7 +240,7 @@ void Program::playScript() {
          [&](const platform::Json& step) {
              noArguments(step);
              if (!launched_ || delegate_->isTerminated())
-                 throw program::StepError("the program is not running");
+                 throw StepError("the program is not running");
              delegate_->terminate();
          }},
     };
@@ -250,4 +250,4 @@ void Program::playScript() {
     }
 }
 
-}  // namespace zoral::worlds
+}  // namespace zoral::program

@@ -38,7 +38,7 @@
 #include "ui/toolkit/alert_window.h"
 #include "ui/toolkit/event_pump.h"
 
-namespace zoral::worlds {
+namespace zoral::program {
 
 class Program {
 public:
@@ -55,7 +55,7 @@ public:
     };
 
     // Throws for a desktop (or the user's actions) that cannot be read or is refused.
-    Program(std::unique_ptr<program::Desktop> desktop, Options options);
+    Program(std::unique_ptr<Desktop> desktop, Options options);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -89,7 +89,7 @@ private:
     std::weak_ptr<app::AppDelegate> running_;
     // Before the toolkit starts threads of its own; gone before the scheduler it hands to.
     const platform::UserDefaultsTermination termination_;
-    std::unique_ptr<program::Desktop> desktop_;
+    std::unique_ptr<Desktop> desktop_;
     // The home's lock while this is the program that runs there (none without a home, or when
     // the lock could not be made).
     std::unique_ptr<platform::ApplicationInstance> instance_;
@@ -115,4 +115,4 @@ private:
     bool reopenAtLaunch_ = false;
 };
 
-}  // namespace zoral::worlds
+}  // namespace zoral::program

@@ -1,9 +1,10 @@
 #pragma once
 
-// --- What happens to the world while the steps after it run: an application stops answering or
-// quits, a window closes, a display goes or comes, the permission or a setting changes. The
-// step reads and checks everything at once and makes it happen that many seconds on, on the
-// clock that the next steps run; what it names may be gone by then, and then nothing happens.
+// What happens to the world while the steps after a "meanwhile" step run: an application stops
+// answering or quits, a window closes, a display goes or comes, the permission or a setting
+// changes. The step reads and checks everything at once and makes it happen that many seconds
+// on, on the clock that the next steps run; what it names may be gone by then, and then nothing
+// happens.
 
 #include <functional>
 #include <string>

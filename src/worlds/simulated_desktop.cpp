@@ -87,9 +87,9 @@ bool SimulatedDesktop::scriptHasStep(std::string_view name) const {
 void SimulatedDesktop::playScript(const program::Steps& programSteps) {
     if (!script_)
         return;
-    ExtraSteps steps;
+    ExtraSteps extraSteps;
     for (const auto& [name, step] : programSteps) {
-        steps.emplace(name, [&step](const platform::Json& arguments) {
+        extraSteps.emplace(name, [&step](const platform::Json& arguments) {
             try {
                 step(arguments);
             } catch (const program::StepError& error) {
@@ -98,7 +98,7 @@ void SimulatedDesktop::playScript(const program::Steps& programSteps) {
         });
     }
     try {
-        runScript(*script_, steps);
+        runScript(*script_, extraSteps);
     } catch (const ScriptError& error) {
         throw ScriptError(*options_.script + ": " + error.what());
     }

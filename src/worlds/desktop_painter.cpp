@@ -9,7 +9,6 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 #include <vector>

@@ -105,7 +105,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/json.h"
 #include "sim/world.h"
 

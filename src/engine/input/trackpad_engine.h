@@ -14,11 +14,11 @@
 
 #include "desktop/direction.h"
 #include "desktop/dispatch_control_item.h"
+#include "desktop_calls/events.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
 #include "engine/input/input_settings.h"
 #include "engine/input/sensitivity.h"
-#include "platform/events.h"
 
 namespace zoral::engine {
 

@@ -50,8 +50,8 @@ using platform::CGEvent;
 // engines, the gesture and the origin's classification.
 class IdleResolver : public engine::ActionResolver {
 public:
-    promises::Guarantee<promises::Unit> resolveAction(engine::Gesture&) override {
-        return promises::Guarantee<promises::Unit>::initVoid();
+    engine::Resolution resolve(const engine::Origin&, const engine::GestureState& state) override {
+        return {.outcome = engine::Nothing{}, .grids = state.grids};
     }
 };
 class IdlePerformer : public engine::ActionPerformer {

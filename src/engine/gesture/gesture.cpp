@@ -111,7 +111,7 @@ Gesture::~Gesture() {
         platform::DispatchQueue::main().async(std::move(release));
 }
 
-GestureState Gesture::resolutionState(bool phaseAppended) const {
+GestureState Gesture::resolutionState() const {
     return {
         .originType = origin_.type,
         .directions = directions_,
@@ -120,13 +120,26 @@ GestureState Gesture::resolutionState(bool phaseAppended) const {
         .isCmdTabbing = isCmdTabbing_,
         .isChaining = isChaining_,
         .grids = grids_,
-        .phaseAppended = phaseAppended,
+        .phaseAppended = phasesChanged_,
     };
 }
 
 void Gesture::appendPhase(Phase phase) {
     phases_.push_back(phase);
+    phasesChanged_ = true;
     updatePhase();
+}
+
+void Gesture::updateModifiers(std::vector<Modifier> roles) {
+    modifiers_ = std::move(roles);
+    if (!isCancelled_ && !isBusy())
+        (void)resolve();
+}
+
+Gesture::Done Gesture::resolve() {
+    const Resolution resolution = services_.resolver->resolve(origin_, resolutionState());
+    phasesChanged_ = false;
+    return apply(resolution);
 }
 
 void Gesture::appendDirection(desktop::Direction direction, Phase phase) {
@@ -165,7 +178,7 @@ void Gesture::updatePhase() {
         phases_.empty() ? std::nullopt : std::optional<Phase>(phases_.back());
     platform::output::printLine("Phase: " +
                                 (last ? std::string(platform::caseName(*last)) : std::string("—")));
-    services_.resolver->resolveAction(*this).runOnValue(
+    resolve().runOnValue(
         [self = shared_from_this(), last](const promises::Unit&) { self->handlePhase(last); });
 }
 
@@ -252,6 +265,7 @@ Gesture::Done Gesture::executeAndChain() {
         .runOnValue([self](const promises::Unit&) {
             self->directions_.clear();
             self->phases_.clear();
+            self->phasesChanged_ = true;
             self->updatePhase();
             if (self->origin_.window) {
                 self->appendPhase(Phase::chained);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/gesture/desktop_action_resolver.h"
+#include "engine/resolution/desktop_action_resolver.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "platform/cursor.h"
 

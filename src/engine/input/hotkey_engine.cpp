@@ -29,10 +29,8 @@ std::set<platform::CGKeyCode> hotkeysKeyCodes() {
 }
 
 HotkeysEngine::HotkeysEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                             std::shared_ptr<ActionResolver> resolver,
                              std::shared_ptr<const InputSettings> settings)
     : gesture_(std::move(gesture)),
-      resolver_(std::move(resolver)),
       settings_(std::move(settings)),
       gestureTimeout_(settings_->sensitivity().gestureTimeout),
       cancelTimeout_(settings_->cancelTimeout()),
@@ -94,10 +92,8 @@ void HotkeysEngine::updateModifiers(platform::CGEventFlags flags) {
         flagsDown_ = count;
         return;
     }
-    gesture_->setModifiers(
+    gesture_->updateModifiers(
         settings_->modifiersFromFlags(settings::ModifierFlags(flags.rawValue())));
-    if (!gesture_->isCancelled() && !gesture_->isBusy())
-        (void)resolver_->resolveAction(*gesture_);
     flagsDown_ = count;
 }
 

@@ -17,7 +17,6 @@
 #include "desktop/dispatch_control_item.h"
 #include "desktop/key.h"
 #include "engine/gesture/gesture.h"
-#include "engine/gesture/gesture_services.h"
 #include "engine/input/input_settings.h"
 #include "platform/events.h"
 #include "settings/hotkeys_arrow_layout.h"
@@ -77,15 +76,12 @@ protected:
 public:
     template <class E = HotkeysEngine>
     static std::shared_ptr<E> make(std::shared_ptr<Gesture> gesture,
-                                   std::shared_ptr<ActionResolver> resolver,
                                    std::shared_ptr<const InputSettings> settings) {
-        return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(resolver),
-                                   std::move(settings));
+        return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(settings));
     }
 
     // Reads the layouts, the sensitivity's pause and the cancel time-out once.
     HotkeysEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                  std::shared_ptr<ActionResolver> resolver,
                   std::shared_ptr<const InputSettings> settings);
     virtual ~HotkeysEngine();
     HotkeysEngine(const HotkeysEngine&) = delete;
@@ -102,8 +98,8 @@ public:
     // A press (phase changed) or the release of the super modifier (phase ended).
     virtual void handleKey(std::optional<desktop::Key> key, platform::CGEventFlags flags,
                            platform::NSEventPhase phase);
-    // Takes the roles of the flags unless modifiers were only released after an action was chosen;
-    // then resolves the action again (unless cancelled, chaining or cmd-tabbing).
+    // Tells the gesture the roles of the flags (it resolves again for them unless it is cancelled,
+    // chaining or cmd-tabbing), unless modifiers were only released after an action was chosen.
     virtual void updateModifiers(platform::CGEventFlags flags);
     // Re-arms the cancel timer; the core does so on every modifier change.
     void rescheduleCancel();
@@ -119,7 +115,6 @@ private:
     void arm(desktop::DispatchControlItem& item, double delay, void (HotkeysEngine::*body)());
 
     std::shared_ptr<Gesture> gesture_;
-    std::shared_ptr<ActionResolver> resolver_;
     std::shared_ptr<const InputSettings> settings_;
     double gestureTimeout_;
     double cancelTimeout_;

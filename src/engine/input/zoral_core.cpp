@@ -268,7 +268,7 @@ void ZoralCore::handleTouchEvent(const CGEvent& event, std::optional<NSEventPhas
             return;
         touchStartFailed_ = false;
         gestureBlock_ = blocksEvents(origin->type);
-        touchEngine_ = MultitouchEngine::make(std::move(gesture), services_.resolver, settings_);
+        touchEngine_ = MultitouchEngine::make(std::move(gesture), settings_);
         touchEngine_->updateModifiers(event);
     }
     if (phase == NSEventPhase::ended)
@@ -303,7 +303,7 @@ void ZoralCore::handleKeyEvent(std::optional<Key> key, CGEventFlags flags, NSEve
             return;
         keyStartFailed_ = false;
         gestureBlock_ = blocksEvents(origin->type);
-        keyEngine_ = HotkeysEngine::make(std::move(gesture), services_.resolver, settings_);
+        keyEngine_ = HotkeysEngine::make(std::move(gesture), settings_);
         // A gesture its cancel timer ends sends no event: the core goes idle with it there.
         keyEngine_->whenTimedOut([weak = weak_from_this()](const HotkeysEngine& ended) {
             if (const auto core = weak.lock())

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the input engines and the core hand their gestures, as recording stand-ins: a resolver that
-// counts its runs and, once the gesture has a direction, proposes centring the window (an action
+// counts its runs and, once the gesture has a direction, answers centring the window (an action
 // every origin accepts) and may read an attribute each time; an executor that leaves the origin as
 // it was; tooltips that draw nothing.
 
@@ -19,14 +19,15 @@ namespace zoral::engine::testing {
 
 class ProposingResolver : public ActionResolver {
 public:
-    promises::Guarantee<promises::Unit> resolveAction(Gesture& gesture) override {
+    Resolution resolve(const Origin&, const GestureState& state) override {
         ++runs;
         // The resolution reads the desktop; a stand-in read, when asked for, costs what one does.
         if (reads)
             (void)platform::ax::copyAttributeValue(*reads, "AXRole");
-        if (propose && !gesture.directions().empty() && !gesture.isCancelled())
-            return gesture.setAction({.action = Action(Action::Kind::center)});
-        return promises::Guarantee<promises::Unit>::initVoid();
+        if (propose && !state.directions.empty())
+            return {.outcome = Proposal{.action = Action(Action::Kind::center)},
+                    .grids = state.grids};
+        return {.outcome = Nothing{}, .grids = state.grids};
     }
 
     int runs = 0;

@@ -202,9 +202,10 @@ void BM_CoreCallback(benchmark::State& state) {
         const std::vector<CGEvent> events = record(desk, eventCount);
         const bool trusted = desktop::AXAccess::shared().isTrusted();
         desktop::AXAccess::shared().setIsTrusted(true);
-        auto core = engine::ZoralCore::make({std::make_shared<IdleResolver>(),
-                                             std::make_shared<IdlePerformer>(),
-                                             std::make_shared<IdleTooltips>()});
+        const engine::SettingsFollower follower;
+        auto core = engine::ZoralCore::make(
+            {std::make_shared<IdleResolver>(), std::make_shared<IdlePerformer>(),
+             std::make_shared<IdleTooltips>(), follower.settings()});
         seconds.clear();
         seconds.reserve(events.size());
         kinds.clear();

@@ -46,7 +46,7 @@ public:
     // "originMissionControl" off. G may be a subclass that overrides the operations.
     template <class G = Gesture>
     static std::shared_ptr<G> make(Origin origin, GestureServices services) {
-        if (!announce(origin))
+        if (!announce(origin, services))
             return nullptr;
         return std::make_shared<G>(Passkey{}, std::move(origin), std::move(services));
     }
@@ -125,7 +125,8 @@ public:
 
 private:
     // The start lines; false (after "Gesture: Origin blocked") for a blocked origin.
-    static bool announce(const Origin& origin);
+    // A gesture needs every service: one missing throws before anything is printed.
+    static bool announce(const Origin& origin, const GestureServices& services);
 
     // Asks the resolution what the gesture's state selects now and applies the answer.
     Done resolve();

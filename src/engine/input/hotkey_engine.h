@@ -17,7 +17,7 @@
 #include "desktop/dispatch_control_item.h"
 #include "desktop/key.h"
 #include "engine/gesture/gesture.h"
-#include "engine/input/input_settings.h"
+#include "engine/model/engine_settings.h"
 #include "platform/events.h"
 #include "settings/hotkeys_arrow_layout.h"
 #include "settings/hotkeys_center_layout.h"
@@ -64,8 +64,6 @@ constexpr desktop::Key undoKey(settings::HotkeysCenterLayout layout) {
 // key, with their twins (the fn-shifted navigation keys, enter, forward delete).
 std::set<platform::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrows,
                                               settings::HotkeysCenterLayout undo);
-// The same for the current settings "hotkeyArrow" and "hotkeyUndo".
-std::set<platform::CGKeyCode> hotkeysKeyCodes();
 
 class HotkeysEngine : public std::enable_shared_from_this<HotkeysEngine> {
 protected:
@@ -76,13 +74,13 @@ protected:
 public:
     template <class E = HotkeysEngine>
     static std::shared_ptr<E> make(std::shared_ptr<Gesture> gesture,
-                                   std::shared_ptr<const InputSettings> settings) {
+                                   std::shared_ptr<const EngineSettings> settings) {
         return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(settings));
     }
 
     // Reads the layouts, the sensitivity's pause and the cancel time-out once.
     HotkeysEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                  std::shared_ptr<const InputSettings> settings);
+                  std::shared_ptr<const EngineSettings> settings);
     virtual ~HotkeysEngine();
     HotkeysEngine(const HotkeysEngine&) = delete;
     HotkeysEngine& operator=(const HotkeysEngine&) = delete;
@@ -115,7 +113,7 @@ private:
     void arm(desktop::DispatchControlItem& item, double delay, void (HotkeysEngine::*body)());
 
     std::shared_ptr<Gesture> gesture_;
-    std::shared_ptr<const InputSettings> settings_;
+    std::shared_ptr<const EngineSettings> settings_;
     double gestureTimeout_;
     double cancelTimeout_;
     desktop::DispatchControlItem gestureDispatchItem_;

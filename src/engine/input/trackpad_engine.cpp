@@ -57,7 +57,7 @@ std::optional<ScrollDirection> scrollDirection(std::int64_t x, std::int64_t y) {
 }
 
 MultitouchEngine::MultitouchEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                                   std::shared_ptr<const InputSettings> settings)
+                                   std::shared_ptr<const EngineSettings> settings)
     : gesture_(std::move(gesture)),
       settings_(std::move(settings)),
       parameters_(settings_->sensitivity()),

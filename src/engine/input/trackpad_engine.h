@@ -15,8 +15,8 @@
 #include "desktop/direction.h"
 #include "desktop/dispatch_control_item.h"
 #include "engine/gesture/gesture.h"
-#include "engine/input/input_settings.h"
-#include "engine/input/sensitivity.h"
+#include "engine/model/engine_settings.h"
+#include "engine/model/sensitivity.h"
 #include "platform/events.h"
 
 namespace zoral::engine {
@@ -36,12 +36,12 @@ public:
     // Reads the sensitivity and the cancel time-out once.
     template <class E = MultitouchEngine>
     static std::shared_ptr<E> make(std::shared_ptr<Gesture> gesture,
-                                   std::shared_ptr<const InputSettings> settings) {
+                                   std::shared_ptr<const EngineSettings> settings) {
         return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(settings));
     }
 
     MultitouchEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                     std::shared_ptr<const InputSettings> settings);
+                     std::shared_ptr<const EngineSettings> settings);
     virtual ~MultitouchEngine();
     MultitouchEngine(const MultitouchEngine&) = delete;
     MultitouchEngine& operator=(const MultitouchEngine&) = delete;
@@ -77,7 +77,7 @@ private:
     void appendDirection(desktop::Direction direction, Phase phase);
 
     std::shared_ptr<Gesture> gesture_;
-    std::shared_ptr<const InputSettings> settings_;
+    std::shared_ptr<const EngineSettings> settings_;
     SensitivityParameters parameters_;
     double cancelTimeout_;
     int eventCounter_ = 0;

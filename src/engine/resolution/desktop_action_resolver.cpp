@@ -6,9 +6,10 @@
 
 namespace zoral::engine {
 
-DesktopActionResolver::DesktopActionResolver()
-    : DesktopActionResolver(
-          [](const Origin& origin) { return std::make_unique<DesktopResolutionQuery>(origin); }) {}
+DesktopActionResolver::DesktopActionResolver(std::shared_ptr<const EngineSettings> settings)
+    : DesktopActionResolver([settings = std::move(settings)](const Origin& origin) {
+          return std::make_unique<DesktopResolutionQuery>(origin, *settings);
+      }) {}
 
 DesktopActionResolver::DesktopActionResolver(QueryFactory makeQuery)
     : makeQuery_(std::move(makeQuery)) {}

@@ -22,6 +22,7 @@
 #include "desktop/window.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/screen_rebuild.h"
 #include "promises/guarantee.h"
 #include "settings/defaults.h"
@@ -132,7 +133,9 @@ public:
         return made;
     }
 
-    GestureServices services() const { return {resolver, performer, tooltips}; }
+    GestureServices services() const {
+        return {resolver, performer, tooltips, follower.settings()};
+    }
     std::shared_ptr<Gesture> start(OriginType type = OriginType::titlebar, bool withWindow = true) {
         return Gesture::make(origin(type, withWindow), services());
     }
@@ -178,6 +181,7 @@ public:
     std::shared_ptr<RecordingResolver> resolver = std::make_shared<RecordingResolver>();
     std::shared_ptr<RecordingPerformer> performer = std::make_shared<RecordingPerformer>();
     std::shared_ptr<RecordingTooltips> tooltips = std::make_shared<RecordingTooltips>();
+    SettingsFollower follower;
 };
 
 }  // namespace zoral::engine::testing

@@ -53,7 +53,8 @@ protected:
         return found;
     }
 
-    std::shared_ptr<DesktopActionResolver> resolver = std::make_shared<DesktopActionResolver>();
+    std::shared_ptr<DesktopActionResolver> resolver =
+        std::make_shared<DesktopActionResolver>(settings);
 };
 
 TEST_F(DesktopActionResolverTest, ATitleBarScrollLogsPhasesAndActionsAndExecutesOnRelease) {

@@ -48,8 +48,8 @@ protected:
     std::shared_ptr<Gesture> makeGesture(Origin origin,
                                          std::shared_ptr<ActionResolver> resolver = nullptr) {
         if (!resolver)
-            resolver = std::make_shared<DesktopActionResolver>();
-        return Gesture::make(std::move(origin), {resolver, performer, tooltips});
+            resolver = std::make_shared<DesktopActionResolver>(settings);
+        return Gesture::make(std::move(origin), {resolver, performer, tooltips, settings});
     }
 
     // The lines of the gesture's log that say what it did: phases, actions, chains, cancels.

@@ -1,4 +1,4 @@
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 
 #include <utility>
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// The engine assembled: the core with its event tap, whose gestures are handed the real action
-// resolution, the action executor and the tooltip controller, and the engine's settings, made and
-// followed here and handed to every part that reads them. There is no engine without the
-// Accessibility permission; the tap comes with the core (or is missing when the system refuses
-// it) and is invalidated before the core goes, since the tap's handler holds the core. Its owner
-// replaces it when the permission or a tap-related setting changes. Main thread only.
+// The engine assembled, at the head of the gesture's road, since it puts together every step after
+// it: the core with its event tap, whose gestures are handed the real action resolution, the
+// action executor and the tooltip controller, and the engine's settings, made and followed here
+// and handed to every part that reads them. There is no engine without the Accessibility
+// permission; the tap comes with the core (or is missing when the system refuses it) and is
+// invalidated before the core goes, since the tap's handler holds the core. Its owner replaces it
+// when the permission or a tap-related setting changes. Main thread only.
 
 #include <memory>
 

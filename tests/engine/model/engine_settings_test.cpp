@@ -34,82 +34,87 @@ protected:
 };
 
 // A setting written away from its default, and what the engine's settings show of it.
-struct Row {
+struct SettingChange {
     const settings::Defaults::Keys* key;
     std::function<void()> change;
     std::function<bool(const EngineSettings&)> shows;
 };
 
 template <class Value>
-Row row(const settings::Defaults::Key<Value>& key, Value changed,
-        std::function<bool(const EngineSettings&, const Value&)> shows) {
+SettingChange settingChange(const settings::Defaults::Key<Value>& key, Value changed,
+                            std::function<bool(const EngineSettings&, const Value&)> shows) {
     return {&key, [&key, changed] { writeValue(key, changed); },
             [shows, changed](const EngineSettings& values) { return shows(values, changed); }};
 }
 
 template <class Value>
-std::function<bool(const EngineSettings&, const Value&)> is(Value (EngineSettings::*read)() const) {
+std::function<bool(const EngineSettings&, const Value&)> readsBack(Value (EngineSettings::*read)()
+                                                                       const) {
     return [read](const EngineSettings& values, const Value& changed) {
         return (values.*read)() == changed;
     };
 }
 
-std::function<bool(const EngineSettings&, const ModifierFlags&)> bound(Modifier role) {
+std::function<bool(const EngineSettings&, const ModifierFlags&)> roleBoundTo(Modifier role) {
     return [role](const EngineSettings& values, const ModifierFlags& changed) {
         return values.modifierRoleFlags()[static_cast<std::size_t>(role)] == changed;
     };
 }
 
-std::vector<Row> rows() {
+std::vector<SettingChange> followedSettingChanges() {
     using S = EngineSettings;
     return {
-        row<bool>(Keys::requireSuperMod(), true, is(&S::requireSuperMod)),
-        row<bool>(Keys::tapMagicMouse(), false, is(&S::tapMagicMouse)),
-        row<bool>(Keys::tapAndHold(), false, is(&S::tapAndHold)),
-        row<ModifierFlags>(Keys::superModifier(), ModifierFlags::control, is(&S::superModifier)),
-        row<ModifierFlags>(Keys::generalModifier(), ModifierFlags::option,
-                           bound(Modifier::general)),
-        row<ModifierFlags>(Keys::secondaryModifier(), ModifierFlags::option,
-                           bound(Modifier::secondary)),
-        row<ModifierFlags>(Keys::tertiaryModifier(), ModifierFlags::option,
-                           bound(Modifier::tertiary)),
-        row<ModifierFlags>(Keys::screenModifier(), ModifierFlags::option, bound(Modifier::screen)),
-        row<bool>(Keys::hotkeys(), true, is(&S::hotkeys)),
-        row<bool>(Keys::activeTap(), false, is(&S::activeTap)),
-        row<settings::MultitouchSensitivity>(
+        settingChange<bool>(Keys::requireSuperMod(), true, readsBack(&S::requireSuperMod)),
+        settingChange<bool>(Keys::tapMagicMouse(), false, readsBack(&S::tapMagicMouse)),
+        settingChange<bool>(Keys::tapAndHold(), false, readsBack(&S::tapAndHold)),
+        settingChange<ModifierFlags>(Keys::superModifier(), ModifierFlags::control,
+                                     readsBack(&S::superModifier)),
+        settingChange<ModifierFlags>(Keys::generalModifier(), ModifierFlags::option,
+                                     roleBoundTo(Modifier::general)),
+        settingChange<ModifierFlags>(Keys::secondaryModifier(), ModifierFlags::option,
+                                     roleBoundTo(Modifier::secondary)),
+        settingChange<ModifierFlags>(Keys::tertiaryModifier(), ModifierFlags::option,
+                                     roleBoundTo(Modifier::tertiary)),
+        settingChange<ModifierFlags>(Keys::screenModifier(), ModifierFlags::option,
+                                     roleBoundTo(Modifier::screen)),
+        settingChange<bool>(Keys::hotkeys(), true, readsBack(&S::hotkeys)),
+        settingChange<bool>(Keys::activeTap(), false, readsBack(&S::activeTap)),
+        settingChange<settings::MultitouchSensitivity>(
             Keys::scrollingSensitivity(), settings::MultitouchSensitivity::low,
             [](const S& values, const settings::MultitouchSensitivity&) {
                 return values.sensitivity().scrollStartEvents == 8;
             }),
-        row<std::int64_t>(
+        settingChange<std::int64_t>(
             Keys::cancelTimeout(), 1500,
             [](const S& values, const std::int64_t&) { return values.cancelTimeout() == 1.5; }),
-        row<settings::HotkeysArrowLayout>(Keys::hotkeyArrow(), settings::HotkeysArrowLayout::wasd,
-                                          is(&S::hotkeyArrow)),
-        row<settings::HotkeysCenterLayout>(
-            Keys::hotkeyUndo(), settings::HotkeysCenterLayout::letterQ, is(&S::hotkeyUndo)),
-        row<std::set<std::string>>(Keys::blacklist(), {"org.example.editor"},
-                                   [](const S& values, const std::set<std::string>&) {
-                                       return values.isBlacklisted("org.example.editor");
-                                   }),
-        row<bool>(Keys::originAppMenu(), true, is(&S::originAppMenu)),
-        row<bool>(Keys::originMissionControl(), false, is(&S::originMissionControl)),
-        row<std::int64_t>(Keys::numberOfZodiriz(), 7, is(&S::numberOfZodiriz)),
-        row<settings::ActionUserTypeSet>(
+        settingChange<settings::HotkeysArrowLayout>(
+            Keys::hotkeyArrow(), settings::HotkeysArrowLayout::wasd, readsBack(&S::hotkeyArrow)),
+        settingChange<settings::HotkeysCenterLayout>(
+            Keys::hotkeyUndo(), settings::HotkeysCenterLayout::letterQ, readsBack(&S::hotkeyUndo)),
+        settingChange<std::set<std::string>>(Keys::blacklist(), {"org.example.editor"},
+                                             [](const S& values, const std::set<std::string>&) {
+                                                 return values.isBlacklisted("org.example.editor");
+                                             }),
+        settingChange<bool>(Keys::originAppMenu(), true, readsBack(&S::originAppMenu)),
+        settingChange<bool>(Keys::originMissionControl(), false,
+                            readsBack(&S::originMissionControl)),
+        settingChange<std::int64_t>(Keys::numberOfZodiriz(), 7, readsBack(&S::numberOfZodiriz)),
+        settingChange<settings::ActionUserTypeSet>(
             Keys::actions(), {ActionUserType::snapMax},
             [](const S& values, const settings::ActionUserTypeSet& set) {
                 return values.actions() == set && !values.isEnabled(ActionUserType::windowClose);
             }),
-        row<bool>(Keys::hapticFeedback(), false, is(&S::hapticFeedback)),
-        row<bool>(Keys::tooltipShow(), false, is(&S::tooltipShow)),
-        row<bool>(Keys::tooltipLive(), false, is(&S::tooltipLive)),
-        row<bool>(Keys::screensChainGesture(), false, is(&S::screensChainGesture)),
-        row<bool>(Keys::screensMoveCursor(), false, is(&S::screensMoveCursor)),
-        row<bool>(Keys::snappingMoveCursor(), true, is(&S::snappingMoveCursor)),
-        row<bool>(Keys::snappingActivateWindow(), true, is(&S::snappingActivateWindow)),
-        row<settings::SnappingCenterAction>(Keys::snappingCenterAction(),
-                                            settings::SnappingCenterAction::unsnap,
-                                            is(&S::snappingCenterAction)),
+        settingChange<bool>(Keys::hapticFeedback(), false, readsBack(&S::hapticFeedback)),
+        settingChange<bool>(Keys::tooltipShow(), false, readsBack(&S::tooltipShow)),
+        settingChange<bool>(Keys::tooltipLive(), false, readsBack(&S::tooltipLive)),
+        settingChange<bool>(Keys::screensChainGesture(), false, readsBack(&S::screensChainGesture)),
+        settingChange<bool>(Keys::screensMoveCursor(), false, readsBack(&S::screensMoveCursor)),
+        settingChange<bool>(Keys::snappingMoveCursor(), true, readsBack(&S::snappingMoveCursor)),
+        settingChange<bool>(Keys::snappingActivateWindow(), true,
+                            readsBack(&S::snappingActivateWindow)),
+        settingChange<settings::SnappingCenterAction>(Keys::snappingCenterAction(),
+                                                      settings::SnappingCenterAction::unsnap,
+                                                      readsBack(&S::snappingCenterAction)),
     };
 }
 
@@ -118,13 +123,13 @@ std::vector<Row> rows() {
 TEST_F(EngineSettingsTest, EachValueFollowsItsOwnSetting) {
     const SettingsFollower follower;
     const EngineSettings& values = *follower.settings();
-    const std::vector<Row> table = rows();
-    for (const Row& changed : table)
+    const std::vector<SettingChange> table = followedSettingChanges();
+    for (const SettingChange& changed : table)
         EXPECT_FALSE(changed.shows(values)) << changed.key->name() << " at its default";
-    for (const Row& changed : table) {
+    for (const SettingChange& changed : table) {
         SCOPED_TRACE(changed.key->name());
         changed.change();
-        for (const Row& other : table)
+        for (const SettingChange& other : table)
             EXPECT_EQ(other.shows(values), &other == &changed) << other.key->name();
         settings::Defaults::resetKeys({changed.key});
         EXPECT_FALSE(changed.shows(values)) << "back at its default";

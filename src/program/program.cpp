@@ -9,7 +9,7 @@
 
 #include "app/versioning.h"
 #include "desktop/ax_access.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "platform/bundle.h"
 #include "platform/dispatch.h"

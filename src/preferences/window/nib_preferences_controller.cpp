@@ -43,7 +43,7 @@ NibPreferencesController::~NibPreferencesController() {
 void NibPreferencesController::loadWindow() {
     const ui::InterfaceDescription::Owner owner{
         .classes = {{"TableCellView", [] { return std::make_shared<TableCellView>(); }}},
-        .actions = {{"onQuit:", [this](ui::Control&) { onQuit(); }}},
+        .actions = {{"onQuit:", [this](ui::Button&) { onQuit(); }}},
     };
     const auto built = ui::InterfaceDescription::named("PrefsWindow").instantiate(owner);
     tableView_ = built.outlet<ui::TableView>("tableView");

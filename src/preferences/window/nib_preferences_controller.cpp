@@ -119,8 +119,7 @@ void NibPreferencesController::selectionDidChange(ui::TableView& table) {
 }
 
 void NibPreferencesController::onQuit() {
-    if (environment().terminate)
-        environment().terminate();
+    quitProgram();
 }
 
 }  // namespace zoral::preferences

@@ -218,8 +218,7 @@ std::shared_ptr<ui::ToolbarItem> SwiftPreferencesController::itemForIdentifier(
 }
 
 void SwiftPreferencesController::toolbarQuit() {
-    if (environment().terminate)
-        environment().terminate();
+    quitProgram();
 }
 
 }  // namespace zoral::preferences

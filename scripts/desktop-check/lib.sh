@@ -261,7 +261,7 @@ process_ended() {
 # what it is waiting in, the last lines of its log and its standard error.
 process_state() {
   local state
-  state=$(ps -o stat=,etime=,wchan:32 -p "$1" 2>/dev/null | tr -s ' ') || state="ended"
+  state=$(ps -o stat=,etime=,wchan:32= -p "$1" 2>/dev/null | tr -s ' ') || state="ended"
   echo "process $1: ${state:-ended}; log ends: $(tail -n 3 "$2" | tr '\n' '|'); standard error: $(cat "$3")"
 }
 # welcome_popover: as popover, but never the system tray's icon of the program (a window of the

@@ -45,9 +45,10 @@ set(ZORAL_DESKTOP_CALLS_ALLOWED
   preferences/alerts preferences/local_events preferences/screens preferences/system_colors
   preferences/updater preferences/url_opening
   worlds/accessibility worlds/events worlds/menus)
-# Inside engine/, the folders along the gesture's road: each includes only itself and the folders
-# after it; of them only tooltips/ (the tooltip windows) includes ui/.
-set(ZORAL_ENGINE_ROAD input gesture resolution actions tooltips windows model)
+# Inside engine/, the folders along the gesture's road, with the engine's assembly at its head: each
+# includes only itself and the folders after it; of them only tooltips/ (the tooltip windows)
+# includes ui/.
+set(ZORAL_ENGINE_ROAD assembly input gesture resolution actions tooltips windows model)
 # Inside ui/, its floors, lowest first, each including only itself and the floors before it: the
 # toolkit's words (views, controls, windows, popovers, images, colours, the interface descriptions
 # that build windows of them: the headers a Part's code includes, and the sources that need no Qt),

@@ -8,7 +8,7 @@
 #include <malloc.h>
 
 #include "desktop_calls/events.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/input/zoral_core.h"
 #include "engine/windows/snapped_windows.h"
 #include "sim/application_node.h"

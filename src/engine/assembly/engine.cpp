@@ -1,12 +1,15 @@
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 
 #include <utility>
 
 #include "desktop_calls/cursor.h"
-#include "engine/gesture/desktop_action_resolver.h"
+#include "engine/resolution/desktop_action_resolver.h"
 #include "engine/tooltips/tooltip_controller.h"
 
 namespace zoral::engine {
+
+ExecutorPerformer::ExecutorPerformer(std::shared_ptr<const EngineSettings> settings)
+    : executor_(std::move(settings)) {}
 
 promises::Guarantee<ActionOutcome> ExecutorPerformer::perform(const Origin& origin,
                                                               const Action& action) {
@@ -14,21 +17,26 @@ promises::Guarantee<ActionOutcome> ExecutorPerformer::perform(const Origin& orig
 }
 
 std::unique_ptr<Engine> Engine::start(std::shared_ptr<Tooltips> tooltips) {
+    auto follower = std::make_unique<SettingsFollower>();
+    const auto& settings = follower->settings();
     GestureServices services{
-        .resolver = std::make_shared<DesktopActionResolver>(),
-        .performer = std::make_shared<ExecutorPerformer>(),
+        .resolver = std::make_shared<DesktopActionResolver>(settings),
+        .performer = std::make_shared<ExecutorPerformer>(settings),
         .tooltips = tooltips ? std::move(tooltips) : TooltipController::shared(),
+        .settings = settings,
     };
     auto core = ZoralCore::make(services);
     if (!core)
         return nullptr;
     // The tooltips hide the cursor while the program is in the background.
     platform::setSetsCursorInBackground(true);
-    return std::make_unique<Engine>(Passkey{}, std::move(services), std::move(core));
+    return std::make_unique<Engine>(Passkey{}, std::move(follower), std::move(services),
+                                    std::move(core));
 }
 
-Engine::Engine(Passkey, GestureServices services, std::shared_ptr<ZoralCore> core)
-    : services_(std::move(services)), core_(std::move(core)) {}
+Engine::Engine(Passkey, std::unique_ptr<SettingsFollower> follower, GestureServices services,
+               std::shared_ptr<ZoralCore> core)
+    : follower_(std::move(follower)), services_(std::move(services)), core_(std::move(core)) {}
 
 Engine::~Engine() {
     if (core_->eventTap())

@@ -219,7 +219,7 @@ private:
                 held.roots.insert(bar.root.get());
                 held.nameable.insert(held.nameable.end(), bar.tabs.begin(), bar.tabs.end());
             }
-            held.parts = WindowParts::partsOf(world_, *window);
+            held.parts = WindowParts::of(world_).partsOf(*window);
             for (const AddedPart& part : held.parts) {
                 for (const auto& root : part.roots)
                     held.roots.insert(root.get());
@@ -235,13 +235,13 @@ private:
         const Process* process = world_.process(node.pid());
         if (process == nullptr || process->application.get() != &node)
             return held;
-        held.menuBar = MenuBar::barOf(world_, node.pid());
+        held.menuBar = MenuBar::of(world_).barOf(node.pid());
         if (held.menuBar) {
             held.roots.insert(held.menuBar->elements.bar.get());
             held.nameable.push_back(held.menuBar->elements.bar);
             held.derivedAttributes.push_back(ax::attribute::menuBar);
         }
-        for (const AddedStatusItem& item : MenuBar::statusItems(world_)) {
+        for (const AddedStatusItem& item : MenuBar::of(world_).statusItems()) {
             if (item.node->pid() == node.pid() && item.node->parent().get() == &node) {
                 held.roots.insert(item.node.get());
                 held.nameable.push_back(item.node);
@@ -349,7 +349,7 @@ private:
     std::vector<StatusItemDescription> captureStatusItems(
         const std::vector<const Process*>& processes) const {
         std::vector<StatusItemDescription> written;
-        for (const AddedStatusItem& item : MenuBar::statusItems(world_)) {
+        for (const AddedStatusItem& item : MenuBar::of(world_).statusItems()) {
             const platform::ProcessId pid = item.node->pid();
             const Process* process = world_.process(pid);
             if (std::find(processes.begin(), processes.end(), process) == processes.end() ||
@@ -418,7 +418,7 @@ private:
         const ApplicationInfo info = workspace(world_).infoOf(process.pid);
         const WindowOptions& options = process.windowOptions;
         std::optional<MenuBarDescription> menuBar;
-        if (const auto added = MenuBar::barOf(world_, process.pid))
+        if (const auto added = MenuBar::of(world_).barOf(process.pid))
             menuBar = MenuBarDescription{.menus = added->menus, .id = nameOf(added->elements.bar)};
         return {.pid = process.pid,
                 .bundleIdentifier = process.bundleIdentifier,

@@ -487,9 +487,9 @@ public:
             buildDock(*file_.dock);
         buildWindowOrder();
         if (file_.overview == OverviewKind::missionControl)
-            Spaces::of(world_).showMissionControl(world_);
+            Spaces::of(world_).showMissionControl();
         else if (file_.overview == OverviewKind::appExpose)
-            Spaces::of(world_).showAppExpose(world_);
+            Spaces::of(world_).showAppExpose();
     }
 
 private:
@@ -575,7 +575,7 @@ private:
         if (file_.mainDisplay)
             Displays::of(world_).setMainDisplay(file_.mainDisplay);
         if (!spaces.empty())
-            Spaces::of(world_).setDisplaySpaces(world_, std::move(spaces));
+            Spaces::of(world_).setDisplaySpaces(std::move(spaces));
     }
 
     void buildProcess(const ProcessDescription& description) {
@@ -600,7 +600,7 @@ private:
         }
         fill(process.application, description.application);
         if (const auto& menuBar = description.menuBar) {
-            const MenuBarElements elements = MenuBar::add(world_, pid, menuBar->menus);
+            const MenuBarElements elements = MenuBar::of(world_).add(pid, menuBar->menus);
             name(menuBar->id, elements.bar);
         }
     }
@@ -610,8 +610,8 @@ private:
             std::shared_ptr<StatusItemSlot> slot;
             if (item.width)
                 slot = std::make_shared<StatusItemSlot>(StatusItemSlot{.width = *item.width});
-            name(item.id, MenuBar::addStatusItem(world_, static_cast<platform::ProcessId>(item.pid),
-                                                 item.title, slot));
+            name(item.id, MenuBar::of(world_).addStatusItem(
+                              static_cast<platform::ProcessId>(item.pid), item.title, slot));
         }
     }
 
@@ -624,18 +624,18 @@ private:
                     const std::vector<WindowPartDescription>& parts) {
         for (const WindowPartDescription& part : parts) {
             if (const auto& bar = part.titleBar) {
-                const auto buttons = WindowParts::add(world_, window, bar->style);
+                const auto buttons = WindowParts::of(world_).add(window, bar->style);
                 name(bar->closeId, buttons[0]);
                 name(bar->minimizeId, buttons[1]);
                 name(bar->greenId, buttons[2]);
             } else if (part.toolbar) {
-                name(part.toolbar->id, WindowParts::add(world_, window, part.toolbar->place)[0]);
+                name(part.toolbar->id, WindowParts::of(world_).add(window, part.toolbar->place)[0]);
             } else if (part.content) {
-                name(part.content->id, WindowParts::add(world_, window, part.content->place)[0]);
+                name(part.content->id, WindowParts::of(world_).add(window, part.content->place)[0]);
             } else if (part.popover) {
-                name(part.popover->id, WindowParts::add(world_, window, part.popover->place)[0]);
+                name(part.popover->id, WindowParts::of(world_).add(window, part.popover->place)[0]);
             } else if (part.menu) {
-                name(part.menu->id, WindowParts::add(world_, window, part.menu->place)[0]);
+                name(part.menu->id, WindowParts::of(world_).add(window, part.menu->place)[0]);
             }
         }
     }
@@ -689,7 +689,7 @@ private:
             for (const TabDescription& tab : bar.tabs)
                 titles.push_back(tab.title);
             const TabStrip strip =
-                Tabs::install(world_).addTabs(world_, window, bar.shape, titles, bar.top);
+                Tabs::install(world_).addTabs(window, bar.shape, titles, bar.top);
             for (std::size_t i = 0; i < bar.tabs.size(); ++i) {
                 if (bar.tabs[i].id)
                     names_.add(*bar.tabs[i].id, strip.tabs[i]->element());
@@ -720,16 +720,16 @@ private:
         for (const DockTileDescription& tile : description.tiles) {
             switch (tile.kind) {
                 case DockTileKind::application:
-                    dock.addApplicationTile(world_, *tile.title, *tile.url);
+                    dock.addApplicationTile(*tile.title, *tile.url);
                     break;
                 case DockTileKind::folder:
-                    dock.addFolderTile(world_, *tile.title, *tile.url);
+                    dock.addFolderTile(*tile.title, *tile.url);
                     break;
                 case DockTileKind::separator:
-                    dock.addSeparator(world_);
+                    dock.addSeparator();
                     break;
                 case DockTileKind::trash:
-                    dock.addTrash(world_);
+                    dock.addTrash();
                     break;
             }
         }
@@ -741,7 +741,7 @@ private:
                 continue;
             for (const auto& window : application->windows()) {
                 if (window->isMinimized())
-                    dock.windowMinimized(world_, window);
+                    dock.windowMinimized(window);
             }
         }
     }

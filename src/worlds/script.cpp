@@ -871,9 +871,9 @@ std::function<void(sim::World&)> happening(sim::World& world, const std::string&
             world.resolve(elementNamed(world, name, at)));
         if (!window)
             fail(at, "\"" + name + "\" is no window");
-        return [weak = std::weak_ptr(window)](sim::World& owner) {
+        return [weak = std::weak_ptr(window)](sim::World&) {
             if (const auto living = weak.lock())
-                living->close(owner);
+                living->close();
         };
     }
     if (what == "trusted") {
@@ -938,11 +938,11 @@ std::function<void(sim::World&)> happening(sim::World& world, const std::string&
         return [shown](sim::World& owner) {
             sim::Spaces& spaces = sim::Spaces::of(owner);
             if (shown == Shown::missionControl)
-                spaces.showMissionControl(owner);
+                spaces.showMissionControl();
             else if (shown == Shown::appExpose)
-                spaces.showAppExpose(owner);
+                spaces.showAppExpose();
             else
-                spaces.hide(owner);
+                spaces.hide();
         };
     }
     if (what == "tapDisabled") {

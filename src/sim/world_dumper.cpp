@@ -1,9 +1,9 @@
-// Dumping a world: what it is now captured as a description (world_description.h), then written
-// in the file's notation (world_format.cpp), so that it loads back into an equal world.
+// Capturing a world as it is now as a world file's description (world_description.h).
+
+#include "sim/world_dumper.h"
 
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 #include <unordered_set>
 
 #include "sim/button_node.h"
@@ -27,8 +27,7 @@
 #include "sim/window_parts.h"
 #include "sim/window_server.h"
 #include "sim/workspace.h"
-#include "sim/world_file.h"
-#include "sim/world_format.h"
+#include "sim/world_description.h"
 
 namespace zoral::sim {
 
@@ -67,11 +66,7 @@ public:
                        .tabDetach = world_.component<Tabs>().detachLatency()};
         file.systemVersion = SystemVersion::of(world_).version();
         file.programPid = world_.programPid();
-        try {
-            file.systemSettings = readSystemSettings();
-        } catch (const SystemSettingsError& error) {
-            throw WorldFileError(std::string("systemSettings: ") + error.what());
-        }
+        file.systemSettings = readSystemSettings();
         captureDisplays(file);
         captureInput(file);
         captureLoginItems(file.loginItems);
@@ -475,14 +470,8 @@ private:
 
 }  // namespace
 
-Json dumpWorld(World& world) {
-    const WorldDescription description = Capture(world).run();
-    try {
-        return formatWorldDescription(description);
-    } catch (const std::runtime_error& error) {
-        // A value the file has no notation for (a date among a login item's properties, say).
-        throw WorldFileError(error.what());
-    }
+WorldDescription captureWorld(World& world) {
+    return Capture(world).run();
 }
 
 }  // namespace zoral::sim

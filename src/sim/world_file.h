@@ -111,17 +111,15 @@
 
 namespace zoral::sim {
 
-struct LoginItemsDescription;
-
 class WorldFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Adds the file's contents to the world; throws WorldFileError and then changes nothing.
+// Adds the file's contents to the world; throws WorldFileError and then changes nothing. The file
+// is read (sim/world_format.h), checked (sim/world_checker.h), and only then built
+// (sim/world_builder.h).
 void loadWorld(World& world, const platform::Json& file);
-// Makes the world's login items what the description says, the session's list included.
-void setLoginItems(World& world, const LoginItemsDescription& description);
 void loadWorldFile(World& world, const std::filesystem::path& path);
 platform::Json dumpWorld(World& world);
 

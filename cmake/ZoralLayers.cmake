@@ -15,6 +15,7 @@ set(ZORAL_LAYERS
   "shortcuts loginitems"
   "app"
   "preferences"
+  "program"
   "worlds")
 # sim/ answers platform/'s desktop calls on this machine. It uses platform/ only; the desktop calls
 # bring it into every program that links them (zoral::desktop_calls), and of the folders of src/

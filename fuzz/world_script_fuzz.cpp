@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim::ScopedWorld world;
     sim::loadWorld(*world, defaultWorld);
     try {
-        world_runner::runScript(*input);
-    } catch (const world_runner::ScriptError&) {
+        worlds::runScript(*input);
+    } catch (const worlds::ScriptError&) {
         // stopped at a step, as a faulty script should
     }
     scheduler->runUntilIdle();

@@ -186,7 +186,7 @@ private:
             const auto steps = world_runner::engineSteps(engine);
             const auto run = [&](const Json& step) {
                 script_.push_back(step);
-                world_runner::runScript(Json::array({step}), steps);
+                worlds::runScript(Json::array({step}), steps);
             };
             if (hotkeys) {
                 // Before the engine starts: the core reads it then.

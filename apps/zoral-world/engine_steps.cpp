@@ -11,7 +11,7 @@
 #include "engine/windows/screen_rebuild.h"
 #include "platform/output.h"
 #include "sim/world.h"
-#include "worlds/desktop_pictures.h"
+#include "worlds/picturing_tooltips.h"
 
 namespace zoral::world_runner {
 
@@ -24,20 +24,20 @@ AttachedEngine::~AttachedEngine() {
 
 void AttachedEngine::step(const platform::Json& arguments) {
     if (!arguments.is_boolean())
-        throw ScriptError("takes true or false");
+        throw worlds::ScriptError("takes true or false");
     if (!arguments.get<bool>()) {
         detach();
         platform::output::printLine("engine: detached");
         return;
     }
     if (engine_)
-        throw ScriptError("the engine is attached already");
+        throw worlds::ScriptError("the engine is attached already");
     sim::World::current().programProcess();
     tooltips_ = engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
     std::shared_ptr<engine::Tooltips> tooltips = tooltips_;
     if (pictures_) {
         if (!picturing_)
-            picturing_ = std::make_shared<pictures::PicturingTooltips>(*pictures_);
+            picturing_ = std::make_shared<worlds::PicturingTooltips>(*pictures_);
         picturing_->drawOver(tooltips_);
         tooltips = picturing_;
     }
@@ -47,7 +47,8 @@ void AttachedEngine::step(const platform::Json& arguments) {
     engine_ = engine::Engine::start(tooltips);
     if (!engine_) {
         tooltips_.reset();
-        throw ScriptError("the engine needs the Accessibility permission (\"trusted\": true)");
+        throw worlds::ScriptError(
+            "the engine needs the Accessibility permission (\"trusted\": true)");
     }
     displays_ = desktop::observeScreenParameters([](bool, bool) { engine::reinitializeScreens(); });
     platform::output::printLine(engine_->isListening() ? "engine: attached"
@@ -80,7 +81,7 @@ void AttachedEngine::reportPictures() const {
                                     " written into " + pictures_->string());
 }
 
-ExtraSteps engineSteps(AttachedEngine& engine) {
+worlds::ExtraSteps engineSteps(AttachedEngine& engine) {
     return {{"engine", [&engine](const platform::Json& on) { engine.step(on); }}};
 }
 

@@ -16,7 +16,7 @@ class Engine;
 class TooltipController;
 }  // namespace zoral::engine
 
-namespace zoral::pictures {
+namespace zoral::worlds {
 class PicturingTooltips;
 }
 
@@ -41,7 +41,7 @@ public:
 
 private:
     std::optional<std::filesystem::path> pictures_;
-    std::shared_ptr<pictures::PicturingTooltips> picturing_;
+    std::shared_ptr<worlds::PicturingTooltips> picturing_;
     std::shared_ptr<engine::TooltipController> tooltips_;
     std::unique_ptr<engine::Engine> engine_;
     std::optional<platform::ObserverToken> displays_;
@@ -53,6 +53,6 @@ private:
 void prepareToolkit(const std::filesystem::path& home);
 
 // The steps above, for runScript.
-ExtraSteps engineSteps(AttachedEngine& engine);
+worlds::ExtraSteps engineSteps(AttachedEngine& engine);
 
 }  // namespace zoral::world_runner

@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
         if (files.size() == 2) {
             const platform::Json script = sim::readJsonFile(files[1]);
             try {
-                world_runner::runScript(script, world_runner::engineSteps(engine));
-            } catch (const world_runner::ScriptError& error) {
-                throw world_runner::ScriptError(files[1] + ": " + error.what());
+                worlds::runScript(script, world_runner::engineSteps(engine));
+            } catch (const worlds::ScriptError& error) {
+                throw worlds::ScriptError(files[1] + ": " + error.what());
             }
         }
         scheduler->runUntilIdle();

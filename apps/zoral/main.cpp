@@ -1,9 +1,11 @@
-// The program: the application delegate on a world of the simulated desktop. It starts up, lives
-// on the scheduler's clock and ends through its own termination path, whether the user quits or
-// the system asks it to end (SIGINT, SIGTERM).
+// The program: its composition (program/), the application delegate and what it needs, run over a
+// world of the simulated desktop (worlds/) made here and handed to it. It starts up, lives on the
+// scheduler's clock and ends through its own termination path, whether the user quits or the
+// system asks it to end (SIGINT, SIGTERM).
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,9 @@
 #include "platform/process_state.h"
 #include "platform/user_defaults.h"
 #include "platform/user_defaults_termination.h"
+#include "program/program.h"
 #include "ui/toolkit/application.h"
-#include "worlds/program.h"
+#include "worlds/simulated_desktop.h"
 
 namespace {
 
@@ -57,7 +60,8 @@ ends by that signal.
 )";
 
 // Fills the arguments, or returns the exit status to end with.
-std::optional<int> parse(int argc, char** argv, zoral::worlds::Program::Options& arguments,
+std::optional<int> parse(int argc, char** argv, zoral::program::Program::Options& arguments,
+                         zoral::worlds::SimulatedDesktop::Options& desktop,
                          std::optional<std::string>& world) {
     const auto wrong = [](const std::string& why) {
         std::cerr << "zoral: " << why << "\n" << usage;
@@ -76,13 +80,13 @@ std::optional<int> parse(int argc, char** argv, zoral::worlds::Program::Options&
         } else if (!optionsEnded && argument == "--script") {
             if (i + 1 == argc)
                 return wrong("--script needs a file");
-            if (arguments.script)
+            if (desktop.script)
                 return wrong("one script only");
-            arguments.script = argv[++i];
+            desktop.script = argv[++i];
         } else if (!optionsEnded && argument == "--pictures") {
             if (i + 1 == argc)
                 return wrong("--pictures needs a folder");
-            arguments.pictures = std::filesystem::absolute(argv[++i]);
+            desktop.pictures = std::filesystem::absolute(argv[++i]);
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return wrong("unknown option " + argument);
         } else if (world) {
@@ -110,22 +114,24 @@ std::optional<std::string> preparePicturesFolder(const std::filesystem::path& fo
 int main(int argc, char** argv) {
     using namespace zoral;
     platform::ProcessState state;
-    worlds::Program::Options options;
+    program::Program::Options options;
+    worlds::SimulatedDesktop::Options desktop;
     std::optional<std::string> world;
-    if (const auto status = parse(argc, argv, options, world))
+    if (const auto status = parse(argc, argv, options, desktop, world))
         return *status;
-    if (options.pictures) {
-        if (const auto fault = preparePicturesFolder(*options.pictures)) {
+    if (desktop.pictures) {
+        if (const auto fault = preparePicturesFolder(*desktop.pictures)) {
             std::cerr << "zoral: --pictures " << *fault << "\n";
             return 1;
         }
     }
-    options.world = world.value_or(ZORAL_DEFAULT_WORLD);
+    desktop.world = world.value_or(ZORAL_DEFAULT_WORLD);
     options.arguments.assign(argv + 1, argv + argc);
     try {
-        worlds::Program program(std::move(options));
-        program.run();
-    } catch (const worlds::Program::TerminationRequest& request) {
+        program::Program running(std::make_unique<worlds::SimulatedDesktop>(std::move(desktop)),
+                                 std::move(options));
+        running.run();
+    } catch (const program::Program::TerminationRequest& request) {
         (void)platform::UserDefaults::synchronizeAll();
         platform::UserDefaultsTermination::endBySignal(request.signal);
     } catch (const std::exception& error) {

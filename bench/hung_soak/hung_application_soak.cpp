@@ -81,7 +81,7 @@ private:
             world_runner::AttachedEngine engine;
             const auto steps = world_runner::engineSteps(engine);
             const auto run = [&](const Json& step) {
-                world_runner::runScript(Json::array({step}), steps);
+                worlds::runScript(Json::array({step}), steps);
             };
             // The hotkeys on, so that their first keys reach the engine inside the tap's callback.
             run(Json{

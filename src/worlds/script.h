@@ -89,7 +89,7 @@
 
 #include "platform/json.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 
 class ScriptError : public std::runtime_error {
 public:
@@ -104,4 +104,4 @@ using ExtraSteps = std::map<std::string, ExtraStep, std::less<>>;
 // Runs the steps; prints one line per step through the output sink. Throws ScriptError.
 void runScript(const platform::Json& script, const ExtraSteps& extraSteps = {});
 
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

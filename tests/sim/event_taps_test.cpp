@@ -182,8 +182,8 @@ TEST_F(EventTapsTest, ThePostersUserDataTravelsWithTheEventThroughTheTaps) {
 // user lets go of fn and Control. Those events wait behind the posted one, but the keyboard has
 // let go of the keys: the second release carries no fn, and nothing stays held.
 TEST_F(EventTapsTest, KeysLetGoWhileATapIsBusyAreLetGoForTheEventsThatFollow) {
-    constexpr auto control = platform::CGEventFlags::maskControl;
-    constexpr auto fn = platform::CGEventFlags::maskSecondaryFn;
+    static constexpr auto control = platform::CGEventFlags::maskControl;
+    static constexpr auto fn = platform::CGEventFlags::maskSecondaryFn;
     std::vector<platform::CGEventFlags> changes;
     makeTap(
         [&](CGEventType type, const CGEvent& event) -> std::optional<CGEvent> {

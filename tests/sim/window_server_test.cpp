@@ -393,8 +393,9 @@ TEST_F(WindowServerTest, LookupsOfOneWindowAgreeWithTheOrderThroughEveryChange) 
             EXPECT_EQ(server().windowsOf(pid), own) << "process " << pid;
         }
         for (const auto& [name, window] : windows) {
-            if (std::none_of(all.begin(), all.end(),
-                             [&](const ServerWindow& w) { return w.node == window; })) {
+            if (std::none_of(all.begin(), all.end(), [&, node = window](const ServerWindow& w) {
+                    return w.node == node;
+                })) {
                 EXPECT_EQ(server().windowNumbered(window->windowNumber()), nullptr) << name;
                 EXPECT_FALSE(server().window(*window)) << name;
                 EXPECT_EQ(server().windowHolding(*window), nullptr) << name;

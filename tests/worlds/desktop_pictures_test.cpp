@@ -2,8 +2,6 @@
 // proposal's preview, every picture has its own name and a caption, and the bar, the tab bars and
 // the program's windows look as they do on the screen.
 
-#include "worlds/desktop_pictures.h"
-
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -35,15 +33,15 @@
 #include "support/captured_output.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
+#include "worlds/desktop_painter.h"
 #include "worlds/script.h"
+#include "worlds_fixture.h"
 
-namespace zoral::pictures {
+namespace zoral::worlds {
 namespace {
 
 using platform::CGRect;
 using platform::Json;
-
-const char* const defaultWorld = ZORAL_FIXTURES_DIR "/worlds/default.json";
 
 // The default world's displays side by side, 1440 + 1920 points wide, drawn 3200 pixels wide.
 constexpr double defaultWorldScale = 3200.0 / 3360.0;
@@ -90,7 +88,7 @@ protected:
 
     // Plays the steps, the engine's steps among them, and what they started.
     void play(const char* steps) {
-        world_runner::runScript(Json::parse(steps), world_runner::engineSteps(engine));
+        runScript(Json::parse(steps), world_runner::engineSteps(engine));
         scheduler().runUntilIdle();
     }
 
@@ -315,4 +313,4 @@ TEST_F(DesktopPicturesTest, TheBarShowsTheProgramsItemAndWindowsTheirTabs) {
 }
 
 }  // namespace
-}  // namespace zoral::pictures
+}  // namespace zoral::worlds

@@ -32,13 +32,13 @@
 #include "support/captured_output.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
+#include "worlds_fixture.h"
 
-namespace zoral::world_runner {
+namespace zoral::worlds {
 namespace {
 
 using platform::Json;
 
-const char* const defaultWorld = ZORAL_FIXTURES_DIR "/worlds/default.json";
 const char* const tour = ZORAL_FIXTURES_DIR "/scripts/tour.json";
 
 class ScriptTest : public zoral::testing::VirtualClockTest {
@@ -554,4 +554,4 @@ TEST_F(ScriptTest, StatusItemStepsRefuseWhatCannotBe) {
 }
 
 }  // namespace
-}  // namespace zoral::world_runner
+}  // namespace zoral::worlds

@@ -255,7 +255,11 @@ TEST_F(UnresponsiveApplicationTest, ASnapWhoseApplicationStopsAnsweringAsTheFing
     EXPECT_EQ(typed, (std::vector<platform::CGKeyCode>{vk::ansiA, vk::ansiB}));
     world->process(editorPid)->hung = false;
     EXPECT_EQ(frameOf(front), before);
-    EXPECT_FALSE(SnappedWindows::shared().isSnapped(*windowOf(front)));
+    // The program asks the editor again once it has found out that it answers.
+    letTheProgramFindOut();
+    const auto window = windowOf(front);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(SnappedWindows::shared().isSnapped(*window));
 }
 
 TEST_F(UnresponsiveApplicationTest, ASnapThatCannotReadTheFrameLeavesNothingToRestore) {

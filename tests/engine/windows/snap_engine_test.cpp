@@ -29,7 +29,12 @@ constexpr GridSpan middleThird{{1, 0}, {2, 1}, {3, 1}};
 class SnapEngineTest : public testing::SnapWorldTest {
 protected:
     std::optional<SnapRecord> recordOf(const std::shared_ptr<sim::WindowNode>& node) const {
-        return SnappedWindows::shared().record(*windowOf(node));
+        const auto window = windowOf(node);
+        if (!window) {
+            ADD_FAILURE() << "the window's element cannot be read";
+            return std::nullopt;
+        }
+        return SnappedWindows::shared().record(*window);
     }
     // The frame the span has on the screen with the current settings.
     static CGRect spanFrame(const Screen& screen, const GridSpan& span) {
@@ -207,9 +212,9 @@ TEST_F(SnapEngineTest, ASnapThatCannotReadTheFrameWritesAndRecordsNothing) {
         world->process(editorPid)->hung = false;
         world->setTrusted(true);
         EXPECT_EQ(frameOf(node), (CGRect{200, 150, 600, 400}));
-        EXPECT_FALSE(recordOf(node));
         // The program finds out that the editor answers again.
         scheduler().runFor(desktop::UnresponsiveApplications::holdFor);
+        EXPECT_FALSE(recordOf(node));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "worlds/desktop_pictures.h"
+#include "worlds/desktop_painter.h"
 
 #include <QColor>
 #include <QFont>
@@ -9,17 +9,12 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/ax_names.h"
-#include "platform/dispatch.h"
 #include "platform/menus.h"
-#include "platform/output.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/input_devices.h"
@@ -35,7 +30,7 @@
 #include "ui/toolkit/appearance.h"
 #include "ui/toolkit/application.h"
 
-namespace zoral::pictures {
+namespace zoral::worlds {
 
 namespace {
 
@@ -46,13 +41,6 @@ constexpr double maximumWidth = 3200;
 
 QRectF toQt(platform::CGRect rect) {
     return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
-}
-
-std::string stringAttribute(const sim::Node& node, std::string_view attribute) {
-    if (const ax::Value* value = node.stored(attribute))
-        if (const auto* text = value->getIf<std::string>())
-            return *text;
-    return {};
 }
 
 // Height of the caption's band under the displays, in the picture's pixels.
@@ -344,40 +332,87 @@ void paintPointer(QPainter& painter, platform::CGPoint at) {
 
 }  // namespace
 
-std::optional<std::string> writeDesktopPicture(sim::World& world, const std::filesystem::path& file,
-                                               const std::string& caption) {
-    ui::ensureApplication();
-    sim::Displays& displays = sim::Displays::of(world);
+std::string stringAttribute(const sim::Node& node, std::string_view attribute) {
+    if (const ax::Value* value = node.stored(attribute))
+        if (const auto* text = value->getIf<std::string>())
+            return *text;
+    return {};
+}
+
+namespace {
+
+// The displays' frames (top-left points) and the desktop that they span.
+struct Screens {
     QRectF desktop;
-    std::vector<QRectF> screens;
+    std::vector<QRectF> frames;
+};
+
+Screens screensOf(const sim::Displays& displays) {
+    Screens screens;
     for (const sim::Display& display : displays.displays()) {
         if (const auto frame = displays.topLeftFrame(display.uuid)) {
-            screens.push_back(toQt(*frame));
-            desktop = desktop.united(screens.back());
+            screens.frames.push_back(toQt(*frame));
+            screens.desktop = screens.desktop.united(screens.frames.back());
         }
     }
-    if (screens.empty())
-        return "the world has no display";
-    const double scale = std::min(1.0, maximumWidth / desktop.width());
-    const int width = static_cast<int>(std::ceil(desktop.width() * scale));
-    const int height = static_cast<int>(std::ceil(desktop.height() * scale));
-    QImage image(width, height + (caption.empty() ? 0 : captionHeight), QImage::Format_ARGB32);
-    image.fill(QColor(16, 16, 18));
-    QPainter painter(&image);
-    if (!caption.empty())
-        paintCaption(painter, QRect(0, height, width, captionHeight), caption);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    painter.translate(-desktop.topLeft());
+    return screens;
+}
 
-    const Palette palette = paletteFor(ui::systemAppearanceName());
+std::vector<QRectF> menuBarsOf(const sim::Displays& displays) {
     std::vector<QRectF> menuBars;
     for (const sim::Display& display : displays.displays())
         if (const auto frame = displays.topLeftFrame(display.uuid);
             frame && display.menuBarHeight > 0)
             menuBars.emplace_back(frame->origin.x, frame->origin.y, frame->size.width,
                                   display.menuBarHeight);
+    return menuBars;
+}
+
+// One of the program's windows as the toolkit painted it.
+void paintProgramWindow(QPainter& painter, sim::World& world, const sim::ServerWindow& window,
+                        const QRectF& rect) {
+    sim::ProgramWindows& programWindows = sim::ProgramWindows::of(world);
+    if (const auto state = programWindows.window(window.number)) {
+        const platform::ProgramWindowPixels pixels = programWindows.pixels(window.number);
+        // A pixel a point, the frame's corner where the pixels say: what the window
+        // paints beside its frame (a popover) lies beside it in the picture too.
+        const QRectF painted(rect.x() - pixels.frameLeft, rect.y() - pixels.frameTop, pixels.width,
+                             pixels.height);
+        paintPixels(painter, wrapPixels(pixels.argb, pixels.width, pixels.height),
+                    pixels.width > 0 ? painted : rect, state->alpha);
+    }
+}
+
+// A window of the server as what it is: the menu bar's items, a status item, one of the
+// program's windows, the Dock or an application's window.
+void paintWindow(QPainter& painter, sim::World& world, const sim::ServerWindow& window,
+                 const Palette& palette) {
+    if (window.options.level == sim::windowLevel::mainMenu) {
+        paintBarItems(painter, *window.node, palette);
+        return;
+    }
+    const auto frame = window.node->frame();
+    if (!frame)
+        return;
+    const QRectF rect = toQt(*frame);
+    if (window.options.level == sim::windowLevel::status) {
+        if (window.owner != world.programPid() ||
+            !paintProgramStatusItem(painter, world, *window.node, rect))
+            paintStatusItem(painter, *window.node, rect, palette);
+    } else if (window.owner == world.programPid()) {
+        paintProgramWindow(painter, world, window, rect);
+    } else if (window.options.level == sim::windowLevel::dock) {
+        paintDock(painter, *window.node, rect, palette);
+    } else {
+        paintApplicationWindow(painter, world, *window.node, rect, palette);
+    }
+}
+
+// The desktop on the screens: their backgrounds, the windows from back to front with the strips
+// of the menu bars among them at their level, and the pointer.
+void paintDesktop(QPainter& painter, sim::World& world, const std::vector<QRectF>& screens) {
+    const Palette palette = paletteFor(ui::systemAppearanceName());
+    const std::vector<QRectF> menuBars = menuBarsOf(sim::Displays::of(world));
     // The strips of the menu bars lie above the windows and below the menus and status items.
     bool barsPainted = false;
     const auto paintBars = [&] {
@@ -395,47 +430,22 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
 
     // Back to front, so that what lies in front is painted last.
     sim::WindowServer& server = sim::WindowServer::of(world);
-    sim::ProgramWindows& programWindows = sim::ProgramWindows::of(world);
     const std::vector<sim::ServerWindow> windows = server.windows();
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         if (!window->node || !server.isVisible(*window->node))
             continue;
         if (!barsPainted && window->options.level >= sim::windowLevel::mainMenu)
             paintBars();
-        if (window->options.level == sim::windowLevel::mainMenu) {
-            paintBarItems(painter, *window->node, palette);
-            continue;
-        }
-        const auto frame = window->node->frame();
-        if (!frame)
-            continue;
-        const QRectF rect = toQt(*frame);
-        if (window->options.level == sim::windowLevel::status) {
-            if (window->owner != world.programPid() ||
-                !paintProgramStatusItem(painter, world, *window->node, rect))
-                paintStatusItem(painter, *window->node, rect, palette);
-        } else if (window->owner == world.programPid()) {
-            if (const auto state = programWindows.window(window->number)) {
-                const platform::ProgramWindowPixels pixels = programWindows.pixels(window->number);
-                // A pixel a point, the frame's corner where the pixels say: what the window
-                // paints beside its frame (a popover) lies beside it in the picture too.
-                const QRectF painted(rect.x() - pixels.frameLeft, rect.y() - pixels.frameTop,
-                                     pixels.width, pixels.height);
-                paintPixels(painter, wrapPixels(pixels.argb, pixels.width, pixels.height),
-                            pixels.width > 0 ? painted : rect, state->alpha);
-            }
-        } else if (window->options.level == sim::windowLevel::dock) {
-            paintDock(painter, *window->node, rect, palette);
-        } else {
-            paintApplicationWindow(painter, world, *window->node, rect, palette);
-        }
+        paintWindow(painter, world, *window, palette);
     }
     if (!barsPainted)
         paintBars();
     if (sim::Cursor::of(world).isVisible())
         paintPointer(painter, sim::InputDevices::of(world).pointer());
-    painter.end();
+}
 
+std::optional<std::string> savePicture(QImage& image, const std::filesystem::path& file,
+                                       const std::string& caption) {
     std::error_code error;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), error);
@@ -449,166 +459,29 @@ std::optional<std::string> writeDesktopPicture(sim::World& world, const std::fil
     return std::nullopt;
 }
 
-namespace {
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-// An element's kind in words, from its subrole or else its role: "AXCloseButton" is "close button".
-std::string elementKind(const sim::Node& element) {
-    std::string name = stringAttribute(element, ax::attribute::subrole);
-    if (name.empty())
-        name = element.role();
-    if (name.starts_with("AX"))
-        name.erase(0, 2);
-    std::string words;
-    for (const char letter : name) {
-        const bool capital = letter >= 'A' && letter <= 'Z';
-        if (capital && !words.empty())
-            words += ' ';
-        words += capital ? static_cast<char>(letter - 'A' + 'a') : letter;
-    }
-    const std::string title = stringAttribute(element, ax::attribute::title);
-    return title.empty() ? words : words + " \u201C" + title + "\u201D";
-}
-
-// Where a gesture began, as the desktop shows it at the point (bottom-left coordinates): the
-// window, the part of it, or what else lies there.
-std::string describeOrigin(sim::World& world, platform::CGPoint location) {
-    const platform::CGPoint point = sim::Displays::of(world).flipped(location);
-    const std::string at = " at (" + number(point.x) + ", " + number(point.y) + ")";
-    sim::WindowServer& server = sim::WindowServer::of(world);
-    const auto element = server.hitTest(point);
-    if (!element)
-        return "the desktop" + at;
-    const sim::Process* process = world.process(element->pid());
-    const std::string owner = process != nullptr ? " (" + process->name + ")" : std::string();
-    const auto window = server.windowHolding(*element);
-    const auto described = window ? server.window(*window) : std::nullopt;
-    if (!described)
-        return "the menu bar" + owner + at;
-    const std::string title = "\u201C" + stringAttribute(*window, ax::attribute::title) + "\u201D";
-    switch (described->options.level) {
-        case sim::windowLevel::dock:
-            return "the Dock's tile \u201C" + stringAttribute(*element, ax::attribute::title) +
-                   "\u201D" + at;
-        case sim::windowLevel::mainMenu:
-            return "the menu bar" + owner + at;
-        case sim::windowLevel::status:
-            return "a status item" + owner + at;
-        default:
-            break;
-    }
-    if (element != window)
-        return "the " + elementKind(*element) + " of " + title + owner + at;
-    const auto frame = window->frame();
-    if (frame && point.y < frame->minY() + sim::WindowServer::titleBarHeight)
-        return "the title bar of " + title + owner + at;
-    return "the window " + title + owner + at;
-}
-
 }  // namespace
 
-struct PicturingTooltips::Pending {
-    std::function<void()> take;
-    bool taken = false;
-
-    void takeOnce() {
-        if (taken)
-            return;
-        taken = true;
-        take();
-    }
-};
-
-PicturingTooltips::PicturingTooltips(std::filesystem::path folder) : folder_(std::move(folder)) {}
-
-std::function<void()> PicturingTooltips::picture(const std::string& phase,
-                                                 const std::string& what) {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "gesture-%03d-", gesture_);
-    // A name is never given twice, even to a gesture that the tooltips did not see end.
-    std::string name = prefix + phase;
-    for (int again = 2; names_.contains(name); ++again)
-        name = prefix + phase + "-" + std::to_string(again);
-    names_.insert(name);
-    const std::string caption = "Gesture " + std::to_string(gesture_) +
-                                "  \u00B7  origin: " + origin_ + "  \u00B7  " + what;
-    return [file = folder_ / (name + ".png"), caption, written = written_, failed = failed_] {
-        if (const auto error = writeDesktopPicture(sim::World::current(), file, caption)) {
-            // One line for a folder that cannot take pictures, not one per gesture.
-            if (!*failed)
-                platform::output::printLine("pictures: " + *error);
-            *failed = true;
-            return;
-        }
-        ++*written;
-    };
+std::optional<std::string> writeDesktopPicture(sim::World& world, const std::filesystem::path& file,
+                                               const std::string& caption) {
+    ui::ensureApplication();
+    const Screens screens = screensOf(sim::Displays::of(world));
+    if (screens.frames.empty())
+        return "the world has no display";
+    const double scale = std::min(1.0, maximumWidth / screens.desktop.width());
+    const int width = static_cast<int>(std::ceil(screens.desktop.width() * scale));
+    const int height = static_cast<int>(std::ceil(screens.desktop.height() * scale));
+    QImage image(width, height + (caption.empty() ? 0 : captionHeight), QImage::Format_ARGB32);
+    image.fill(QColor(16, 16, 18));
+    QPainter painter(&image);
+    if (!caption.empty())
+        paintCaption(painter, QRect(0, height, width, captionHeight), caption);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(-screens.desktop.topLeft());
+    paintDesktop(painter, world, screens.frames);
+    painter.end();
+    return savePicture(image, file, caption);
 }
 
-void PicturingTooltips::takePending() {
-    if (pending_)
-        std::exchange(pending_, nullptr)->takeOnce();
-}
-
-void PicturingTooltips::update(const engine::Action& action, engine::TooltipDrawing drawing,
-                               platform::CGPoint point) {
-    const bool proposes =
-        drawing.show && !drawing.clear && !(lastProposed_ && *lastProposed_ == action);
-    // The screen as it was while the last proposal stood, before this call changes it.
-    if (proposes)
-        takePending();
-    if (!active_)
-        origin_ = describeOrigin(sim::World::current(), point);
-    active_ = true;
-    tooltips_->update(action, drawing, point);
-    if (!proposes)
-        return;
-    lastProposed_ = action;
-    ++proposals_;
-    pending_ = std::make_shared<Pending>(Pending{
-        .take = picture(proposals_ == 1 ? "proposed" : "proposed-" + std::to_string(proposals_),
-                        "proposed: " + action.description())});
-    // The live preview that follows this call glides to the proposal's frame over the animation
-    // time; the picture waits for it, and one frame more.
-    const double glide =
-        settings::Defaults::readValue(settings::Defaults::Keys::tooltipAnimationTime());
-    platform::DispatchQueue::main().asyncAfter(
-        platform::DispatchTime::now() + (std::max(0.0, glide) + 1.0 / 60),
-        [pending = std::weak_ptr(pending_)] {
-            if (const auto waiting = pending.lock())
-                waiting->takeOnce();
-        });
-}
-
-void PicturingTooltips::hide() {
-    tooltips_->hide();
-}
-
-void PicturingTooltips::fadeTooltips(double duration) {
-    takePending();
-    tooltips_->fadeTooltips(duration);
-    if (!active_)
-        return;
-    // The end as the user sees it once the fade is over: the action done, the tooltips gone.
-    platform::DispatchQueue::main().asyncAfter(
-        platform::DispatchTime::now() + (duration + 0.05),
-        picture("ended", lastProposed_ ? "ended after: " + lastProposed_->description()
-                                       : std::string("ended")));
-    ++gesture_;
-    active_ = false;
-    origin_.clear();
-    proposals_ = 0;
-    lastProposed_.reset();
-}
-
-void PicturingTooltips::livePreview(const engine::Action& action,
-                                    const std::shared_ptr<desktop::Window>& window,
-                                    const desktop::Screen& screen) {
-    tooltips_->livePreview(action, window, screen);
-}
-
-}  // namespace zoral::pictures
+}  // namespace zoral::worlds

@@ -1,4 +1,4 @@
-#include "worlds/program.h"
+#include "program/program.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -20,12 +20,8 @@
 #include "preferences/window/preferences_window.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
-#include "sim/alerts.h"
-#include "sim/login_items.h"
-#include "sim/world_file.h"
-#include "worlds/script.h"
 
-namespace zoral::worlds {
+namespace zoral::program {
 
 namespace {
 
@@ -47,20 +43,9 @@ bool prepareToolkitEnvironment() {
     return graphical;
 }
 
-// Whether one of the script's steps is {"launch": ...}.
-bool launchesTheProgram(const platform::Json& script) {
-    if (!script.is_array())
-        return false;
-    for (const auto& step : script) {
-        if (step.is_object() && step.contains("launch"))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
-Program::Program(Options options)
+Program::Program(std::unique_ptr<Desktop> desktop, Options options)
     : options_(std::move(options)),
       graphical_(prepareToolkitEnvironment()),
       scheduler_(options_.virtualClock ? platform::Scheduler::ClockKind::virtualTime
@@ -72,28 +57,35 @@ Program::Program(Options options)
               throw TerminationRequest{signal};
           });
       }),
-      script_(loadWorld()),
-      systemCommands_(/*startsProcesses=*/!options_.virtualClock) {
+      desktop_(std::move(desktop)) {
+    takeHome();
+    desktop_->answerSystemCommands(/*startsProcesses=*/!options_.virtualClock);
     if (alreadyRunning_)
         return;
     // The update framework comes with the program, checking daily by itself as it starts out;
     // the About tab's update options change it.
-    sim::Updater::of(*world_).setState(
-        sim::Updater::State{.feedURL = std::string(app::UpdaterSettings::feedAddress),
-                            .automaticallyChecksForUpdates = true,
-                            .updateCheckInterval = 86400});
+    desktop_->installUpdater({.feedAddress = std::string(app::UpdaterSettings::feedAddress),
+                              .checksByItself = true,
+                              .checkInterval = 86400});
 
-    tooltips_ = engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
-    if (options_.pictures) {
-        picturing_ = std::make_shared<pictures::PicturingTooltips>(*options_.pictures);
-        picturing_->drawOver(tooltips_);
-        tooltips_ = picturing_;
-    }
+    tooltips_ = desktop_->tooltipsOver(
+        engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>()));
     nib_ = app::loadMainNib();
     statusItem_ = std::make_shared<app::StatusBarItemController>(nib_.statusMenu);
     if (!options_.virtualClock)
         toolkitLoop_.emplace();
-    delegate_ = app::AppDelegate::make({
+    delegate_ = makeDelegate();
+    running_ = delegate_;
+    nib_.connect(delegate_);
+    statusItem_->setProgram(delegate_);
+    if (!options_.virtualClock) {
+        alertWindows_ = std::make_unique<ui::AlertWindows>();
+        desktop_->presentAlerts(alertWindows_.get());
+    }
+}
+
+std::shared_ptr<app::AppDelegate> Program::makeDelegate() {
+    return app::AppDelegate::make({
         .statusItem = statusItem_,
         .makePreferencesController =
             [this] {
@@ -126,35 +118,21 @@ Program::Program(Options options)
         .relaunchCommand = platform::ProcessLaunch{.executable = platform::executablePath(),
                                                    .arguments = options_.arguments},
     });
-    running_ = delegate_;
-    nib_.connect(delegate_);
-    statusItem_->setProgram(delegate_);
-    if (!options_.virtualClock) {
-        alertWindows_ = std::make_unique<ui::AlertWindows>();
-        sim::Alerts::of(*world_).setPresenter(alertWindows_.get());
-    }
 }
 
 Program::~Program() {
     if (alertWindows_)
-        sim::Alerts::of(*world_).setPresenter(nullptr);
+        desktop_->presentAlerts(nullptr);
 }
 
 std::filesystem::path Program::instanceDirectory(const std::filesystem::path& home) {
     return home / "Library" / "Running";
 }
 
-std::filesystem::path Program::loginItemsFile(const std::filesystem::path& home) {
-    return home / "Library" / "LoginItems.json";
-}
-
-std::optional<platform::Json> Program::loadWorld() {
+void Program::takeHome() {
     // Read before the lock is taken: a file that cannot be used ends the start before it
     // leaves anything in the home.
-    const platform::Json world = sim::readJsonFile(options_.world);
-    std::optional<platform::Json> script;
-    if (options_.script)
-        script = sim::readJsonFile(*options_.script);
+    desktop_->read();
     const std::optional<std::filesystem::path> home = platform::homeDirectory();
     if (home) {
         try {
@@ -163,7 +141,7 @@ std::optional<platform::Json> Program::loadWorld() {
                 instancePatience);
             if (!instance_) {
                 alreadyRunning_ = true;
-                return std::nullopt;
+                return;
             }
         } catch (const std::system_error& error) {
             // A program that runs and does not answer is not run beside.
@@ -173,21 +151,10 @@ std::optional<platform::Json> Program::loadWorld() {
                       << error.what() << "\n";
         }
     }
-    try {
-        sim::loadWorld(*world_, world);
-    } catch (const sim::WorldFileError& error) {
-        throw sim::WorldFileError(options_.world + ": " + error.what());
-    }
-    // The system keeps its login items from one run to the next; a world that gives its own
-    // starts from those.
-    if (home) {
-        sim::LoginItems::of(*world_).keepIn(loginItemsFile(*home),
-                                            !(world.is_object() && world.contains("loginItems")));
-    }
+    desktop_->load(home);
     for (const auto* key : settings::Defaults::Keys::all())
         key->registerDefault();
-    world_->programProcess();
-    return script;
+    desktop_->startProgramProcess();
 }
 
 void Program::launch() {
@@ -217,11 +184,10 @@ void Program::run() {
         platform::output::printLine(alreadyRunningLine);
         return;
     }
-    // A script may set the world up before the user starts the program.
-    if (!script_ || !launchesTheProgram(*script_))
+    // A script may set the desktop up before the user starts the program.
+    if (!desktop_->scriptHasStep("launch"))
         launch();
-    if (script_)
-        playScript();
+    playScript();
     if (!launched_)
         launch();
     if (!delegate_->isTerminated()) {
@@ -236,9 +202,7 @@ void Program::run() {
     tray_.reset();
     toolkitLoop_.reset();
     scheduler_->runUntilIdle();
-    if (picturing_)
-        platform::output::printLine("pictures: " + std::to_string(picturing_->written()) +
-                                    " written into " + options_.pictures->string());
+    desktop_->sayLastWord();
     // The engine goes before the world it watches, after the program's last word.
     platform::output::setSink([](std::string_view) {});
 }
@@ -246,22 +210,22 @@ void Program::run() {
 void Program::playScript() {
     const auto noArguments = [](const platform::Json& step) {
         if (!step.is_object() || !step.empty())
-            throw world_runner::ScriptError("takes {}");
+            throw StepError("takes {}");
     };
-    const world_runner::ExtraSteps programSteps{
+    const Steps programSteps{
         {"launch",
          [&](const platform::Json& step) {
              noArguments(step);
              if (launched_)
-                 throw world_runner::ScriptError("the program was launched already");
+                 throw StepError("the program was launched already");
              launch();
          }},
         {"waitForFile",
          [&](const platform::Json& step) {
              if (!step.is_string())
-                 throw world_runner::ScriptError("takes a path");
+                 throw StepError("takes a path");
              if (options_.virtualClock)
-                 throw world_runner::ScriptError("waits on the machine's clock only");
+                 throw StepError("waits on the machine's clock only");
              // A look every tenth of a second, only while a driver's script waits.
              const std::filesystem::path path = step.get<std::string>();
              while (!std::filesystem::exists(path)) {
@@ -276,16 +240,14 @@ void Program::playScript() {
          [&](const platform::Json& step) {
              noArguments(step);
              if (!launched_ || delegate_->isTerminated())
-                 throw world_runner::ScriptError("the program is not running");
+                 throw StepError("the program is not running");
              delegate_->terminate();
          }},
     };
     try {
-        world_runner::runScript(*script_, programSteps);
+        desktop_->playScript(programSteps);
     } catch (const ProgramEnded&) {
-    } catch (const world_runner::ScriptError& error) {
-        throw world_runner::ScriptError(*options_.script + ": " + error.what());
     }
 }
 
-}  // namespace zoral::worlds
+}  // namespace zoral::program

@@ -1,12 +1,7 @@
 #pragma once
 
-// Pictures of the simulated desktop, for a person who would rather look than read frames: the
-// displays as the user sees them (the menu bar with the front application's menus and the status
-// items, the Dock, the windows in their order with their title and tab bars, the program's own
-// windows as the toolkit paints them, the pointer), written as PNG. This is the simulated
-// desktop's screen, not something the program shows.
-//
-// The picturing tooltips stand between a gesture and the program's tooltips: they pass every call
+// Pictures of the simulated desktop as gestures go (worlds/desktop_painter.h paints them). The
+// picturing tooltips stand between a gesture and the program's tooltips: they pass every call
 // on and take a picture when the gesture proposes an action and when it has ended, named by the
 // gesture's number and the phase ("gesture-003-proposed.png", "gesture-003-proposed-2.png",
 // "gesture-003-ended.png"), each with a caption under the displays that says which gesture, where
@@ -14,7 +9,6 @@
 // the proposal's frame, or at once when the gesture moves on before that, so that every picture
 // shows the screen as it was while that proposal stood. Main thread only.
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,17 +18,7 @@
 
 #include "engine/tooltips/tooltips.h"
 
-namespace zoral::sim {
-class World;
-}
-
-namespace zoral::pictures {
-
-// Paints the world's displays and writes them as one PNG; the error says why nothing was written.
-// Displays lie where the world places them; the picture is scaled down when they are wider than
-// a few thousand pixels. A caption, when given, is a band of text under the displays.
-std::optional<std::string> writeDesktopPicture(sim::World& world, const std::filesystem::path& file,
-                                               const std::string& caption = {});
+namespace zoral::worlds {
 
 class PicturingTooltips final : public engine::Tooltips {
 public:
@@ -83,4 +67,4 @@ private:
     std::shared_ptr<bool> failed_ = std::make_shared<bool>(false);
 };
 
-}  // namespace zoral::pictures
+}  // namespace zoral::worlds

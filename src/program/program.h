@@ -1,22 +1,21 @@
 #pragma once
 
-// The program on a world of the simulated desktop, as the `zoral` executable runs it: the
-// application delegate with its menus, status item, preferences window and engine, the toolkit
-// that draws them, and the world they live on.
+// The program as the `zoral` executable runs it, over the desktop handed to it: the application
+// delegate with its menus, status item, preferences window and engine, the toolkit that draws
+// them, and the desktop they live on.
 //
-// One program runs per home. Made, it has read the world (and the script, when there is one),
-// taken the home's lock, loaded the world and built the delegate; when another program holds the
-// lock, it has asked that one to reopen instead and `run` only says so. `run` launches it, at once
-// or at the script's launch step, plays the script, keeps it running until it quits, and says its
-// last word; meanwhile a second start reopens it (the preferences window shows). Its parts end in
-// the reverse order of their making, which the order of the members below holds: the system tray
-// and the toolkit's loop, then the delegate with its engine, then what the delegate uses (its
-// menus and tooltips), the world they watch, the home's lock, the signal watch and last the
-// scheduler.
+// One program runs per home. Made, it has read the desktop (and the user's actions, when a script
+// gives them), taken the home's lock, loaded the desktop and built the delegate; when another
+// program holds the lock, it has asked that one to reopen instead and `run` only says so. `run`
+// launches it, at once or at the script's launch step, plays the script, keeps it running until
+// it quits, and says its last word; meanwhile a second start reopens it (the preferences window
+// shows). Its parts end in the reverse order of their making, which the order of the members
+// below holds: the system tray and the toolkit's loop, then the delegate with its engine, then
+// what the delegate uses (its menus and tooltips), the home's lock, the desktop they watch, the
+// signal watch and last the scheduler.
 //
 // On the machine's clock its alerts are windows of its own that a person answers, and a relaunch
-// starts the program again for real once this one has ended. The simulated system's login items
-// are kept in the home between runs, unless the world gives its own. Main thread only.
+// starts the program again for real once this one has ended. Main thread only.
 
 #include <filesystem>
 #include <memory>
@@ -34,22 +33,16 @@
 #include "platform/scheduler.h"
 #include "platform/user_defaults_termination.h"
 #include "preferences/window/preferences_window_controller.h"
-#include "sim/system_commands.h"
-#include "sim/world.h"
+#include "program/desktop.h"
 #include "ui/system/system_tray.h"
 #include "ui/toolkit/alert_window.h"
 #include "ui/toolkit/event_pump.h"
-#include "worlds/desktop_pictures.h"
 
-namespace zoral::worlds {
+namespace zoral::program {
 
 class Program {
 public:
     struct Options {
-        std::string world;
-        std::optional<std::string> script;
-        // Where the pictures of the desktop go; none unless given.
-        std::optional<std::filesystem::path> pictures;
         bool virtualClock = false;
         // The program's own arguments, which a relaunch gives again.
         std::vector<std::string> arguments;
@@ -61,8 +54,8 @@ public:
         int signal;
     };
 
-    // Throws for a world or a script that cannot be read or is refused.
-    explicit Program(Options options);
+    // Throws for a desktop (or the user's actions) that cannot be read or is refused.
+    Program(std::unique_ptr<Desktop> desktop, Options options);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -74,14 +67,15 @@ public:
     // What a start says when a program runs in the home already.
     static constexpr std::string_view alreadyRunningLine =
         "Zoral is already running: showing its window.";
-    // Where the home keeps the lock of its one program, and the simulated system its login items.
+    // Where the home keeps the lock of its one program.
     static std::filesystem::path instanceDirectory(const std::filesystem::path& home);
-    static std::filesystem::path loginItemsFile(const std::filesystem::path& home);
 
 private:
-    // Reads the world and the script, takes the home's lock, then loads the world and readies the
-    // program's process; answers the script. Loads nothing when another program holds the lock.
-    std::optional<platform::Json> loadWorld();
+    // Reads the desktop, takes the home's lock, then loads the desktop, registers the settings'
+    // defaults and readies the program's process. Loads nothing when another program holds the
+    // lock.
+    void takeHome();
+    std::shared_ptr<app::AppDelegate> makeDelegate();
     void launch();
     void playScript();
     // The reopen event, once the program has launched.
@@ -95,16 +89,13 @@ private:
     std::weak_ptr<app::AppDelegate> running_;
     // Before the toolkit starts threads of its own; gone before the scheduler it hands to.
     const platform::UserDefaultsTermination termination_;
-    sim::ScopedWorld world_;
+    std::unique_ptr<Desktop> desktop_;
     // The home's lock while this is the program that runs there (none without a home, or when
     // the lock could not be made).
     std::unique_ptr<platform::ApplicationInstance> instance_;
     bool alreadyRunning_ = false;
-    std::optional<platform::Json> script_;
-    const sim::ScopedSystemCommands systemCommands_;
     // The tooltips' windows go with the program, before the toolkit that draws them.
     std::shared_ptr<engine::Tooltips> tooltips_;
-    std::shared_ptr<pictures::PicturingTooltips> picturing_;
     // The menus and their controllers live as long as the program.
     app::MainNib nib_;
     std::shared_ptr<app::StatusBarItemController> statusItem_;
@@ -124,4 +115,4 @@ private:
     bool reopenAtLaunch_ = false;
 };
 
-}  // namespace zoral::worlds
+}  // namespace zoral::program

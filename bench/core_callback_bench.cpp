@@ -50,8 +50,8 @@ using platform::CGEvent;
 // engines, the gesture and the origin's classification.
 class IdleResolver : public engine::ActionResolver {
 public:
-    promises::Guarantee<promises::Unit> resolveAction(engine::Gesture&) override {
-        return promises::Guarantee<promises::Unit>::initVoid();
+    engine::Resolution resolve(const engine::Origin&, const engine::GestureState& state) override {
+        return {.outcome = engine::Nothing{}, .grids = state.grids};
     }
 };
 class IdlePerformer : public engine::ActionPerformer {
@@ -202,9 +202,10 @@ void BM_CoreCallback(benchmark::State& state) {
         const std::vector<CGEvent> events = record(desk, eventCount);
         const bool trusted = desktop::AXAccess::shared().isTrusted();
         desktop::AXAccess::shared().setIsTrusted(true);
-        auto core = engine::ZoralCore::make({std::make_shared<IdleResolver>(),
-                                             std::make_shared<IdlePerformer>(),
-                                             std::make_shared<IdleTooltips>()});
+        const engine::SettingsFollower follower;
+        auto core = engine::ZoralCore::make(
+            {std::make_shared<IdleResolver>(), std::make_shared<IdlePerformer>(),
+             std::make_shared<IdleTooltips>(), follower.settings()});
         seconds.clear();
         seconds.reserve(events.size());
         kinds.clear();

@@ -17,6 +17,7 @@
 #include "desktop/screen.h"
 #include "desktop/system_wide.h"
 #include "engine/gesture/origin_classification.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/screen_rebuild.h"
 #include "fifty_windows.h"
 #include "platform/events.h"
@@ -65,8 +66,9 @@ void classifyRepeatedly(benchmark::State& state, OriginDesk& desk) {
         state.SkipWithError("the pointer is not over the front window's text");
         return;
     }
+    const engine::SettingsFollower follower;
     for (auto _ : state) {
-        auto origin = engine::originAtPointer(*event);
+        auto origin = engine::originAtPointer(*event, *follower.settings());
         benchmark::DoNotOptimize(origin);
     }
 }

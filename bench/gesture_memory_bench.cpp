@@ -21,7 +21,7 @@
 
 #include "desktop/ax_access.h"
 #include "desktop/screen.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "engine/windows/screen_rebuild.h"

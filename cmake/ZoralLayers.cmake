@@ -22,9 +22,10 @@ set(ZORAL_LAYERS
 # only those that drive or draw the simulated desktop itself use it: ZORAL_SIMULATION_USERS.
 set(ZORAL_DESKTOP_CALLS_IMPLEMENTATION sim)
 set(ZORAL_SIMULATION_USERS worlds)
-# Inside engine/, the folders along the gesture's road: each includes only itself and the folders
-# after it; of them only tooltips/ (the tooltip windows) includes ui/.
-set(ZORAL_ENGINE_ROAD input gesture resolution actions tooltips windows model)
+# Inside engine/, the folders along the gesture's road, with the engine's assembly at its head: each
+# includes only itself and the folders after it; of them only tooltips/ (the tooltip windows)
+# includes ui/.
+set(ZORAL_ENGINE_ROAD assembly input gesture resolution actions tooltips windows model)
 # Inside ui/, its floors, lowest first, each including itself and the floors before it: the
 # toolkit's words (views, controls, windows, popovers), the adapters between them and Qt's types,
 # and the drawings of what the system shows. The words' headers include no Qt header; their

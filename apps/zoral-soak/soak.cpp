@@ -7,7 +7,7 @@
 
 #include <malloc.h>
 
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/input/zoral_core.h"
 #include "engine/windows/snapped_windows.h"
 #include "platform/events.h"

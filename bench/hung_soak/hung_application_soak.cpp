@@ -22,7 +22,7 @@
 
 #include "desktop/ax_access.h"
 #include "desktop/unresponsive_applications.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine_steps.h"
 #include "platform/home.h"

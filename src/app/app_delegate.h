@@ -21,7 +21,7 @@
 #include "app/program_controls.h"
 #include "app/status_item_controller.h"
 #include "desktop/system_appearance.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "platform/notification_center.h"
 #include "platform/process_launcher.h"
 #include "shortcuts/name.h"

@@ -19,6 +19,7 @@ public:
     virtual void restartCore() = 0;
     // Starts the program again after the delay and terminates this one.
     virtual void relaunch(double delay) = 0;
+    // Ends the program: the one way its menus and windows quit it.
     virtual void terminate() = 0;
     virtual StatusItemController& statusItem() const = 0;
 

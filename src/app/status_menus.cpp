@@ -14,6 +14,7 @@
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "shortcuts/menu_item.h"
+#include "ui/toolkit/control.h"
 
 namespace zoral::app {
 
@@ -24,6 +25,7 @@ using platform::MenuItem;
 using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
+using ui::bindAction;
 
 // Stage Manager came with the system 13.
 constexpr platform::OperatingSystemVersion stageManagerSystem{13, 0, 0};
@@ -34,16 +36,6 @@ constexpr std::string_view stageManagerEnabledKey = "GloballyEnabled";
 platform::Font emphasisFont() {
     const platform::Font system = platform::Font::systemFontOfSize(0);
     return system.withSymbolicTraits(platform::FontSymbolicTraits::italic).value_or(system);
-}
-
-// The item's action calls the member on the controller while it lives.
-template <typename Controller>
-MenuItem::Action action(const std::shared_ptr<Controller>& controller,
-                        void (Controller::*member)(MenuItem&)) {
-    return [weak = std::weak_ptr<Controller>(controller), member](MenuItem& sender) {
-        if (const auto self = weak.lock())
-            ((*self).*member)(sender);
-    };
 }
 
 std::shared_ptr<MenuItem> item(std::string title, MenuItem::Action action,
@@ -192,24 +184,28 @@ MainNib loadMainNib() {
     nib.statusMenuController = std::make_shared<StatusMenuController>();
     nib.mainMenuController = std::make_shared<MainMenuController>();
     const auto& status = nib.statusMenuController;
-    const auto& main = nib.mainMenuController;
+    // The items reach their controllers while these live.
+    const std::weak_ptr<StatusMenuController> statusTarget = status;
+    const std::weak_ptr<MainMenuController> mainTarget = nib.mainMenuController;
 
     // The counter only tells: without an action it shows dimmed, as the system shows such items.
     const auto counter = MenuItem::make("0 Zodiriz");
     counter->enabled = false;
-    const auto prompt =
-        item(axStatusItemTitle, action(status, &StatusMenuController::axStatusItemClicked));
-    const auto ignore = item("", action(status, &StatusMenuController::blacklistItemClicked));
+    const auto prompt = item(axStatusItemTitle,
+                             bindAction(statusTarget, &StatusMenuController::axStatusItemClicked));
+    const auto ignore =
+        item("", bindAction(statusTarget, &StatusMenuController::blacklistItemClicked));
     const auto fix =
-        item(fixBugItemTitle, action(status, &StatusMenuController::fixBugItemClicked));
+        item(fixBugItemTitle, bindAction(statusTarget, &StatusMenuController::fixBugItemClicked));
     const auto stage =
-        item(stageManagerItemTitle, action(status, &StatusMenuController::stageManagerItemClicked));
-    const auto prefs =
-        item(prefsItemTitle, action(status, &StatusMenuController::prefsItemClicked), ",");
+        item(stageManagerItemTitle,
+             bindAction(statusTarget, &StatusMenuController::stageManagerItemClicked));
+    const auto prefs = item(prefsItemTitle,
+                            bindAction(statusTarget, &StatusMenuController::prefsItemClicked), ",");
     const auto quit =
-        item(quitItemTitle, action(status, &StatusMenuController::quitItemClicked), "q");
+        item(quitItemTitle, bindAction(statusTarget, &StatusMenuController::quitItemClicked), "q");
     const auto restart =
-        item(restartItemTitle, action(status, &StatusMenuController::restartItemClicked));
+        item(restartItemTitle, bindAction(statusTarget, &StatusMenuController::restartItemClicked));
     nib.statusMenu = std::make_shared<platform::Menu>(
         "Zoral",
         std::vector{counter, prompt, MenuItem::separatorItem(), ignore, fix, stage,
@@ -227,13 +223,15 @@ MainNib loadMainNib() {
     applicationItem->submenu = std::make_shared<platform::Menu>(
         "Zoral",
         std::vector{
-            item(aboutItemTitle, action(main, &MainMenuController::aboutItemClicked)),
+            item(aboutItemTitle, bindAction(mainTarget, &MainMenuController::aboutItemClicked)),
             MenuItem::separatorItem(),
-            item(prefsItemTitle, action(main, &MainMenuController::prefsItemClicked), ",")});
+            item(prefsItemTitle, bindAction(mainTarget, &MainMenuController::prefsItemClicked),
+                 ",")});
     const auto helpMenuItem = MenuItem::make("Help");
     helpMenuItem->submenu = std::make_shared<platform::Menu>(
         "Help",
-        std::vector{item(helpItemTitle, action(main, &MainMenuController::helpItemClicked), "?")});
+        std::vector{item(helpItemTitle,
+                         bindAction(mainTarget, &MainMenuController::helpItemClicked), "?")});
     nib.mainMenu =
         std::make_shared<platform::Menu>("Main Menu", std::vector{applicationItem, helpMenuItem});
 

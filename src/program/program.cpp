@@ -9,7 +9,7 @@
 
 #include "app/versioning.h"
 #include "desktop/ax_access.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "platform/bundle.h"
 #include "platform/dispatch.h"
@@ -90,18 +90,7 @@ std::shared_ptr<app::AppDelegate> Program::makeDelegate() {
         .makePreferencesController =
             [this] {
                 auto made = preferences::makePreferencesWindow(preferences::PreferencesEnvironment{
-                    .access = &desktop::AXAccess::shared(),
-                    // The window's Quit ends the program as its menu's does, once the click is
-                    // over.
-                    .terminate =
-                        [this] {
-                            platform::DispatchQueue::main().async([this] {
-                                const auto delegate = running_.lock();
-                                if (delegate && !delegate->isTerminated())
-                                    delegate->terminate();
-                            });
-                        },
-                    .program = running_});
+                    .access = &desktop::AXAccess::shared(), .program = running_});
                 preferencesWindow_ = made;
                 return made;
             },

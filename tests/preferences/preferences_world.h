@@ -16,6 +16,7 @@
 #include "preferences/window/swift_preferences_controller.h"
 #include "settings/defaults.h"
 #include "sim/world.h"
+#include "support/app/recording_controllers.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
 #include "ui/toolkit/button.h"
@@ -29,9 +30,12 @@ protected:
     ~PreferencesWorldTest() override { controller.reset(); }
 
     SwiftPreferencesController& open() {
-        controller = std::make_shared<SwiftPreferencesController>(
-            PreferencesEnvironment{access.get(), [this] { ++terminations; }});
+        controller = std::make_shared<SwiftPreferencesController>(environment());
         return *controller;
+    }
+    // What the program gives its window: the permission, and itself (counting the ends asked).
+    PreferencesEnvironment environment() {
+        return {.access = access.get(), .program = programControls};
     }
 
     ui::TitledWindow& window() { return *controller->window(); }
@@ -114,6 +118,11 @@ protected:
     std::shared_ptr<desktop::AXAccess> access;
     std::shared_ptr<SwiftPreferencesController> controller;
     int terminations = 0;
+    std::shared_ptr<app::RecordingProgram> programControls =
+        std::make_shared<app::RecordingProgram>([this](const std::string& call) {
+            if (call == "terminate")
+                ++terminations;
+        });
 };
 
 }  // namespace zoral::preferences::testing

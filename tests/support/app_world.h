@@ -19,7 +19,7 @@
 #include "desktop/ax_access.h"
 #include "desktop/pid_timestamps.h"
 #include "desktop/screen.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "engine/windows/snapped_windows.h"

@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QSlider>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,6 +243,47 @@ TEST_F(ControlsTest, PerformClickIsTheUsersClick) {
     checkbox->performClick();
     EXPECT_EQ(checkbox->state(), ControlState::on);
     EXPECT_EQ(actions, 1);
+}
+
+// A controller's views may outlive it (a window still closing, a popover on screen): an action
+// bound to the controller calls it with the control while it lives, and nothing once it is gone,
+// however the action was bound.
+TEST_F(ControlsTest, AnActionBoundToAControllerRunsOnlyWhileItLives) {
+    struct Controller : std::enable_shared_from_this<Controller> {
+        explicit Controller(std::vector<std::int64_t>& values) : seen(values) {}
+        void slid(Slider& sender) { seen.push_back(sender.integerValue()); }
+        std::vector<std::int64_t>& seen;
+    };
+    struct Case {
+        std::string what;
+        std::function<Slider::Action(const std::shared_ptr<Controller>&)> bind;
+    };
+    const std::vector<Case> cases{
+        {"from inside the controller",
+         [](const std::shared_ptr<Controller>& controller) {
+             return bindAction(*controller, &Controller::slid);
+         }},
+        {"through a weak pointer",
+         [](const std::shared_ptr<Controller>& controller) {
+             return bindAction(std::weak_ptr(controller), &Controller::slid);
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::int64_t> seen;
+        auto controller = std::make_shared<Controller>(seen);
+        const auto slider = std::make_shared<Slider>(0, 10, 4);
+        slider->setNumberOfTickMarks(11);
+        slider->setAllowsTickMarkValuesOnly(true);
+        slider->setAction(row.bind(controller));
+        key(*slider, Qt::Key_Right);
+        EXPECT_EQ(seen, std::vector<std::int64_t>{5});
+
+        controller.reset();
+        key(*slider, Qt::Key_Right);
+        EXPECT_EQ(slider->integerValue(), 6) << "the slider still moves";
+        EXPECT_EQ(seen, std::vector<std::int64_t>{5}) << "the gone controller was not called";
+    }
 }
 
 TEST_F(ControlsTest, PopUpSelectsByTitleAndKeepsIdentifiersAndTips) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "base/promise_error.h"
 #include "base/run_after_delay.h"
@@ -29,8 +30,6 @@
 #include "platform/scheduler.h"
 #include "platform/screens.h"
 #include "platform/workspace.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -43,7 +42,6 @@ using platform::CGEventFlags;
 using Kind = Action::Kind;
 using OutcomeGuarantee = promises::Guarantee<ActionOutcome>;
 using WindowPromise = promises::Promise<std::shared_ptr<Window>>;
-using Keys = settings::Defaults::Keys;
 
 // What an action needs from the origin; without it nothing is done.
 enum class Operand : std::uint8_t { none, window, application, tab, minDockItem, space };
@@ -64,11 +62,6 @@ bool hasOperand(const Origin& origin, Operand operand) {
             return origin.space != nullptr;
     }
     return false;
-}
-
-template <class Value>
-Value setting(const settings::Defaults::Key<Value>& key) {
-    return settings::Defaults::readValue(key);
 }
 
 OutcomeGuarantee finished(Origin origin, bool flag = true) {
@@ -126,20 +119,22 @@ OutcomeGuarantee onWindow(const WindowPromise& promise, const Origin& origin) {
 
 // --- The actions, one function a row of the table
 
-OutcomeGuarantee snap(const Origin& origin, const Action& action) {
+OutcomeGuarantee snap(const Origin& origin, const Action& action, const EngineSettings& settings) {
     engine::snap(origin.window, *action.span(), origin.screen,
-                 {.moveCursor = setting(Keys::snappingMoveCursor()),
-                  .activate = setting(Keys::snappingActivateWindow())});
+                 {.moveCursor = settings.snappingMoveCursor(),
+                  .activate = settings.snappingActivateWindow()});
     return finished(origin);
 }
 
-OutcomeGuarantee sendToFullscreen(const Origin& origin, const Action& action) {
+OutcomeGuarantee sendToFullscreen(const Origin& origin, const Action& action,
+                                  const EngineSettings&) {
     moveToFullscreenOnScreen(origin.window, *action.direction(), origin.screen);
     return finished(origin);
 }
 
-OutcomeGuarantee sendToScreen(const Origin& origin, const Action& action) {
-    const bool moveCursor = setting(Keys::screensMoveCursor());
+OutcomeGuarantee sendToScreen(const Origin& origin, const Action& action,
+                              const EngineSettings& settings) {
+    const bool moveCursor = settings.screensMoveCursor();
     Origin changed = origin;
     if (origin.window) {
         if (auto target = moveToScreen(origin.window, *action.direction(), origin.screen,
@@ -152,33 +147,35 @@ OutcomeGuarantee sendToScreen(const Origin& origin, const Action& action) {
     return finished(std::move(changed));
 }
 
-OutcomeGuarantee sendToSpace(const Origin& origin, const Action& action) {
+OutcomeGuarantee sendToSpace(const Origin& origin, const Action& action, const EngineSettings&) {
     moveToSpace(origin.window, *action.direction());
     return finished(origin);
 }
 
-OutcomeGuarantee cycle(const Origin& origin, const Action& action) {
+OutcomeGuarantee cycle(const Origin& origin, const Action& action, const EngineSettings&) {
     std::shared_ptr<Window> raised =
         origin.application ? origin.application->cycleWindows(*action.direction()) : nullptr;
     return finished(windowOrigin(origin, std::move(raised)));
 }
 
-OutcomeGuarantee sendAllToScreen(const Origin& origin, const Action& action) {
-    moveAllWindowsToScreen(*action.direction(), origin.screen);
+OutcomeGuarantee sendAllToScreen(const Origin& origin, const Action& action,
+                                 const EngineSettings& settings) {
+    moveAllWindowsToScreen(*action.direction(), origin.screen, settings);
     return finished(origin);
 }
 
-OutcomeGuarantee sendSpaceToScreen(const Origin& origin, const Action& action) {
+OutcomeGuarantee sendSpaceToScreen(const Origin& origin, const Action& action,
+                                   const EngineSettings&) {
     (void)origin.space->missionControlSpaceAction(*action.direction(), origin.screen);
     return finished(origin);
 }
 
-OutcomeGuarantee cmdTab(const Origin& origin, const Action& action) {
+OutcomeGuarantee cmdTab(const Origin& origin, const Action& action, const EngineSettings&) {
     postCmdTab(*action.direction());
     return finished(origin);
 }
 
-OutcomeGuarantee closeWindow(const Origin& origin, const Action&) {
+OutcomeGuarantee closeWindow(const Origin& origin, const Action&, const EngineSettings&) {
     double delay = 0;
     if (SnappedWindows::shared().isSnapped(*origin.window)) {
         unsnap(origin.window);
@@ -189,39 +186,39 @@ OutcomeGuarantee closeWindow(const Origin& origin, const Action&) {
     return finished(origin);
 }
 
-OutcomeGuarantee quit(const Origin& origin, const Action&) {
+OutcomeGuarantee quit(const Origin& origin, const Action&, const EngineSettings&) {
     origin.application->quit();
     return finished(origin);
 }
 
-OutcomeGuarantee minimizeWindow(const Origin& origin, const Action&) {
+OutcomeGuarantee minimizeWindow(const Origin& origin, const Action&, const EngineSettings&) {
     minimize(origin.window);
     return finished(origin);
 }
 
-OutcomeGuarantee minimizeFS(const Origin& origin, const Action&) {
+OutcomeGuarantee minimizeFS(const Origin& origin, const Action&, const EngineSettings&) {
     minimizeFromFullscreen(origin.window);
     return finished(origin);
 }
 
-OutcomeGuarantee setFullscreen(const Origin& origin, const Action& action) {
+OutcomeGuarantee setFullscreen(const Origin& origin, const Action& action, const EngineSettings&) {
     origin.window->setAttribute(desktop::Attribute::fullscreen,
                                 platform::ax::Value(action.kind() == Kind::fullscreen));
     return finished(origin);
 }
 
-OutcomeGuarantee hide(const Origin& origin, const Action&) {
+OutcomeGuarantee hide(const Origin& origin, const Action&, const EngineSettings&) {
     origin.application->hideByShortcut();
     return finished(origin);
 }
 
-OutcomeGuarantee hideExcept(const Origin& origin, const Action&) {
+OutcomeGuarantee hideExcept(const Origin& origin, const Action&, const EngineSettings&) {
     postToApplication(*origin.application, Key::letterH,
                       CGEventFlags::maskAlternate | CGEventFlags::maskCommand);
     return finished(origin);
 }
 
-OutcomeGuarantee closeTab(const Origin& origin, const Action&) {
+OutcomeGuarantee closeTab(const Origin& origin, const Action&, const EngineSettings&) {
     const auto probe = platform::eventCreate();
     if (!probe) {
         // Without an event there is no pointer location to click at.
@@ -233,7 +230,7 @@ OutcomeGuarantee closeTab(const Origin& origin, const Action&) {
     return finished(origin);
 }
 
-OutcomeGuarantee detachTab(const Origin& origin, const Action&) {
+OutcomeGuarantee detachTab(const Origin& origin, const Action&, const EngineSettings&) {
     return origin.tab->detach()
         .chain([origin](const std::shared_ptr<Window>& window) {
             const auto application = window ? window->application() : nullptr;
@@ -251,16 +248,16 @@ OutcomeGuarantee detachTab(const Origin& origin, const Action&) {
         .recoverGuarantee([origin](const platform::ErrorRef&) { return finished(origin, false); });
 }
 
-OutcomeGuarantee cancelDetachTab(const Origin& origin, const Action&) {
+OutcomeGuarantee cancelDetachTab(const Origin& origin, const Action&, const EngineSettings&) {
     origin.tab->setShouldCancelDetach(true);
     postToSystem(Key::escape);
     return finished(origin);
 }
 
-OutcomeGuarantee centerWindow(const Origin& origin, const Action&) {
-    const bool moveCursor = setting(Keys::snappingMoveCursor());
-    const bool activate = setting(Keys::snappingActivateWindow());
-    switch (setting(Keys::snappingCenterAction())) {
+OutcomeGuarantee centerWindow(const Origin& origin, const Action&, const EngineSettings& settings) {
+    const bool moveCursor = settings.snappingMoveCursor();
+    const bool activate = settings.snappingActivateWindow();
+    switch (settings.snappingCenterAction()) {
         case settings::SnappingCenterAction::centerUnsnap:
             center(origin.window, origin.screen,
                    {.moveCursor = moveCursor, .activate = activate, .restore = true});
@@ -276,27 +273,27 @@ OutcomeGuarantee centerWindow(const Origin& origin, const Action&) {
     return finished(origin);
 }
 
-OutcomeGuarantee activate(const Origin& origin, const Action&) {
+OutcomeGuarantee activate(const Origin& origin, const Action&, const EngineSettings&) {
     return onWindow(origin.application->activate(), origin);
 }
 
-OutcomeGuarantee minimizeNext(const Origin& origin, const Action&) {
+OutcomeGuarantee minimizeNext(const Origin& origin, const Action&, const EngineSettings&) {
     const auto visible = origin.application->windowsMinimized(false);
     if (!visible.empty())
         minimize(visible.front());
     return finished(origin);
 }
 
-OutcomeGuarantee minimizeAll(const Origin& origin, const Action&) {
+OutcomeGuarantee minimizeAll(const Origin& origin, const Action&, const EngineSettings&) {
     minimizeAllWindows(*origin.application);
     return finished(origin);
 }
 
-OutcomeGuarantee unminimizeLast(const Origin& origin, const Action&) {
+OutcomeGuarantee unminimizeLast(const Origin& origin, const Action&, const EngineSettings&) {
     return onWindow(origin.application->unminimizeLast(), origin);
 }
 
-OutcomeGuarantee unminimizeAll(const Origin& origin, const Action&) {
+OutcomeGuarantee unminimizeAll(const Origin& origin, const Action&, const EngineSettings&) {
     (void)platform::activate(origin.application->nsApp(),
                              platform::activateAllWindows | platform::activateIgnoringOtherApps);
     for (const auto& window : origin.application->windowsMinimized(true)) {
@@ -306,58 +303,58 @@ OutcomeGuarantee unminimizeAll(const Origin& origin, const Action&) {
     return finished(origin);
 }
 
-OutcomeGuarantee unminimizeFromPreview(const Origin& origin, const Action&) {
+OutcomeGuarantee unminimizeFromPreview(const Origin& origin, const Action&, const EngineSettings&) {
     return onWindow(origin.minDockItem->unminimize(), origin);
 }
 
-OutcomeGuarantee cmdNew(const Origin& origin, const Action&) {
+OutcomeGuarantee cmdNew(const Origin& origin, const Action&, const EngineSettings&) {
     (void)platform::activate(origin.application->nsApp(), platform::activateIgnoringOtherApps);
     platform::sleepFor(cmdNewActivationDelay);
     postToApplication(*origin.application, Key::letterN, CGEventFlags::maskCommand);
     return finished(origin);
 }
 
-OutcomeGuarantee scrollToTop(const Origin& origin, const Action&) {
+OutcomeGuarantee scrollToTop(const Origin& origin, const Action&, const EngineSettings&) {
     postToSystem(Key::home);
     return finished(origin);
 }
 
-OutcomeGuarantee unsnapScreen(const Origin& origin, const Action&) {
+OutcomeGuarantee unsnapScreen(const Origin& origin, const Action&, const EngineSettings&) {
     unsnapWindowsOnScreen(origin.screen);
     return finished(origin);
 }
 
-OutcomeGuarantee unsnapGlobal(const Origin& origin, const Action&) {
+OutcomeGuarantee unsnapGlobal(const Origin& origin, const Action&, const EngineSettings&) {
     unsnapAllWindows();
     return finished(origin);
 }
 
-OutcomeGuarantee minimizeScreen(const Origin& origin, const Action&) {
+OutcomeGuarantee minimizeScreen(const Origin& origin, const Action&, const EngineSettings&) {
     dispatchMinimizeWindowsOnScreen(origin.screen);
     return finished(origin);
 }
 
-OutcomeGuarantee minimizeGlobal(const Origin& origin, const Action&) {
+OutcomeGuarantee minimizeGlobal(const Origin& origin, const Action&, const EngineSettings&) {
     dispatchMinimizeAllApplications();
     return finished(origin);
 }
 
-OutcomeGuarantee unminimizeScreen(const Origin& origin, const Action&) {
+OutcomeGuarantee unminimizeScreen(const Origin& origin, const Action&, const EngineSettings&) {
     dispatchUnminimizeWindowsOnScreen(origin.screen);
     return finished(origin);
 }
 
-OutcomeGuarantee unminimizeGlobal(const Origin& origin, const Action&) {
+OutcomeGuarantee unminimizeGlobal(const Origin& origin, const Action&, const EngineSettings&) {
     dispatchUnminimizeAllWindows();
     return finished(origin);
 }
 
-OutcomeGuarantee openAppSwitcher(const Origin& origin, const Action&) {
+OutcomeGuarantee openAppSwitcher(const Origin& origin, const Action&, const EngineSettings&) {
     invokeAppSwitcher();
     return finished(origin);
 }
 
-OutcomeGuarantee closeAppSwitcher(const Origin& origin, const Action&) {
+OutcomeGuarantee closeAppSwitcher(const Origin& origin, const Action&, const EngineSettings&) {
     exitAppSwitcher();
     return finished(origin);
 }
@@ -367,7 +364,7 @@ struct ExecutorRow {
     Operand operand;
     // Waits for its operation, and gives false without its operand or when the operation fails.
     bool waits;
-    OutcomeGuarantee (*perform)(const Origin&, const Action&);
+    OutcomeGuarantee (*perform)(const Origin&, const Action&, const EngineSettings&);
 };
 
 // In the order of the action cases. sendToScreen and cycle act without a window or application
@@ -442,12 +439,18 @@ Origin onListedScreen(const Origin& origin) {
 
 }  // namespace
 
+ActionExecutor::ActionExecutor(std::shared_ptr<const EngineSettings> settings)
+    : settings_(std::move(settings)) {
+    if (!settings_)
+        throw std::invalid_argument("an executor needs the engine's settings");
+}
+
 promises::Guarantee<ActionOutcome> ActionExecutor::perform(const Origin& given,
                                                            const Action& action) {
     const ExecutorRow& row = table[static_cast<std::size_t>(action.kind())];
     if (!hasOperand(given, row.operand))
         return finished(given, !row.waits);
-    return row.perform(onListedScreen(given), action);
+    return row.perform(onListedScreen(given), action, *settings_);
 }
 
 }  // namespace zoral::engine

@@ -14,11 +14,14 @@
 // for. Synthetic key and mouse posting sleeps 0.01 s per event on the calling thread, and cmdNew
 // 0.1 s more: the main thread is held for that long.
 //
-// Main thread only. Settings read when the action runs: "snappingMoveCursor",
+// Main thread only. Settings read, from the engine's, when the action runs: "snappingMoveCursor",
 // "snappingActivateWindow", "screensMoveCursor" and "snappingCenterAction".
+
+#include <memory>
 
 #include "engine/actions/action_outcome.h"
 #include "engine/model/action.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 #include "promises/guarantee.h"
 
@@ -32,7 +35,12 @@ inline constexpr double cmdNewActivationDelay = 0.1;
 
 class ActionExecutor {
 public:
+    explicit ActionExecutor(std::shared_ptr<const EngineSettings> settings);
+
     promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action);
+
+private:
+    std::shared_ptr<const EngineSettings> settings_;
 };
 
 }  // namespace zoral::engine

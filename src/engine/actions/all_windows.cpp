@@ -13,8 +13,6 @@
 #include "platform/accessibility.h"
 #include "platform/dispatch.h"
 #include "platform/events.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -92,15 +90,15 @@ void unsnapWindowsOnScreen(const Screen& screen) {
     }
 }
 
-void moveAllWindowsToScreen(desktop::Direction direction, const Screen& from) {
+void moveAllWindowsToScreen(desktop::Direction direction, const Screen& from,
+                            const EngineSettings& settings) {
     const auto target = desktop::neighbourScreen(from, direction);
     if (!target)
         return;
     const auto entries = snappedWindowsOnScreen(from);
     for (const auto& [window, record] : entries)
         snap(window, record.span, *target);
-    if (!entries.empty() &&
-        settings::Defaults::readValue(settings::Defaults::Keys::screensMoveCursor())) {
+    if (!entries.empty() && settings.screensMoveCursor()) {
         const platform::CGRect top = desktop::flip(target->uiFrame);
         (void)platform::warpMouseCursorPosition({top.midX(), top.minY() + cursorBelowScreenTop});
     }

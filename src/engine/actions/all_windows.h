@@ -18,6 +18,7 @@
 #include "desktop/direction.h"
 #include "desktop/screen.h"
 #include "engine/actions/screen_snapshot.h"
+#include "engine/model/engine_settings.h"
 
 namespace zoral::engine {
 
@@ -44,9 +45,10 @@ void unminimizeWindowsOnScreen(const desktop::Screen& screen, const ScreenSnapsh
 void unsnapWindowsOnScreen(const desktop::Screen& screen);
 // Snaps every snapped window of `from` onto its span on the neighbouring screen in the direction,
 // neither activating it nor moving the pointer per window; once at least one has moved, and with
-// "screensMoveCursor", the pointer goes to the middle of that screen's top, below the menu bar's
-// middle. Without a neighbour nothing happens; windows that are not snapped stay.
-void moveAllWindowsToScreen(desktop::Direction direction, const desktop::Screen& from);
+// "screensMoveCursor" in the settings, the pointer goes to the middle of that screen's top, below
+// the menu bar's middle. Without a neighbour nothing happens; windows that are not snapped stay.
+void moveAllWindowsToScreen(desktop::Direction direction, const desktop::Screen& from,
+                            const EngineSettings& settings);
 
 // The four operations that leave the main thread: each runs on the global queue of default quality
 // of service, after 0 s. Called on the main thread, which hands over the screens as they are now.

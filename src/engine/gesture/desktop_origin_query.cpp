@@ -16,8 +16,6 @@
 #include "engine/gesture/origin_classification.h"
 #include "platform/output.h"
 #include "platform/process_state.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -31,8 +29,6 @@ using desktop::UIElementRef;
 using desktop::Window;
 using platform::CGPoint;
 using platform::CGRect;
-using settings::Defaults::Keys;
-using settings::Defaults::readValue;
 
 std::string heightText(double height) {
     char text[32];
@@ -42,10 +38,6 @@ std::string heightText(double height) {
 
 std::string bundleIdentifierOf(const std::shared_ptr<Application>& application) {
     return application ? application->bundleIdentifier().value_or("") : "";
-}
-
-bool isBlacklistedIdentifier(const std::string& bundleIdentifier) {
-    return readValue(Keys::blacklist()).contains(bundleIdentifier);
 }
 
 // The element an attribute names; none on any error, which the classification absorbs.
@@ -144,8 +136,11 @@ struct TitlebarHeights {
 
 }  // namespace
 
-DesktopOriginQuery::DesktopOriginQuery(const platform::CGEvent& event, UIElementRef element)
-    : event_(event), element_(elementHoldingLocation(std::move(element), event.location)) {
+DesktopOriginQuery::DesktopOriginQuery(const platform::CGEvent& event, UIElementRef element,
+                                       const EngineSettings& settings)
+    : event_(event),
+      element_(elementHoldingLocation(std::move(element), event.location)),
+      settings_(settings) {
     bundleIdentifier_ = bundleIdentifierOf(element_->application());
     role_ = element_->role();
 }
@@ -163,14 +158,14 @@ bool DesktopOriginQuery::hasAncestorWithRole(Role role) {
 }
 
 bool DesktopOriginQuery::isBlacklisted() {
-    return isBlacklistedIdentifier(bundleIdentifier_);
+    return settings_.isBlacklisted(bundleIdentifier_);
 }
 
 // Every flag of "superModifier" is held; a setting without flags always counts as held.
 bool DesktopOriginQuery::isSuperModifierHeld() {
     const std::uint64_t held =
         event_.flags.rawValue() & platform::CGEventFlags::maskDeviceIndependent.rawValue();
-    const std::uint64_t super = readValue(Keys::superModifier()).rawValue();
+    const std::uint64_t super = settings_.superModifier().rawValue();
     return (held & super) == super;
 }
 
@@ -198,11 +193,11 @@ bool DesktopOriginQuery::hasTileApplication() {
 }
 
 bool DesktopOriginQuery::isTileApplicationBlacklisted() {
-    return isBlacklistedIdentifier(bundleIdentifierOf(tileApplication_));
+    return settings_.isBlacklisted(bundleIdentifierOf(tileApplication_));
 }
 
 bool DesktopOriginQuery::requiresSuperModifier() {
-    return readValue(Keys::requireSuperMod());
+    return settings_.requireSuperMod();
 }
 
 bool DesktopOriginQuery::hasTileApplicationWindow() {
@@ -316,14 +311,15 @@ Origin DesktopOriginQuery::origin(OriginType type) {
     return origin;
 }
 
-std::optional<Origin> originAtPointer(const platform::CGEvent& event) {
+std::optional<Origin> originAtPointer(const platform::CGEvent& event,
+                                      const EngineSettings& settings) {
     // Each question once, and an application that stops answering is asked nothing more.
     const desktop::Conversation conversation(desktop::Conversation::Answers::kept);
     const CGPoint location = event.location;
     UIElementRef element = desktop::SystemWide::shared()->elementAtPosition(location.x, location.y);
     if (!element)
         return std::nullopt;
-    DesktopOriginQuery query(event, element);
+    DesktopOriginQuery query(event, element, settings);
     std::optional<Origin> origin;
     if (const auto type = classifyOrigin(query))
         origin = query.origin(*type);
@@ -332,7 +328,7 @@ std::optional<Origin> originAtPointer(const platform::CGEvent& event) {
     return keepingConversation(std::move(origin), conversation);
 }
 
-std::optional<Origin> originForHotkey() {
+std::optional<Origin> originForHotkey(const EngineSettings& settings) {
     const desktop::Conversation conversation(desktop::Conversation::Answers::kept);
     if (desktop::isMissionControlShowing())
         return std::nullopt;
@@ -342,7 +338,7 @@ std::optional<Origin> originForHotkey() {
     auto application = window->application();
     if (!application)
         return std::nullopt;
-    if (isBlacklistedIdentifier(bundleIdentifierOf(application)))
+    if (settings.isBlacklisted(bundleIdentifierOf(application)))
         return std::nullopt;
 
     Origin origin = makeOrigin(OriginType::hotkey);

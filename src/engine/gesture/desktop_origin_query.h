@@ -12,6 +12,7 @@
 #include "desktop/ax_vocabulary.h"
 #include "desktop/ui_element.h"
 #include "engine/gesture/origin_query.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 #include "platform/events.h"
 
@@ -29,8 +30,9 @@ namespace zoral::engine {
 class DesktopOriginQuery final : public OriginQuery {
 public:
     // Reads the element that stands for the location (logging when it is not the one found), its
-    // application's bundle identifier and its role.
-    DesktopOriginQuery(const platform::CGEvent& event, desktop::UIElementRef element);
+    // application's bundle identifier and its role. The settings are asked as the questions come.
+    DesktopOriginQuery(const platform::CGEvent& event, desktop::UIElementRef element,
+                       const EngineSettings& settings);
 
     std::optional<desktop::Role> role() override { return role_; }
     std::optional<desktop::Subrole> subrole() override;
@@ -70,6 +72,7 @@ private:
     std::shared_ptr<desktop::Window> window_;
     double windowTop_ = 0;
     std::shared_ptr<desktop::Tab> tab_;
+    const EngineSettings& settings_;
 };
 
 }  // namespace zoral::engine

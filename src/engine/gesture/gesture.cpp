@@ -22,7 +22,6 @@ namespace {
 
 using settings::ActionUserType;
 using settings::Defaults::Keys;
-using settings::Defaults::readValue;
 
 constexpr std::string_view separatorLine = "------------------------------------------";
 
@@ -69,29 +68,28 @@ Gesture::Done finished() {
 
 }  // namespace
 
-bool Gesture::announce(const Origin& origin) {
+bool Gesture::announce(const Origin& origin, const GestureServices& services) {
+    if (!services.resolver || !services.performer || !services.tooltips || !services.settings)
+        throw std::invalid_argument(
+            "a gesture needs a resolver, a performer, tooltips and settings");
+    const EngineSettings& settings = *services.settings;
     platform::output::printLine(separatorLine);
-    platform::output::printLine("Gesture " +
-                                std::to_string(readValue(Keys::numberOfZodiriz()) + 1) +
+    platform::output::printLine("Gesture " + std::to_string(settings.numberOfZodiriz() + 1) +
                                 ": Initialized (" + base::currentLogTime() + ")");
     std::optional<std::string> bundleIdentifier;
     if (origin.application)
         bundleIdentifier = origin.application->bundleIdentifier();
     platform::output::printLine("Origin: " + bundleIdentifier.value_or("unknown") + " " +
                                 std::string(platform::caseName(origin.type)));
-    const bool blocked =
-        (origin.type == OriginType::menu && !readValue(Keys::originAppMenu())) ||
-        (origin.type == OriginType::mcWindow && !readValue(Keys::originMissionControl()));
+    const bool blocked = (origin.type == OriginType::menu && !settings.originAppMenu()) ||
+                         (origin.type == OriginType::mcWindow && !settings.originMissionControl());
     if (blocked)
         platform::output::printLine("Gesture: Origin blocked");
     return !blocked;
 }
 
 Gesture::Gesture(Passkey, Origin origin, GestureServices services)
-    : origin_(std::move(origin)), services_(std::move(services)) {
-    if (!services_.resolver || !services_.performer || !services_.tooltips)
-        throw std::invalid_argument("a gesture needs a resolver, a performer and tooltips");
-}
+    : origin_(std::move(origin)), services_(std::move(services)) {}
 
 Gesture::~Gesture() {
     // The release: the last holder (the engine or a continuation in flight) let go.
@@ -111,7 +109,7 @@ Gesture::~Gesture() {
         platform::DispatchQueue::main().async(std::move(release));
 }
 
-GestureState Gesture::resolutionState(bool phaseAppended) const {
+GestureState Gesture::resolutionState() const {
     return {
         .originType = origin_.type,
         .directions = directions_,
@@ -120,13 +118,26 @@ GestureState Gesture::resolutionState(bool phaseAppended) const {
         .isCmdTabbing = isCmdTabbing_,
         .isChaining = isChaining_,
         .grids = grids_,
-        .phaseAppended = phaseAppended,
+        .phaseAppended = phasesChanged_,
     };
 }
 
 void Gesture::appendPhase(Phase phase) {
     phases_.push_back(phase);
+    phasesChanged_ = true;
     updatePhase();
+}
+
+void Gesture::updateModifiers(std::vector<Modifier> roles) {
+    modifiers_ = std::move(roles);
+    if (!isCancelled_ && !isBusy())
+        (void)resolve();
+}
+
+Gesture::Done Gesture::resolve() {
+    const Resolution resolution = services_.resolver->resolve(origin_, resolutionState());
+    phasesChanged_ = false;
+    return apply(resolution);
 }
 
 void Gesture::appendDirection(desktop::Direction direction, Phase phase) {
@@ -165,7 +176,7 @@ void Gesture::updatePhase() {
         phases_.empty() ? std::nullopt : std::optional<Phase>(phases_.back());
     platform::output::printLine("Phase: " +
                                 (last ? std::string(platform::caseName(*last)) : std::string("—")));
-    services_.resolver->resolveAction(*this).runOnValue(
+    resolve().runOnValue(
         [self = shared_from_this(), last](const promises::Unit&) { self->handlePhase(last); });
 }
 
@@ -176,7 +187,7 @@ void Gesture::handlePhase(std::optional<Phase> phase) {
         // On a tab nothing is proposed until the fingers move: a tick would promise an action.
         if (origin_.type == OriginType::tab && !action_)
             return;
-        if (readValue(Keys::hapticFeedback()))
+        if (services_.settings->hapticFeedback())
             playGenericHaptic();
         return;
     }
@@ -193,7 +204,7 @@ Gesture::Done Gesture::setAction(const Proposal& proposal) {
     const Action& action = proposal.action;
     const bool display = proposal.display;
     const ActionUserType type = action.userType();
-    if (!readValue(Keys::actions()).contains(type) || !originAllows(origin_.type, type))
+    if (!services_.settings->isEnabled(type) || !originAllows(origin_.type, type))
         return finished();
     if (!action_ || action_->description() != action.description()) {
         platform::output::printLine("Action: " + action.description() + " " +
@@ -209,7 +220,7 @@ Gesture::Done Gesture::setAction(const Proposal& proposal) {
 }
 
 void Gesture::emptyTooltip() {
-    if (readValue(Keys::tooltipShow()) && action_)
+    if (services_.settings->tooltipShow() && action_)
         services_.tooltips->update(*action_, {.show = false, .state = true, .clear = true},
                                    origin_.location);
 }
@@ -232,7 +243,7 @@ Gesture::Done Gesture::execute() {
 
 void Gesture::didExecute(Origin newOrigin, bool succeeded, const Action& action) {
     origin_ = std::move(newOrigin);
-    if (!succeeded && readValue(Keys::tooltipShow()) && action_)
+    if (!succeeded && services_.settings->tooltipShow() && action_)
         services_.tooltips->update(*action_, {.show = false, .state = false, .clear = false},
                                    origin_.location);
     wasExecuted_ = true;
@@ -252,6 +263,7 @@ Gesture::Done Gesture::executeAndChain() {
         .runOnValue([self](const promises::Unit&) {
             self->directions_.clear();
             self->phases_.clear();
+            self->phasesChanged_ = true;
             self->updatePhase();
             if (self->origin_.window) {
                 self->appendPhase(Phase::chained);
@@ -267,7 +279,7 @@ void Gesture::cancel() {
         emptyTooltip();
         updateTooltip(TooltipFade::normal);
         platform::output::printLine("Gesture: cancelled");
-        if (action_ && readValue(Keys::hapticFeedback()))
+        if (action_ && services_.settings->hapticFeedback())
             playGenericHaptic();
         action_.reset();
     }
@@ -275,12 +287,12 @@ void Gesture::cancel() {
 }
 
 void Gesture::previewSnapping(const Action& action, bool display) {
-    if (readValue(Keys::tooltipShow())) {
+    if (services_.settings->tooltipShow()) {
         services_.tooltips->hide();
         services_.tooltips->update(action, {.show = true, .state = display, .clear = false},
                                    origin_.location);
     }
-    if (readValue(Keys::tooltipLive()))
+    if (services_.settings->tooltipLive())
         services_.tooltips->livePreview(action, origin_.window, origin_.screen);
 }
 

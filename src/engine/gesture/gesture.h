@@ -1,13 +1,14 @@
 #pragma once
 
 // One gesture in flight, from the first touch or hotkey press to its release or cancellation. The
-// input engines append directions and phases; after each phase the gesture asks the resolution what
-// its state now selects; the resolution's answer is applied here (the gesture's own state moves on,
-// then it proposes through setAction, which filters the proposal against the enabled action kinds
-// and the origin, logs it and previews it, or clears or cancels). When the fingers lift
-// the action runs; a chained run starts the selection over on the same gesture; a cancel drops the
-// action. The gesture also carries the current span of the three snapping grids, which the
-// resolution moves with each direction. Its state changes only through its operations.
+// input engines append directions and phases and set the modifier roles held; after each phase, and
+// after each change of the roles, the gesture asks the resolution what its state now selects and
+// applies the answer itself (its own state moves on, then it proposes through setAction, which
+// filters the proposal against the enabled action kinds and the origin, logs it and previews it,
+// or clears or cancels). When the fingers lift the action runs; a chained run starts the selection
+// over on the same gesture; a cancel drops the action. The gesture also carries the current span
+// of the three snapping grids, which the resolution moves with each direction. Its state changes
+// only through its operations.
 //
 // Held by shared_ptr: by the engine that drives it and by the continuations in flight. When the
 // last of them lets go the gesture is released: a gesture that executed adds one to
@@ -45,7 +46,7 @@ public:
     // "originMissionControl" off. G may be a subclass that overrides the operations.
     template <class G = Gesture>
     static std::shared_ptr<G> make(Origin origin, GestureServices services) {
-        if (!announce(origin))
+        if (!announce(origin, services))
             return nullptr;
         return std::make_shared<G>(Passkey{}, std::move(origin), std::move(services));
     }
@@ -73,8 +74,6 @@ public:
     // A chained execution or the application switcher runs the gesture: its time-out waits, a rest
     // or pause plays no tick and a change of the modifier keys resolves nothing.
     bool isBusy() const { return isChaining_ || isCmdTabbing_; }
-    // The gesture as the resolution reads it; valid while the gesture is left as it is.
-    GestureState resolutionState(bool phaseAppended) const;
 
     // --- What the engines tell it
 
@@ -82,15 +81,12 @@ public:
     void appendPhase(Phase phase);
     // A direction recognised with the phase it came with: both appended, then updatePhase.
     void appendDirection(desktop::Direction direction, Phase phase);
-    // The roles held now. Resolving for them is the engine's call.
-    void setModifiers(std::vector<Modifier> roles) { modifiers_ = std::move(roles); }
+    // The roles held now; the action is resolved again for them unless the gesture is cancelled,
+    // chaining or cmd-tabbing.
+    void updateModifiers(std::vector<Modifier> roles);
 
-    // --- What the resolution tells it
+    // --- What the resolution's answer moves on
 
-    // Moves the gesture's state on as the resolution says (the grid spans, the application
-    // switcher, a tab taken for its window), then proposes, clears or cancels as it says. The
-    // state moves first: proposing may execute at once, and the execution may resolve again.
-    Done apply(const Resolution& resolution);
     // From now on the gesture drives the application switcher.
     void startCmdTabbing() { isCmdTabbing_ = true; }
     // A tab gesture taken for its window: from now on it is a window gesture to every reader of
@@ -99,8 +95,8 @@ public:
 
     // --- Operations
 
-    // After a phase was appended: logs it, asks the resolution, and then (on a later turn of the
-    // main queue) handles the phase. Nothing once cancelled.
+    // After a phase was appended: logs it, resolves, and then (on a later turn of the main queue)
+    // handles the phase. Nothing once cancelled.
     void updatePhase();
     // What the phase itself does: a haptic tick on a rest or pause, the execution on a release.
     void handlePhase(std::optional<Phase> phase);
@@ -129,7 +125,17 @@ public:
 
 private:
     // The start lines; false (after "Gesture: Origin blocked") for a blocked origin.
-    static bool announce(const Origin& origin);
+    // A gesture needs every service: one missing throws before anything is printed.
+    static bool announce(const Origin& origin, const GestureServices& services);
+
+    // Asks the resolution what the gesture's state selects now and applies the answer.
+    Done resolve();
+    // The gesture as the resolution reads it; valid while the gesture is left as it is.
+    GestureState resolutionState() const;
+    // Moves the gesture's state on as the resolution says (the grid spans, the application
+    // switcher, a tab taken for its window), then proposes, clears or cancels as it says. The
+    // state moves first: proposing may execute at once, and the execution may resolve again.
+    Done apply(const Resolution& resolution);
 
     // Empties the tooltip of the action proposed, when tooltips are shown.
     void emptyTooltip();
@@ -144,6 +150,9 @@ private:
     bool wasExecuted_ = false;
     bool isCancelled_ = false;
     bool isChaining_ = false;
+    // A direction or phase came (or the lists were emptied) since the last resolution: one that
+    // follows only a change of the modifier keys must not step the grids again for the same scroll.
+    bool phasesChanged_ = false;
     GestureServices services_;
 };
 

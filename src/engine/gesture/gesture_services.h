@@ -1,30 +1,23 @@
 #pragma once
 
-// What a gesture is handed to do its work: the action resolution, which proposes an action for the
-// gesture's origin, directions, phases and modifiers (through Gesture::apply, or setAction,
-// clearAction and cancel); the executor, which performs an action and gives its outcome; and the
-// tooltips. The real ones are the resolution tables, the action executor and the tooltip
-// controller; tests hand recording stand-ins.
+// What a gesture is handed to do its work: the action resolution, which answers what the gesture's
+// origin, directions, phases and modifiers select now (the gesture applies the answer); the
+// executor, which performs an action and gives its outcome; the tooltips; and the engine's
+// settings, which the core that makes the gesture reads too. The real ones are the resolution
+// tables, the action executor and the tooltip controller; tests hand recording stand-ins.
 
 #include <memory>
 
 #include "engine/actions/action_outcome.h"
 #include "engine/model/action.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
+#include "engine/resolution/action_resolver.h"
 #include "engine/tooltips/tooltips.h"
 #include "promises/guarantee.h"
 #include "promises/result.h"
 
 namespace zoral::engine {
-
-class Gesture;
-
-class ActionResolver {
-public:
-    virtual ~ActionResolver() = default;
-    // Settles once the resolution has proposed (or cleared, or cancelled) for the gesture's state.
-    virtual promises::Guarantee<promises::Unit> resolveAction(Gesture& gesture) = 0;
-};
 
 class ActionPerformer {
 public:
@@ -37,6 +30,7 @@ struct GestureServices {
     std::shared_ptr<ActionResolver> resolver;
     std::shared_ptr<ActionPerformer> performer;
     std::shared_ptr<Tooltips> tooltips;
+    std::shared_ptr<const EngineSettings> settings;
 };
 
 }  // namespace zoral::engine

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/gesture/origin_query.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 #include "platform/events.h"
 
@@ -27,11 +28,12 @@ inline constexpr double originTopZone = 120.0;
 std::optional<OriginType> classifyOrigin(OriginQuery& query);
 
 // The origin of a trackpad gesture beginning with the event; none where no gesture may start.
-std::optional<Origin> originAtPointer(const platform::CGEvent& event);
+std::optional<Origin> originAtPointer(const platform::CGEvent& event,
+                                      const EngineSettings& settings);
 
 // The origin of a hotkey gesture: the focused window; none while Mission Control shows, without a
 // focused window or for a blacklisted application.
-std::optional<Origin> originForHotkey();
+std::optional<Origin> originForHotkey(const EngineSettings& settings);
 
 // The title-bar height last measured per application (bundle identifier, empty without one), kept
 // as long as the process's state. Main thread only.

@@ -4,16 +4,12 @@
 #include <utility>
 
 #include "platform/dispatch.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
 using desktop::Direction;
 using desktop::Key;
 using platform::NSEventPhase;
-using settings::Defaults::Keys;
-using settings::Defaults::readValue;
 
 std::set<platform::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrows,
                                               settings::HotkeysCenterLayout undo) {
@@ -24,15 +20,9 @@ std::set<platform::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrow
     return codes;
 }
 
-std::set<platform::CGKeyCode> hotkeysKeyCodes() {
-    return hotkeysKeyCodes(readValue(Keys::hotkeyArrow()), readValue(Keys::hotkeyUndo()));
-}
-
 HotkeysEngine::HotkeysEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                             std::shared_ptr<ActionResolver> resolver,
-                             std::shared_ptr<const InputSettings> settings)
+                             std::shared_ptr<const EngineSettings> settings)
     : gesture_(std::move(gesture)),
-      resolver_(std::move(resolver)),
       settings_(std::move(settings)),
       gestureTimeout_(settings_->sensitivity().gestureTimeout),
       cancelTimeout_(settings_->cancelTimeout()),
@@ -94,10 +84,8 @@ void HotkeysEngine::updateModifiers(platform::CGEventFlags flags) {
         flagsDown_ = count;
         return;
     }
-    gesture_->setModifiers(
+    gesture_->updateModifiers(
         settings_->modifiersFromFlags(settings::ModifierFlags(flags.rawValue())));
-    if (!gesture_->isCancelled() && !gesture_->isBusy())
-        (void)resolver_->resolveAction(*gesture_);
     flagsDown_ = count;
 }
 

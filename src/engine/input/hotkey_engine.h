@@ -17,8 +17,7 @@
 #include "desktop/dispatch_control_item.h"
 #include "desktop/key.h"
 #include "engine/gesture/gesture.h"
-#include "engine/gesture/gesture_services.h"
-#include "engine/input/input_settings.h"
+#include "engine/model/engine_settings.h"
 #include "platform/events.h"
 #include "settings/hotkeys_arrow_layout.h"
 #include "settings/hotkeys_center_layout.h"
@@ -65,8 +64,6 @@ constexpr desktop::Key undoKey(settings::HotkeysCenterLayout layout) {
 // key, with their twins (the fn-shifted navigation keys, enter, forward delete).
 std::set<platform::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrows,
                                               settings::HotkeysCenterLayout undo);
-// The same for the current settings "hotkeyArrow" and "hotkeyUndo".
-std::set<platform::CGKeyCode> hotkeysKeyCodes();
 
 class HotkeysEngine : public std::enable_shared_from_this<HotkeysEngine> {
 protected:
@@ -77,16 +74,13 @@ protected:
 public:
     template <class E = HotkeysEngine>
     static std::shared_ptr<E> make(std::shared_ptr<Gesture> gesture,
-                                   std::shared_ptr<ActionResolver> resolver,
-                                   std::shared_ptr<const InputSettings> settings) {
-        return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(resolver),
-                                   std::move(settings));
+                                   std::shared_ptr<const EngineSettings> settings) {
+        return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(settings));
     }
 
     // Reads the layouts, the sensitivity's pause and the cancel time-out once.
     HotkeysEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                  std::shared_ptr<ActionResolver> resolver,
-                  std::shared_ptr<const InputSettings> settings);
+                  std::shared_ptr<const EngineSettings> settings);
     virtual ~HotkeysEngine();
     HotkeysEngine(const HotkeysEngine&) = delete;
     HotkeysEngine& operator=(const HotkeysEngine&) = delete;
@@ -102,8 +96,8 @@ public:
     // A press (phase changed) or the release of the super modifier (phase ended).
     virtual void handleKey(std::optional<desktop::Key> key, platform::CGEventFlags flags,
                            platform::NSEventPhase phase);
-    // Takes the roles of the flags unless modifiers were only released after an action was chosen;
-    // then resolves the action again (unless cancelled, chaining or cmd-tabbing).
+    // Tells the gesture the roles of the flags (it resolves again for them unless it is cancelled,
+    // chaining or cmd-tabbing), unless modifiers were only released after an action was chosen.
     virtual void updateModifiers(platform::CGEventFlags flags);
     // Re-arms the cancel timer; the core does so on every modifier change.
     void rescheduleCancel();
@@ -119,8 +113,7 @@ private:
     void arm(desktop::DispatchControlItem& item, double delay, void (HotkeysEngine::*body)());
 
     std::shared_ptr<Gesture> gesture_;
-    std::shared_ptr<ActionResolver> resolver_;
-    std::shared_ptr<const InputSettings> settings_;
+    std::shared_ptr<const EngineSettings> settings_;
     double gestureTimeout_;
     double cancelTimeout_;
     desktop::DispatchControlItem gestureDispatchItem_;

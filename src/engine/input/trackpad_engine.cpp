@@ -57,10 +57,8 @@ std::optional<ScrollDirection> scrollDirection(std::int64_t x, std::int64_t y) {
 }
 
 MultitouchEngine::MultitouchEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                                   std::shared_ptr<ActionResolver> resolver,
-                                   std::shared_ptr<const InputSettings> settings)
+                                   std::shared_ptr<const EngineSettings> settings)
     : gesture_(std::move(gesture)),
-      resolver_(std::move(resolver)),
       settings_(std::move(settings)),
       parameters_(settings_->sensitivity()),
       cancelTimeout_(settings_->cancelTimeout()),
@@ -126,10 +124,8 @@ void MultitouchEngine::handleEvent(const platform::CGEvent& event, NSEventPhase 
 }
 
 void MultitouchEngine::updateModifiers(const platform::CGEvent& event) {
-    gesture_->setModifiers(
+    gesture_->updateModifiers(
         settings_->modifiersFromFlags(settings::ModifierFlags(event.flags.rawValue())));
-    if (!gesture_->isCancelled() && !gesture_->isBusy())
-        (void)resolver_->resolveAction(*gesture_);
     arm(cancelDispatchItem_, cancelTimeout_, &MultitouchEngine::onCancelTimeout);
 }
 

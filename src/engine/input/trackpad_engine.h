@@ -15,9 +15,8 @@
 #include "desktop/direction.h"
 #include "desktop/dispatch_control_item.h"
 #include "engine/gesture/gesture.h"
-#include "engine/gesture/gesture_services.h"
-#include "engine/input/input_settings.h"
-#include "engine/input/sensitivity.h"
+#include "engine/model/engine_settings.h"
+#include "engine/model/sensitivity.h"
 #include "platform/events.h"
 
 namespace zoral::engine {
@@ -34,19 +33,15 @@ public:
     // Pinches smaller than this, either way, are not movement.
     static constexpr double magnificationThreshold = 0.002;
 
-    // Reads the sensitivity and the cancel time-out once; the resolver runs the gesture's action
-    // resolution again when the modifiers change.
+    // Reads the sensitivity and the cancel time-out once.
     template <class E = MultitouchEngine>
     static std::shared_ptr<E> make(std::shared_ptr<Gesture> gesture,
-                                   std::shared_ptr<ActionResolver> resolver,
-                                   std::shared_ptr<const InputSettings> settings) {
-        return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(resolver),
-                                   std::move(settings));
+                                   std::shared_ptr<const EngineSettings> settings) {
+        return std::make_shared<E>(Passkey{}, std::move(gesture), std::move(settings));
     }
 
     MultitouchEngine(Passkey, std::shared_ptr<Gesture> gesture,
-                     std::shared_ptr<ActionResolver> resolver,
-                     std::shared_ptr<const InputSettings> settings);
+                     std::shared_ptr<const EngineSettings> settings);
     virtual ~MultitouchEngine();
     MultitouchEngine(const MultitouchEngine&) = delete;
     MultitouchEngine& operator=(const MultitouchEngine&) = delete;
@@ -62,8 +57,8 @@ public:
     // One event with the phase the core determined: began or changed (movement), ended, mayBegin
     // (fingers down, not yet moving); other phases are ignored.
     virtual void handleEvent(const platform::CGEvent& event, platform::NSEventPhase phase);
-    // The roles held, from the event's flags; resolves the action again unless the gesture is
-    // cancelled, chaining or cmd-tabbing, and re-arms the cancel timer.
+    // Tells the gesture the roles the event's flags hold (it resolves again for them unless it is
+    // cancelled, chaining or cmd-tabbing), and re-arms the cancel timer.
     virtual void updateModifiers(const platform::CGEvent& event);
     // Ends a stroke: forgets its events and directions (the gesture keeps its own).
     virtual void reset();
@@ -82,8 +77,7 @@ private:
     void appendDirection(desktop::Direction direction, Phase phase);
 
     std::shared_ptr<Gesture> gesture_;
-    std::shared_ptr<ActionResolver> resolver_;
-    std::shared_ptr<const InputSettings> settings_;
+    std::shared_ptr<const EngineSettings> settings_;
     SensitivityParameters parameters_;
     double cancelTimeout_;
     int eventCounter_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "base/run_after_delay.h"
@@ -13,8 +14,6 @@
 #include "engine/model/modifier.h"
 #include "platform/dispatch.h"
 #include "platform/process_state.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -26,8 +25,6 @@ using platform::CGEventFlags;
 using platform::NSEventPhase;
 using platform::NSEventType;
 using platform::NSTouchPhase;
-using settings::Defaults::Keys;
-using settings::Defaults::readValue;
 
 // Written on every modifier change; main thread only.
 struct ModifierKeyDown {
@@ -85,11 +82,16 @@ bool isTouching(NSTouchPhase phase) {
 }  // namespace
 
 ZoralCore::ZoralCore(Passkey, GestureServices services)
-    : settings_(InputSettings::make()),
+    : settings_(services.settings),
       touchDispatchItem_{platform::DispatchQueue::main(), [] {}},
       services_(std::move(services)),
-      keyCodes_(readValue(Keys::hotkeys()) ? hotkeysKeyCodes() : std::set<platform::CGKeyCode>{}),
-      heldModifiers_(platform::eventSourceFlagsState()) {}
+      keyCodes_(settings_ && settings_->hotkeys()
+                    ? hotkeysKeyCodes(settings_->hotkeyArrow(), settings_->hotkeyUndo())
+                    : std::set<platform::CGKeyCode>{}),
+      heldModifiers_(platform::eventSourceFlagsState()) {
+    if (!settings_)
+        throw std::invalid_argument("a core needs the engine's settings");
+}
 
 // The touch item cancels its work as it goes.
 ZoralCore::~ZoralCore() = default;
@@ -103,8 +105,8 @@ bool ZoralCore::modifierKeyDown() {
 }
 
 void ZoralCore::createTap() {
-    const auto options = readValue(Keys::activeTap()) ? platform::CGEventTapOptions::defaultTap
-                                                      : platform::CGEventTapOptions::listenOnly;
+    const auto options = settings_->activeTap() ? platform::CGEventTapOptions::defaultTap
+                                                : platform::CGEventTapOptions::listenOnly;
     // The handler holds the core: the tap calls into it until the tap is invalidated.
     eventTap_ = Tap::make(
         options, platform::CGEventTapPlacement::headInsertEventTap, eventMask,
@@ -268,7 +270,7 @@ void ZoralCore::handleTouchEvent(const CGEvent& event, std::optional<NSEventPhas
             return;
         touchStartFailed_ = false;
         gestureBlock_ = blocksEvents(origin->type);
-        touchEngine_ = MultitouchEngine::make(std::move(gesture), services_.resolver, settings_);
+        touchEngine_ = MultitouchEngine::make(std::move(gesture), settings_);
         touchEngine_->updateModifiers(event);
     }
     if (phase == NSEventPhase::ended)
@@ -303,7 +305,7 @@ void ZoralCore::handleKeyEvent(std::optional<Key> key, CGEventFlags flags, NSEve
             return;
         keyStartFailed_ = false;
         gestureBlock_ = blocksEvents(origin->type);
-        keyEngine_ = HotkeysEngine::make(std::move(gesture), services_.resolver, settings_);
+        keyEngine_ = HotkeysEngine::make(std::move(gesture), settings_);
         // A gesture its cancel timer ends sends no event: the core goes idle with it there.
         keyEngine_->whenTimedOut([weak = weak_from_this()](const HotkeysEngine& ended) {
             if (const auto core = weak.lock())
@@ -326,11 +328,11 @@ void ZoralCore::keyGestureEnded(const HotkeysEngine& engine) {
 }
 
 std::optional<Origin> ZoralCore::originAtPointer(const CGEvent& event) {
-    return engine::originAtPointer(event);
+    return engine::originAtPointer(event, *settings_);
 }
 
 std::optional<Origin> ZoralCore::originForHotkey() {
-    return engine::originForHotkey();
+    return engine::originForHotkey(*settings_);
 }
 
 void ZoralCore::cancelGestures() {

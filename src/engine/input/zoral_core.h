@@ -22,9 +22,9 @@
 #include "desktop/key.h"
 #include "engine/gesture/gesture_services.h"
 #include "engine/input/hotkey_engine.h"
-#include "engine/input/input_settings.h"
 #include "engine/input/tap.h"
 #include "engine/input/trackpad_engine.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 #include "platform/event_tap.h"
 #include "platform/events.h"
@@ -54,7 +54,8 @@ public:
 
     // No core without the Accessibility permission. Otherwise the core with its tap, or without
     // one when the system refuses it ("hotkeys" decides whether the hotkey keys are listened for,
-    // "activeTap" whether the tap may swallow at all). The gestures it makes get the services.
+    // "activeTap" whether the tap may swallow at all). The gestures it makes get the services; the
+    // core, its engines and the gestures read the services' settings.
     template <class C = ZoralCore>
     static std::shared_ptr<C> make(GestureServices services) {
         if (!permitted())
@@ -70,8 +71,8 @@ public:
     ZoralCore& operator=(const ZoralCore&) = delete;
 
     const std::shared_ptr<Tap>& eventTap() const { return eventTap_; }
-    // The settings its callback and engines read, following the settings while the core lives.
-    const std::shared_ptr<const InputSettings>& settings() const { return settings_; }
+    // The settings its callback and engines read.
+    const std::shared_ptr<const EngineSettings>& settings() const { return settings_; }
     const std::shared_ptr<MultitouchEngine>& touchEngine() const { return touchEngine_; }
     const std::shared_ptr<HotkeysEngine>& keyEngine() const { return keyEngine_; }
     bool gestureBlock() const { return gestureBlock_; }
@@ -115,7 +116,7 @@ private:
     // are lost: the gestures are cancelled and the core starts from idle.
     void returnToIdle();
 
-    std::shared_ptr<const InputSettings> settings_;
+    std::shared_ptr<const EngineSettings> settings_;
     std::shared_ptr<Tap> eventTap_;
     std::shared_ptr<MultitouchEngine> touchEngine_;
     std::shared_ptr<HotkeysEngine> keyEngine_;

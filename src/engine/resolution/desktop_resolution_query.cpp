@@ -8,8 +8,6 @@
 #include "desktop/window.h"
 #include "engine/windows/snapped_windows.h"
 #include "platform/screens.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -25,7 +23,8 @@ const T& once(std::optional<T>& cache, Compute&& compute) {
 
 }  // namespace
 
-DesktopResolutionQuery::DesktopResolutionQuery(Origin origin) : origin_(std::move(origin)) {}
+DesktopResolutionQuery::DesktopResolutionQuery(Origin origin, const EngineSettings& settings)
+    : origin_(std::move(origin)), settings_(settings) {}
 
 std::optional<bool> DesktopResolutionQuery::windowFullscreen() {
     return once(windowFullscreen_, [this]() -> std::optional<bool> {
@@ -115,15 +114,11 @@ bool DesktopResolutionQuery::hasSnappedWindowsOnScreen() {
 }
 
 bool DesktopResolutionQuery::isEnabled(settings::ActionUserType kind) {
-    return once(enabledKinds_,
-                [] { return settings::Defaults::readValue(settings::Defaults::Keys::actions()); })
-        .contains(kind);
+    return once(enabledKinds_, [this] { return settings_.actions(); }).contains(kind);
 }
 
 bool DesktopResolutionQuery::chainsScreenMoves() {
-    return once(chainsScreenMoves_, [] {
-        return settings::Defaults::readValue(settings::Defaults::Keys::screensChainGesture());
-    });
+    return once(chainsScreenMoves_, [this] { return settings_.screensChainGesture(); });
 }
 
 }  // namespace zoral::engine

@@ -11,6 +11,7 @@
 
 #include "desktop/direction.h"
 #include "desktop/tab.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 #include "engine/resolution/resolution_query.h"
 #include "settings/action_user_type.h"
@@ -19,8 +20,9 @@ namespace zoral::engine {
 
 class DesktopResolutionQuery final : public ResolutionQuery {
 public:
-    // Keeps a copy of the origin, which shares its elements.
-    explicit DesktopResolutionQuery(Origin origin);
+    // Keeps a copy of the origin, which shares its elements; the settings are asked as the
+    // questions come.
+    DesktopResolutionQuery(Origin origin, const EngineSettings& settings);
 
     bool isFullscreen() override;
     bool canSetFullscreen() override;
@@ -44,6 +46,7 @@ private:
     std::optional<bool> windowFullscreen();
 
     Origin origin_;
+    const EngineSettings& settings_;
     std::optional<std::optional<bool>> windowFullscreen_;
     std::optional<bool> canSetFullscreen_;
     std::optional<bool> canSetMinimized_;

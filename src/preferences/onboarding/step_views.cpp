@@ -6,7 +6,7 @@ namespace zoral::preferences {
 
 std::shared_ptr<ui::Button> actionButton(const std::string& title, std::function<void()> action) {
     auto button = ui::Button::pushButton(title);
-    button->setAction([action = std::move(action)](ui::Control&) { action(); });
+    button->setAction([action = std::move(action)](ui::Button&) { action(); });
     return button;
 }
 

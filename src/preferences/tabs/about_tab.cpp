@@ -49,19 +49,19 @@ void setChecksAutomatically(bool on) {
 
 void AboutPopoverController::loadView() {
     automaticCheckbox_ = ui::Button::checkbox("Check for updates automatically");
-    automaticCheckbox_->setAction([this](ui::Control& sender) {
+    automaticCheckbox_->setAction([this](ui::Button& sender) {
         setChecksAutomatically(isOn(sender));
         refresh();
         onChange();
     });
     betaCheckbox_ = ui::Button::checkbox("Include beta versions");
-    betaCheckbox_->setAction([this](ui::Control& sender) {
+    betaCheckbox_->setAction([this](ui::Button& sender) {
         UpdaterSettings::setReceivesBetaUpdates(isOn(sender));
         refresh();
         onChange();
     });
     checkNowButton_ = ui::Button::pushButton("Check Now");
-    checkNowButton_->setAction([](ui::Control&) { platform::updater::checkForUpdates(); });
+    checkNowButton_->setAction([](ui::Button&) { platform::updater::checkForUpdates(); });
     setView(
         column({heading("Updates"), automaticCheckbox_, betaCheckbox_,
                 note("Beta versions come sooner and may be less polished.", 240), checkNowButton_},
@@ -88,13 +88,6 @@ AboutTabController::~AboutTabController() {
     }
 }
 
-ui::Control::Action AboutTabController::action(void (AboutTabController::*member)(ui::Control&)) {
-    return [weak = weak_from_this(), member](ui::Control& sender) {
-        if (const auto self = std::static_pointer_cast<AboutTabController>(weak.lock()))
-            ((*self).*member)(sender);
-    };
-}
-
 void AboutTabController::loadNib() {
     auto icon = std::make_shared<ui::ImageView>(64, 64);
     icon->setImage("MenuBarIcon");
@@ -105,18 +98,18 @@ void AboutTabController::loadNib() {
     versionLabel_->setTextColor(ui::SystemColor::secondaryLabel);
     numberOfZodirizLabel_ = ui::TextField::label("0 Zodiriz");
     releaseNotesButton_ = ui::Button::pushButton("Release Notes");
-    releaseNotesButton_->setAction(action(&AboutTabController::releaseNotesClicked));
+    releaseNotesButton_->setAction(ui::bindAction(*this, &AboutTabController::releaseNotesClicked));
     aboutView_ = row({icon, column({name, versionLabel_, numberOfZodirizLabel_}, 4, {})});
     std::static_pointer_cast<ui::StackView>(aboutView_)->setEdgeInsets({20, 20, 0, 20});
     std::static_pointer_cast<ui::StackView>(aboutView_)->setSpacing(16);
 
     updateCheckbox_ = ui::Button::checkbox("Check for updates automatically");
-    updateCheckbox_->setAction(action(&AboutTabController::updateClicked));
+    updateCheckbox_->setAction(ui::bindAction(*this, &AboutTabController::updateClicked));
     updaterView_ =
         column({heading("Updates"), updateCheckbox_, releaseNotesButton_}, 8, {0, 20, 0, 20});
 
     openSourceButton_ = ui::Button::pushButton("Open Source");
-    openSourceButton_->setAction(action(&AboutTabController::openSourceClicked));
+    openSourceButton_->setAction(ui::bindAction(*this, &AboutTabController::openSourceClicked));
     openSourceView_ = note(
         "Zoral is built with open-source software, each part used under its own licence: "
         "Qt (LGPL 3.0), Boost.Context (Boost Software License 1.0).",
@@ -168,7 +161,7 @@ ui::Popover& AboutTabController::updatePopover() {
     return *popover_;
 }
 
-void AboutTabController::updateClicked(ui::Control& sender) {
+void AboutTabController::updateClicked(ui::Button& sender) {
     // The checkbox switches what it shows; without an updater it stays as it was.
     setChecksAutomatically(isOn(sender));
     showAutomaticChecks();
@@ -181,10 +174,10 @@ void AboutTabController::updateClicked(ui::Control& sender) {
     popover.show({}, *updateCheckbox_, ui::RectEdge::maxX);
 }
 
-void AboutTabController::openSourceClicked(ui::Control&) {
+void AboutTabController::openSourceClicked(ui::Button&) {
     openSourceView_->setHidden(!openSourceView_->isHidden());
 }
 
-void AboutTabController::releaseNotesClicked(ui::Control&) {}
+void AboutTabController::releaseNotesClicked(ui::Button&) {}
 
 }  // namespace zoral::preferences

@@ -76,10 +76,9 @@ protected:
 
 private:
     // The actions of the nib's controls.
-    void updateClicked(ui::Control& sender);
-    void openSourceClicked(ui::Control& sender);
-    void releaseNotesClicked(ui::Control& sender);
-    ui::Control::Action action(void (AboutTabController::*member)(ui::Control&));
+    void updateClicked(ui::Button& sender);
+    void openSourceClicked(ui::Button& sender);
+    void releaseNotesClicked(ui::Button& sender);
     // Made on first use and kept.
     ui::Popover& updatePopover();
     void showAutomaticChecks();

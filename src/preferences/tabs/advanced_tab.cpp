@@ -57,23 +57,13 @@ constexpr std::array<ModifierFlags, 5> freeKeyOrder{ModifierFlags::control, Modi
 // The re-snap delay's slider: whole seconds from 0 (off) to 10.
 constexpr double timeoutMaximum = 10;
 
-bool isOff(const ui::Control& sender) {
-    const auto* button = dynamic_cast<const ui::Button*>(&sender);
-    return button != nullptr && button->state() == ui::ControlState::off;
+bool isOff(const ui::Button& sender) {
+    return sender.state() == ui::ControlState::off;
 }
 
 // The captions of this tab are wider than most, for "Reactivate gestures".
 std::shared_ptr<ui::TextField> wideCaption(const std::string& text) {
     return layout::caption(text, 140);
-}
-
-// A role control's action: the accepted keys become the setting, nothing more (the engine reads
-// the modifier keys at every event).
-ui::Control::Action flagsWriter(const FlagsKey& key) {
-    return [&key](ui::Control& sender) {
-        if (const auto* control = dynamic_cast<const ModKeyControl*>(&sender))
-            writeValue(key, control->flags);
-    };
 }
 
 ModKeyControl::FlagsSource reader(const FlagsKey& key) {
@@ -83,11 +73,8 @@ ModKeyControl::FlagsSource reader(const FlagsKey& key) {
 // The stored layout the pop-up's chosen item names; none without a choice, an identifier or a
 // case of that name.
 template <class Layout>
-std::optional<Layout> chosenLayout(const ui::Control& sender) {
-    const auto* popUp = dynamic_cast<const ui::PopUpButton*>(&sender);
-    if (popUp == nullptr)
-        return std::nullopt;
-    const std::optional<ui::MenuItem> item = popUp->selectedItem();
+std::optional<Layout> chosenLayout(const ui::PopUpButton& popUp) {
+    const std::optional<ui::MenuItem> item = popUp.selectedItem();
     if (!item || item->identifier.empty())
         return std::nullopt;
     return platform::fromRawValue<Layout>(item->identifier);
@@ -102,7 +89,7 @@ void fill(ui::PopUpButton& popUp, const std::array<LayoutTexts, count>& texts) {
     }
 }
 
-std::shared_ptr<ModKeyControl> modKeyControl(ui::Control::Action action) {
+std::shared_ptr<ModKeyControl> modKeyControl(ModKeyControl::Action action) {
     auto control = std::make_shared<ModKeyControl>();
     control->setAction(std::move(action));
     return control;
@@ -154,22 +141,18 @@ AdvancedTabController::~AdvancedTabController() {
         hotkeysObservation_->invalidate();
 }
 
-ui::Control::Action AdvancedTabController::action(
-    void (AdvancedTabController::*member)(ui::Control&)) {
-    return [weak = weak_from_this(), member](ui::Control& sender) {
-        if (const auto self = std::static_pointer_cast<AdvancedTabController>(weak.lock()))
-            ((*self).*member)(sender);
-    };
-}
-
 void AdvancedTabController::loadNib() {
-    superModKeyControl_ = modKeyControl(action(&AdvancedTabController::onSuperModKey));
-    generalModKeyControl_ = modKeyControl(flagsWriter(Keys::generalModifier()));
-    secondaryModKeyControl_ = modKeyControl(flagsWriter(Keys::secondaryModifier()));
-    tertiaryModKeyControl_ = modKeyControl(flagsWriter(Keys::tertiaryModifier()));
-    screenModKeyControl_ = modKeyControl(flagsWriter(Keys::screenModifier()));
+    using ui::bindAction;
+    superModKeyControl_ = modKeyControl(bindAction(*this, &AdvancedTabController::onSuperModKey));
+    // A role control's accepted keys become the setting, nothing more (the engine reads the
+    // modifier keys at every event).
+    generalModKeyControl_ = modKeyControl(layout::writer(Keys::generalModifier()));
+    secondaryModKeyControl_ = modKeyControl(layout::writer(Keys::secondaryModifier()));
+    tertiaryModKeyControl_ = modKeyControl(layout::writer(Keys::tertiaryModifier()));
+    screenModKeyControl_ = modKeyControl(layout::writer(Keys::screenModifier()));
     requireSuperModCheckbox_ = ui::Button::checkbox("Gestures need the super key");
-    requireSuperModCheckbox_->setAction(action(&AdvancedTabController::requireSuperModChecked));
+    requireSuperModCheckbox_->setAction(
+        bindAction(*this, &AdvancedTabController::requireSuperModChecked));
     modifiersView_ = section(
         {
             heading("Modifier Keys"),
@@ -185,27 +168,28 @@ void AdvancedTabController::loadNib() {
         20);
 
     hotkeysCheckbox_ = ui::Button::checkbox("Keyboard hotkeys");
-    hotkeysCheckbox_->setAction(action(&AdvancedTabController::hotkeysChecked));
+    hotkeysCheckbox_->setAction(bindAction(*this, &AdvancedTabController::hotkeysChecked));
     arrowsSelect_ = std::make_shared<ui::PopUpButton>();
-    arrowsSelect_->setAction(action(&AdvancedTabController::arrowsSelected));
+    arrowsSelect_->setAction(bindAction(*this, &AdvancedTabController::arrowsSelected));
     centerSelect_ = std::make_shared<ui::PopUpButton>();
-    centerSelect_->setAction(action(&AdvancedTabController::centerSelected));
+    centerSelect_->setAction(bindAction(*this, &AdvancedTabController::centerSelected));
     stopEventsCheckbox_ = ui::Button::checkbox("Keep handled gestures from the apps");
-    stopEventsCheckbox_->setAction(action(&AdvancedTabController::stopEventsChecked));
+    stopEventsCheckbox_->setAction(bindAction(*this, &AdvancedTabController::stopEventsChecked));
     magicMouseCheckbox_ = ui::Button::checkbox("Ignore the Magic Mouse");
-    magicMouseCheckbox_->setAction(action(&AdvancedTabController::magicMouseChecked));
+    magicMouseCheckbox_->setAction(bindAction(*this, &AdvancedTabController::magicMouseChecked));
     magicMouseView_ = row({magicMouseCheckbox_});
     timeoutSlider_ = std::make_shared<ui::Slider>(0, timeoutMaximum, 0);
     timeoutSlider_->setNumberOfTickMarks(static_cast<std::int64_t>(timeoutMaximum) + 1);
     timeoutSlider_->setAllowsTickMarkValuesOnly(true);
     timeoutSlider_->setWidth(180);
-    timeoutSlider_->setAction(action(&AdvancedTabController::timeoutSlide));
+    timeoutSlider_->setAction(bindAction(*this, &AdvancedTabController::timeoutSlide));
     timeoutLabel_ = ui::TextField::label(screenChangeTimeoutText(4));
     timeoutLabel_->setWidth(100);
     // Receives the recorder when the view loads.
     shortcutView_ = std::make_shared<ui::View>();
     reactivateNowButton_ = ui::Button::pushButton("Reactivate Now");
-    reactivateNowButton_->setAction(action(&AdvancedTabController::reactivateNowClicked));
+    reactivateNowButton_->setAction(
+        bindAction(*this, &AdvancedTabController::reactivateNowClicked));
     advancedView_ = section({
         heading("Input"),
         hotkeysCheckbox_,
@@ -221,11 +205,12 @@ void AdvancedTabController::loadNib() {
     });
 
     restoreModKeysButton_ = ui::Button::pushButton("Restore Modifier Keys");
-    restoreModKeysButton_->setAction(action(&AdvancedTabController::restoreModKeysClicked));
+    restoreModKeysButton_->setAction(
+        bindAction(*this, &AdvancedTabController::restoreModKeysClicked));
     restoreAllButton_ = ui::Button::pushButton("Restore All\u2026");
-    restoreAllButton_->setAction(action(&AdvancedTabController::restoreAllClicked));
+    restoreAllButton_->setAction(bindAction(*this, &AdvancedTabController::restoreAllClicked));
     tutorialButton_ = ui::Button::pushButton("Show Tutorial");
-    tutorialButton_->setAction(action(&AdvancedTabController::tutorialClicked));
+    tutorialButton_->setAction(bindAction(*this, &AdvancedTabController::tutorialClicked));
     resetView_ = section({row({restoreModKeysButton_, restoreAllButton_, tutorialButton_})}, 0, 20);
 }
 
@@ -345,11 +330,8 @@ void AdvancedTabController::restartEngine() const {
         program->restartCore();
 }
 
-void AdvancedTabController::onSuperModKey(ui::Control& sender) {
-    const auto* control = dynamic_cast<const ModKeyControl*>(&sender);
-    if (control == nullptr)
-        return;
-    const ModifierFlags superModifier = control->flags;
+void AdvancedTabController::onSuperModKey(ModKeyControl& sender) {
+    const ModifierFlags superModifier = sender.flags;
     writeValue(Keys::superModifier(), superModifier);
     ModifierFlags roles;
     for (const auto& [role, flags] : engine::configuredModifierFlags())
@@ -366,26 +348,26 @@ void AdvancedTabController::onSuperModKey(ui::Control& sender) {
     refreshModKeyControls(false);
 }
 
-void AdvancedTabController::requireSuperModChecked(ui::Control& sender) {
+void AdvancedTabController::requireSuperModChecked(ui::Button& sender) {
     writeValue(Keys::requireSuperMod(), isOn(sender));
 }
 
-void AdvancedTabController::hotkeysChecked(ui::Control& sender) {
+void AdvancedTabController::hotkeysChecked(ui::Button& sender) {
     // The observation rebuilds the engine while this write is made.
     writeValue(Keys::hotkeys(), isOn(sender));
     refreshHotkeyControls();
 }
 
-void AdvancedTabController::arrowsSelected(ui::Control& sender) {
+void AdvancedTabController::arrowsSelected(ui::PopUpButton& sender) {
     storeLayout(sender, Keys::hotkeyArrow());
 }
 
-void AdvancedTabController::centerSelected(ui::Control& sender) {
+void AdvancedTabController::centerSelected(ui::PopUpButton& sender) {
     storeLayout(sender, Keys::hotkeyUndo());
 }
 
 template <class Layout>
-void AdvancedTabController::storeLayout(const ui::Control& sender,
+void AdvancedTabController::storeLayout(const ui::PopUpButton& sender,
                                         const settings::Defaults::Key<Layout>& key) {
     const std::optional<Layout> layout = chosenLayout<Layout>(sender);
     if (!layout)
@@ -395,34 +377,33 @@ void AdvancedTabController::storeLayout(const ui::Control& sender,
     restartEngine();
 }
 
-void AdvancedTabController::stopEventsChecked(ui::Control& sender) {
+void AdvancedTabController::stopEventsChecked(ui::Button& sender) {
     writeValue(Keys::activeTap(), isOn(sender));
     restartEngine();
 }
 
-void AdvancedTabController::magicMouseChecked(ui::Control& sender) {
+void AdvancedTabController::magicMouseChecked(ui::Button& sender) {
     // Only the off state taps the Magic Mouse; a mixed state does not.
     writeValue(Keys::tapMagicMouse(), isOff(sender));
 }
 
-void AdvancedTabController::timeoutSlide(ui::Control& sender) {
-    const auto* slider = dynamic_cast<const ui::Slider*>(&sender);
-    writeValue(Keys::screenChangeTimeout(), slider != nullptr ? slider->integerValue() : 0);
+void AdvancedTabController::timeoutSlide(ui::Slider& sender) {
+    writeValue(Keys::screenChangeTimeout(), sender.integerValue());
     refreshTimeoutControls();
 }
 
-void AdvancedTabController::reactivateNowClicked(ui::Control&) {
+void AdvancedTabController::reactivateNowClicked(ui::Button&) {
     (void)desktop::runShellCommand(app::displaySleepCommand);
 }
 
-void AdvancedTabController::restoreModKeysClicked(ui::Control&) {
+void AdvancedTabController::restoreModKeysClicked(ui::Button&) {
     settings::Defaults::resetKeys(Keys::superModifier(), Keys::generalModifier(),
                                   Keys::screenModifier(), Keys::secondaryModifier(),
                                   Keys::tertiaryModifier());
     refreshModKeyControls(true);
 }
 
-void AdvancedTabController::restoreAllClicked(ui::Control&) {
+void AdvancedTabController::restoreAllClicked(ui::Button&) {
     platform::Alert alert;
     alert.messageText = "Are you sure?";
     alert.informativeText = "Remove all Zoral settings and restart the app.";
@@ -443,7 +424,7 @@ void AdvancedTabController::restoreAllClicked(ui::Control&) {
         });
 }
 
-void AdvancedTabController::tutorialClicked(ui::Control&) {
+void AdvancedTabController::tutorialClicked(ui::Button&) {
     if (const auto program = program_.lock())
         program->preferencesController().showWelcome([] {});
 }

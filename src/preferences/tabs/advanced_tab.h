@@ -123,23 +123,23 @@ protected:
 
 private:
     // The actions of the nib's controls.
-    void onSuperModKey(ui::Control& sender);
-    void requireSuperModChecked(ui::Control& sender);
-    void hotkeysChecked(ui::Control& sender);
-    void arrowsSelected(ui::Control& sender);
-    void centerSelected(ui::Control& sender);
-    void stopEventsChecked(ui::Control& sender);
-    void magicMouseChecked(ui::Control& sender);
-    void timeoutSlide(ui::Control& sender);
-    void reactivateNowClicked(ui::Control& sender);
-    void restoreModKeysClicked(ui::Control& sender);
-    void restoreAllClicked(ui::Control& sender);
-    void tutorialClicked(ui::Control& sender);
+    void onSuperModKey(ModKeyControl& sender);
+    void requireSuperModChecked(ui::Button& sender);
+    void hotkeysChecked(ui::Button& sender);
+    void arrowsSelected(ui::PopUpButton& sender);
+    void centerSelected(ui::PopUpButton& sender);
+    void stopEventsChecked(ui::Button& sender);
+    void magicMouseChecked(ui::Button& sender);
+    void timeoutSlide(ui::Slider& sender);
+    void reactivateNowClicked(ui::Button& sender);
+    void restoreModKeysClicked(ui::Button& sender);
+    void restoreAllClicked(ui::Button& sender);
+    void tutorialClicked(ui::Button& sender);
 
     // The layout the pop-up's chosen item names goes into the setting, then the engine is
     // rebuilt; a choice that names no layout changes nothing.
     template <class Layout>
-    void storeLayout(const ui::Control& sender, const settings::Defaults::Key<Layout>& key);
+    void storeLayout(const ui::PopUpButton& sender, const settings::Defaults::Key<Layout>& key);
     void fillPopUps();
     void refreshHotkeyControls();
     void refreshTimeoutControls();
@@ -148,8 +148,6 @@ private:
     void refreshModKeyControls(bool includingSuper);
     // Rebuilds the engine as a permission report does; nothing without the program.
     void restartEngine() const;
-    // The action calls the member on this tab while the tab lives.
-    ui::Control::Action action(void (AdvancedTabController::*member)(ui::Control&));
 
     std::weak_ptr<app::ProgramControls> program_;
     settings::LifetimeOwner lifetime_;

@@ -20,10 +20,12 @@ using layout::isOn;
 using layout::row;
 using layout::section;
 using layout::stateOf;
+using layout::writer;
 using settings::MultitouchSensitivity;
 using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
+using ui::bindAction;
 
 struct SensitivityRow {
     MultitouchSensitivity sensitivity;
@@ -42,19 +44,9 @@ constexpr std::array<SensitivityRow, 4> sensitivities{{
 constexpr const char* statusLight = "StatusLight";
 constexpr int statusLightSide = 16;
 
-std::int64_t integerValue(const ui::Control& sender) {
-    const auto* slider = dynamic_cast<const ui::Slider*>(&sender);
-    return slider != nullptr ? slider->integerValue() : 0;
-}
-
-// One of the checkboxes that store whether they are on.
-ui::Control::Action writer(const settings::Defaults::Key<bool>& key) {
-    return [&key](ui::Control& sender) { writeValue(key, isOn(sender)); };
-}
-
 // A slider held to its tick marks, one for each step.
 std::shared_ptr<ui::Slider> steppedSlider(double minimum, double maximum, std::int64_t ticks,
-                                          ui::Control::Action action) {
+                                          ui::Slider::Action action) {
     auto slider = std::make_shared<ui::Slider>(minimum, maximum, minimum);
     slider->setNumberOfTickMarks(ticks);
     slider->setAllowsTickMarkValuesOnly(true);
@@ -117,25 +109,19 @@ GeneralTabController::~GeneralTabController() {
     }
 }
 
-ui::Control::Action GeneralTabController::action(
-    void (GeneralTabController::*member)(ui::Control&)) {
-    return [weak = weak_from_this(), member](ui::Control& sender) {
-        if (const auto self = std::static_pointer_cast<GeneralTabController>(weak.lock()))
-            ((*self).*member)(sender);
-    };
-}
-
 void GeneralTabController::loadNib() {
     menubarCheckbox_ = ui::Button::checkbox("Show menu bar icon");
-    menubarCheckbox_->setAction(action(&GeneralTabController::menubarCheckboxClick));
+    menubarCheckbox_->setAction(bindAction(*this, &GeneralTabController::menubarCheckboxClick));
     launchAtLoginCheckbox_ = ui::Button::checkbox("Launch at login");
-    launchAtLoginCheckbox_->setAction(action(&GeneralTabController::launchAtLoginCheckboxClick));
+    launchAtLoginCheckbox_->setAction(
+        bindAction(*this, &GeneralTabController::launchAtLoginCheckboxClick));
     hapticCheckbox_ = ui::Button::checkbox("Haptic feedback");
     hapticCheckbox_->setAction(writer(Keys::hapticFeedback()));
 
     accessibilityStatus_ = light();
     accessibilityPrompt_ = ui::Button::pushButton("Grant Access\u2026");
-    accessibilityPrompt_->setAction(action(&GeneralTabController::accessibilityPromptClick));
+    accessibilityPrompt_->setAction(
+        bindAction(*this, &GeneralTabController::accessibilityPromptClick));
     accessibilityLabel_ = ui::TextField::wrappingLabel(
         "Zoral needs the Accessibility permission to move and resize windows. Grant it in "
         "System Settings \u203A Privacy & Security \u203A Accessibility.");
@@ -144,7 +130,7 @@ void GeneralTabController::loadNib() {
     accessibilityLabel_->setWidth(380);
     diagnosticsImage_ = light();
     diagnosticsButton_ = ui::Button::pushButton("Diagnostics\u2026");
-    diagnosticsButton_->setAction(action(&GeneralTabController::diagnosticsClick));
+    diagnosticsButton_->setAction(bindAction(*this, &GeneralTabController::diagnosticsClick));
     generalView_ = section(
         {
             heading("General"),
@@ -157,12 +143,14 @@ void GeneralTabController::loadNib() {
         },
         20);
 
-    sensitivitySlider_ = steppedSlider(1, 4, 4, action(&GeneralTabController::sensitivityChanged));
+    sensitivitySlider_ =
+        steppedSlider(1, 4, 4, bindAction(*this, &GeneralTabController::sensitivityChanged));
     sensitivityLabel_ =
         ui::TextField::label(std::string(sensitivityName(MultitouchSensitivity::high)));
     sensitivityLabel_->setWidth(100);
     // Tenths of a second from 0.2 to 2 seconds.
-    timeoutSlider_ = steppedSlider(200, 2000, 19, action(&GeneralTabController::timeoutChanged));
+    timeoutSlider_ =
+        steppedSlider(200, 2000, 19, bindAction(*this, &GeneralTabController::timeoutChanged));
     timeoutLabel_ = ui::TextField::label(timeoutText(800));
     timeoutLabel_->setWidth(100);
     tapHoldCheckbox_ = ui::Button::checkbox("Tap and hold to pick an action");
@@ -175,12 +163,14 @@ void GeneralTabController::loadNib() {
     });
 
     tooltipEnableCheckbox_ = ui::Button::checkbox("Show tooltips");
-    tooltipEnableCheckbox_->setAction(action(&GeneralTabController::tooltipEnableChanged));
+    tooltipEnableCheckbox_->setAction(
+        bindAction(*this, &GeneralTabController::tooltipEnableChanged));
     tooltipLiveCheckbox_ = ui::Button::checkbox("Live preview of snapping");
     tooltipLiveCheckbox_->setAction(writer(Keys::tooltipLive()));
     hideCursorCheckbox_ = ui::Button::checkbox("Hide the cursor while tooltips show");
     hideCursorCheckbox_->setAction(writer(Keys::tooltipHideCursor()));
-    tooltipSizeSlider_ = steppedSlider(3, 8, 6, action(&GeneralTabController::tooltipSizeSlide));
+    tooltipSizeSlider_ =
+        steppedSlider(3, 8, 6, bindAction(*this, &GeneralTabController::tooltipSizeSlide));
     tooltipView_ = section(
         {
             heading("Tooltips"),
@@ -241,7 +231,7 @@ void GeneralTabController::viewDidDisappear() {
     PreferencesTabController::viewDidDisappear();
 }
 
-void GeneralTabController::menubarCheckboxClick(ui::Control& sender) {
+void GeneralTabController::menubarCheckboxClick(ui::Button& sender) {
     const bool shown = isOn(sender);
     writeValue(Keys::showInMenubar(), shown);
     // Without the program the setting is stored all the same.
@@ -251,36 +241,36 @@ void GeneralTabController::menubarCheckboxClick(ui::Control& sender) {
     }
 }
 
-void GeneralTabController::launchAtLoginCheckboxClick(ui::Control& sender) {
+void GeneralTabController::launchAtLoginCheckboxClick(ui::Button& sender) {
     loginitems::LoginItems::setLaunchAtLogin(isOn(sender));
 }
 
-void GeneralTabController::sensitivityChanged(ui::Control& sender) {
-    const MultitouchSensitivity sensitivity = sensitivityForSliderValue(integerValue(sender));
+void GeneralTabController::sensitivityChanged(ui::Slider& sender) {
+    const MultitouchSensitivity sensitivity = sensitivityForSliderValue(sender.integerValue());
     writeValue(Keys::scrollingSensitivity(), sensitivity);
     sensitivityLabel_->setStringValue(std::string(sensitivityName(sensitivity)));
 }
 
-void GeneralTabController::timeoutChanged(ui::Control& sender) {
-    const std::int64_t timeout = integerValue(sender);
+void GeneralTabController::timeoutChanged(ui::Slider& sender) {
+    const std::int64_t timeout = sender.integerValue();
     writeValue(Keys::cancelTimeout(), timeout);
     timeoutLabel_->setStringValue(timeoutText(timeout));
 }
 
-void GeneralTabController::tooltipEnableChanged(ui::Control& sender) {
+void GeneralTabController::tooltipEnableChanged(ui::Button& sender) {
     const bool on = isOn(sender);
     writeValue(Keys::tooltipShow(), on);
     hideCursorCheckbox_->setEnabled(on);
 }
 
-void GeneralTabController::tooltipSizeSlide(ui::Control& sender) {
-    writeValue(Keys::tooltipSize(), integerValue(sender));
+void GeneralTabController::tooltipSizeSlide(ui::Slider& sender) {
+    writeValue(Keys::tooltipSize(), sender.integerValue());
     // The tooltip windows take the new size at once.
     if (const auto controller = tooltips_())
         controller->rebuildTooltips();
 }
 
-void GeneralTabController::accessibilityPromptClick(ui::Control&) {
+void GeneralTabController::accessibilityPromptClick(ui::Button&) {
     // The answer comes as a change of the permission, which the status follows.
     desktop::AXAccess::shared().promptForAccess();
 }
@@ -297,7 +287,7 @@ void GeneralTabController::showDiagnosticsStatus() {
     diagnosticsImage_->setTintColor(diagnosticsColour(app::Diagnostics::worstStatus()));
 }
 
-void GeneralTabController::diagnosticsClick(ui::Control&) {
+void GeneralTabController::diagnosticsClick(ui::Button&) {
     showDiagnosticsStatus();
     if (!popover_) {
         diagnosticsPopoverController_ = std::make_shared<app::DiagnosticsPopoverViewController>();

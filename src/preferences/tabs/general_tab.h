@@ -99,19 +99,17 @@ protected:
 
 private:
     // The actions of the nib's controls.
-    void menubarCheckboxClick(ui::Control& sender);
-    void launchAtLoginCheckboxClick(ui::Control& sender);
-    void sensitivityChanged(ui::Control& sender);
-    void timeoutChanged(ui::Control& sender);
-    void tooltipEnableChanged(ui::Control& sender);
-    void tooltipSizeSlide(ui::Control& sender);
-    void accessibilityPromptClick(ui::Control& sender);
-    void diagnosticsClick(ui::Control& sender);
+    void menubarCheckboxClick(ui::Button& sender);
+    void launchAtLoginCheckboxClick(ui::Button& sender);
+    void sensitivityChanged(ui::Slider& sender);
+    void timeoutChanged(ui::Slider& sender);
+    void tooltipEnableChanged(ui::Button& sender);
+    void tooltipSizeSlide(ui::Slider& sender);
+    void accessibilityPromptClick(ui::Button& sender);
+    void diagnosticsClick(ui::Button& sender);
     void updateAccessibilityStatus(bool trusted);
     // Runs the diagnostics and colours their light by the worst status.
     void showDiagnosticsStatus();
-    // The action calls the member on this tab while the tab lives.
-    ui::Control::Action action(void (GeneralTabController::*member)(ui::Control&));
 
     TooltipControllerSource tooltips_;
     std::weak_ptr<app::ProgramControls> program_;

@@ -128,14 +128,11 @@ void SnappingTabController::loadNib() {
     // Every step of a drag shows the new gap on the desktop.
     offsetSlider_->setContinuous(true);
     offsetSlider_->setWidth(200);
-    offsetSlider_->setAction([weak = weak_from_this()](ui::Control& sender) {
-        if (const auto self = std::static_pointer_cast<SnappingTabController>(weak.lock()))
-            self->offsetSlide(sender);
-    });
+    offsetSlider_->setAction(ui::bindAction(*this, &SnappingTabController::offsetSlide));
     offsetLabel_ = ui::TextField::label(offsetText(0));
     offsetLabel_->setWidth(70);
     offsetCheckbox_ =
-        layout::checkbox("Keep the gap at the screen edges too", [](ui::Control& sender) {
+        layout::checkbox("Keep the gap at the screen edges too", [](ui::Button& sender) {
             writeValue(Keys::gridOffsetEdges(), layout::isOn(sender));
             resnapWithNewOffset();
         });
@@ -241,11 +238,8 @@ void SnappingTabController::updateOffsetControls() {
     offsetCheckboxView_->setHidden(offset <= 0);
 }
 
-void SnappingTabController::offsetSlide(ui::Control& sender) {
-    const auto* slider = dynamic_cast<const ui::Slider*>(&sender);
-    if (slider == nullptr)
-        return;
-    writeValue(Keys::gridOffset(), slider->integerValue());
+void SnappingTabController::offsetSlide(ui::Slider& sender) {
+    writeValue(Keys::gridOffset(), sender.integerValue());
     updateOffsetControls();
     resnapWithNewOffset();
 }

@@ -88,7 +88,7 @@ protected:
     void loadNib() override;
 
 private:
-    void offsetSlide(ui::Control& sender);
+    void offsetSlide(ui::Slider& sender);
     void buildGestureRows();
 
     std::shared_ptr<ui::View> snappingOffsetView_;

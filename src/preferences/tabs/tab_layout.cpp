@@ -70,31 +70,26 @@ std::shared_ptr<ui::TextField> lineNote(const std::string& text) {
     return quiet(ui::TextField::label(text));
 }
 
-std::shared_ptr<ui::Button> checkbox(const std::string& title, ui::Control::Action action) {
+std::shared_ptr<ui::Button> checkbox(const std::string& title, ui::Button::Action action) {
     auto box = ui::Button::checkbox(title);
     box->setAction(std::move(action));
     return box;
 }
 
-bool isOn(const ui::Control& sender) {
-    const auto* button = dynamic_cast<const ui::Button*>(&sender);
-    return button != nullptr && button->state() == ui::ControlState::on;
+bool isOn(const ui::Button& sender) {
+    return sender.state() == ui::ControlState::on;
 }
 
 ui::ControlState stateOf(bool on) {
     return on ? ui::ControlState::on : ui::ControlState::off;
 }
 
-ui::Control::Action writer(const settings::Defaults::Key<bool>& key) {
-    return [&key](ui::Control& sender) { settings::Defaults::writeValue(key, isOn(sender)); };
+ui::Button::Action writer(const settings::Defaults::Key<bool>& key) {
+    return [&key](ui::Button& sender) { settings::Defaults::writeValue(key, isOn(sender)); };
 }
 
-ui::Control::Action writer(const ModifierSetting& key) {
-    return [&key](ui::Control& sender) {
-        // Only a modifier control sends this action.
-        if (const auto* control = dynamic_cast<const ModKeyControl*>(&sender))
-            settings::Defaults::writeValue(key, control->flags);
-    };
+ModKeyControl::Action writer(const ModifierSetting& key) {
+    return [&key](ModKeyControl& sender) { settings::Defaults::writeValue(key, sender.flags); };
 }
 
 void applyModKeyRules(ModKeyControl& control, const ModKeyRules& rules) {

@@ -22,7 +22,6 @@
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/defaults.h"
 #include "ui/toolkit/button.h"
-#include "ui/toolkit/control.h"
 #include "ui/toolkit/stack_view.h"
 #include "ui/toolkit/text_field.h"
 
@@ -51,15 +50,15 @@ std::shared_ptr<ui::TextField> columnNote(const std::string& text);
 // The same on one line.
 std::shared_ptr<ui::TextField> lineNote(const std::string& text);
 // A checkbox with its action.
-std::shared_ptr<ui::Button> checkbox(const std::string& title, ui::Control::Action action);
+std::shared_ptr<ui::Button> checkbox(const std::string& title, ui::Button::Action action);
 
-// Whether the sender is a checkbox that is on; a mixed state is not.
-bool isOn(const ui::Control& sender);
+// Whether the checkbox is on; a mixed state is not.
+bool isOn(const ui::Button& sender);
 ui::ControlState stateOf(bool on);
 // The action of a checkbox that stores whether it is on.
-ui::Control::Action writer(const settings::Defaults::Key<bool>& key);
+ui::Button::Action writer(const settings::Defaults::Key<bool>& key);
 // The action of a modifier control: writes the sender's flags, unchanged, to the setting.
-ui::Control::Action writer(const ModifierSetting& key);
+ModKeyControl::Action writer(const ModifierSetting& key);
 
 struct ModKeyRules {
     const ModifierSetting* edits;

@@ -118,8 +118,8 @@ const std::vector<GestureRow>& screenRows() {
 }
 
 // Adds or removes the kind, whatever the checkbox shows.
-ui::Control::Action tabAppToggle(TabAppType type) {
-    return [type](ui::Control&) {
+ui::Button::Action tabAppToggle(TabAppType type) {
+    return [type](ui::Button&) {
         auto apps = readValue(Keys::tabApps());
         if (!apps.erase(type))
             apps.insert(type);

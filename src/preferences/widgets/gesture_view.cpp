@@ -207,7 +207,8 @@ CenterActionPopUp::CenterActionPopUp() : popUpButton_(std::make_shared<ui::PopUp
     }
     const auto current = settings::Defaults::readValue(Keys::snappingCenterAction());
     popUpButton_->selectItem(static_cast<int>(current));
-    popUpButton_->setAction([this](ui::Control& sender) { selectWithSender(sender); });
+    // The pop-up lives and dies with this view.
+    popUpButton_->setAction([this](ui::PopUpButton& sender) { selectWithSender(sender); });
 
     // The pop-up fills its container's height and starts 3 points left of it, so that its text
     // lines up with the titles of the plain rows.
@@ -221,11 +222,8 @@ CenterActionPopUp::CenterActionPopUp() : popUpButton_(std::make_shared<ui::PopUp
 
 CenterActionPopUp::~CenterActionPopUp() = default;
 
-void CenterActionPopUp::selectWithSender(ui::Control& sender) {
-    auto* popUp = dynamic_cast<ui::PopUpButton*>(&sender);
-    if (popUp == nullptr)
-        return;
-    const auto item = popUp->selectedItem();
+void CenterActionPopUp::selectWithSender(ui::PopUpButton& sender) {
+    const auto item = sender.selectedItem();
     if (!item)
         return;
     if (const auto value = platform::fromRawValue<settings::SnappingCenterAction>(item->identifier))

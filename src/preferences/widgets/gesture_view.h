@@ -133,7 +133,7 @@ public:
     const std::shared_ptr<ui::PopUpButton>& popUpButton() const { return popUpButton_; }
     // The pop-up's action: writes the chosen item's centre action; nothing for an item that
     // names none.
-    void selectWithSender(ui::Control& sender);
+    void selectWithSender(ui::PopUpButton& sender);
 
 private:
     std::shared_ptr<ui::PopUpButton> popUpButton_;

@@ -131,11 +131,7 @@ std::shared_ptr<ModKeyPopoverViewController> ModKeyPopoverViewController::make(
         labels.emplace_back(key.short_);
     auto segments =
         std::make_shared<ui::SegmentedControl>(std::move(labels), ui::SegmentTracking::selectOne);
-    const std::weak_ptr<ModKeyPopoverViewController> weak = controller;
-    segments->setAction([weak](ui::Control&) {
-        if (const auto self = weak.lock())
-            self->onClick();
-    });
+    segments->setAction(ui::bindAction(*controller, &ModKeyPopoverViewController::onClick));
     segments->setFocusRingType(ui::FocusRingType::none);
     segments->setTrackingMode(ui::SegmentTracking::selectAny);
     segments->setSegmentStyle(ui::SegmentStyle::texturedSquare);
@@ -184,7 +180,7 @@ void ModKeyPopoverViewController::viewWillDisappear() {
     }
 }
 
-void ModKeyPopoverViewController::onClick() {
+void ModKeyPopoverViewController::onClick(ui::SegmentedControl&) {
     applySelection();
 }
 

@@ -63,6 +63,9 @@ public:
     };
 
     using FlagsSource = std::function<settings::ModifierFlags()>;
+    // The action of an accepted combination, with this control (its `flags` the new keys) as its
+    // sender.
+    using Action = std::function<void(ModKeyControl& sender)>;
 
     // A control titled "–" with no keys; its popover is made at once and reused.
     ModKeyControl();
@@ -80,6 +83,8 @@ public:
     FlagsSource disabledFlags = [] { return settings::ModifierFlags(); };
     // Each yields a combination this control may not take (exactly equal; subsets pass).
     std::vector<FlagsSource> flagsConstraints;
+
+    void setAction(Action action) { storeAction(*this, std::move(action)); }
 
     const std::shared_ptr<ModKeyPopoverViewController>& popoverController() const {
         return popoverController_;
@@ -133,7 +138,7 @@ public:
     void viewWillDisappear() override;
 
     // The segmented control's action.
-    void onClick();
+    void onClick(ui::SegmentedControl& sender);
 
     // Selects exactly the segments of the control's keys; enables those not disabled.
     virtual void syncSegments();

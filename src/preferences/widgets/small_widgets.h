@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ public:
 class CursorTrackingView : public ui::Control {
 public:
     CursorTrackingView() = default;
+
+    // The action of the pointer's entering and leaving, with this view as its sender.
+    using Action = std::function<void(CursorTrackingView& sender)>;
+    void setAction(Action action) { storeAction(*this, std::move(action)); }
 
     bool containsMouse() const { return containsMouse_; }
 

@@ -43,7 +43,7 @@ NibPreferencesController::~NibPreferencesController() {
 void NibPreferencesController::loadWindow() {
     const ui::InterfaceDescription::Owner owner{
         .classes = {{"TableCellView", [] { return std::make_shared<TableCellView>(); }}},
-        .actions = {{"onQuit:", [this](ui::Control&) { onQuit(); }}},
+        .actions = {{"onQuit:", [this](ui::Button&) { onQuit(); }}},
     };
     const auto built = ui::InterfaceDescription::named("PrefsWindow").instantiate(owner);
     tableView_ = built.outlet<ui::TableView>("tableView");
@@ -119,8 +119,7 @@ void NibPreferencesController::selectionDidChange(ui::TableView& table) {
 }
 
 void NibPreferencesController::onQuit() {
-    if (environment().terminate)
-        environment().terminate();
+    quitProgram();
 }
 
 }  // namespace zoral::preferences

@@ -36,6 +36,13 @@ void PreferencesWindowController::show() {
         shown->makeKeyAndOrderFront();
 }
 
+void PreferencesWindowController::quitProgram() {
+    platform::DispatchQueue::main().async([program = environment_.program] {
+        if (const auto running = program.lock())
+            running->terminate();
+    });
+}
+
 void PreferencesWindowController::presentPopover(
     std::string title, std::shared_ptr<OnboardingPopoverController> controller,
     std::function<void()> completion) {

@@ -38,9 +38,7 @@ class OnboardingPopoverController;
 struct PreferencesEnvironment {
     // The Accessibility permission; not owned, it must outlive the controller.
     desktop::AXAccess* access = nullptr;
-    // Ends the application (the toolbar's Quit).
-    std::function<void()> terminate;
-    // What the tabs act on; weak, the program owns the window.
+    // What the tabs act on, and what the window's Quit ends; weak, the program owns the window.
     std::weak_ptr<app::ProgramControls> program = {};
 };
 
@@ -102,6 +100,9 @@ protected:
     explicit PreferencesWindowController(PreferencesEnvironment environment);
 
     const PreferencesEnvironment& environment() const { return environment_; }
+    // The window's Quit: ends the program as its menu's Quit does, once the click is over (the
+    // end closes this window); nothing without the program.
+    void quitProgram();
     // Hides the anchor again: the toolbar's normal items come back.
     virtual void hidePopoverAnchor() = 0;
     // Stops being the delegate of the window and the popover; for the destructor of the window's

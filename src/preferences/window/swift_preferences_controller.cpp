@@ -207,7 +207,7 @@ std::shared_ptr<ui::ToolbarItem> SwiftPreferencesController::itemForIdentifier(
     item->label = identifier;
     if (identifier == "Quit") {
         auto quit = ui::Button::pushButton("Quit");
-        quit->setAction([this](ui::Control&) { toolbarQuit(); });
+        quit->setAction([this](ui::Button&) { toolbarQuit(); });
         item->view = quit;
     } else if (identifier == "Onboard") {
         item->view = popoverAnchor();
@@ -218,8 +218,7 @@ std::shared_ptr<ui::ToolbarItem> SwiftPreferencesController::itemForIdentifier(
 }
 
 void SwiftPreferencesController::toolbarQuit() {
-    if (environment().terminate)
-        environment().terminate();
+    quitProgram();
 }
 
 }  // namespace zoral::preferences

@@ -151,7 +151,7 @@ private:
         }
     }
 
-    Control::Action action(const Json& json) const {
+    Button::Action action(const Json& json) const {
         if (!json.contains("action"))
             return {};
         const auto name = get<std::string>(json, "action", "");

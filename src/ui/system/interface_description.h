@@ -1,7 +1,7 @@
 #pragma once
 
 // A window described in a file of ours and built at run time, the way the toolkit builds a window
-// from its interface file: views by class with their properties, outlets by name, and controls'
+// from its interface file: views by class with their properties, outlets by name, and buttons'
 // actions by name, which the owner supplies. The descriptions are compiled in as
 // interfaces/<name>.json among the resources.
 //
@@ -36,7 +36,7 @@
 #include <string_view>
 
 #include "platform/json.h"
-#include "ui/toolkit/control.h"
+#include "ui/toolkit/button.h"
 #include "ui/toolkit/titled_window.h"
 #include "ui/toolkit/view.h"
 
@@ -53,8 +53,8 @@ public:
     struct Owner {
         // Views of the owner's own classes, by class name.
         std::map<std::string, std::function<std::shared_ptr<View>()>> classes;
-        // The controls' actions, by name.
-        std::map<std::string, Control::Action> actions;
+        // The buttons' actions, by name.
+        std::map<std::string, Button::Action> actions;
     };
 
     // The built window and its outlets.

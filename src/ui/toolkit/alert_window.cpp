@@ -74,7 +74,7 @@ AlertPanel makeAlertPanel(const platform::Alert& alert, std::function<void(std::
             button->setKeyEquivalent(std::string(Button::returnKey));
         else if (titles[place] == cancelTitle)
             button->setKeyEquivalent(std::string(Button::escapeKey));
-        button->setAction([shared, place](Control&) { (*shared)(place); });
+        button->setAction([shared, place](Button&) { (*shared)(place); });
         panel.buttons.push_back(std::move(button));
     }
     // Right to left in the order added: the first at the right.

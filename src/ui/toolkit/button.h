@@ -12,6 +12,7 @@
 // thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ public:
     static std::shared_ptr<Button> helpButton() {
         return std::make_shared<Button>(ButtonKind::help);
     }
+
+    // The action of a click, with this button as its sender.
+    using Action = std::function<void(Button& sender)>;
+    void setAction(Action action) { storeAction(*this, std::move(action)); }
 
     ButtonKind kind() const { return kind_; }
     const std::string& title() const { return title_; }

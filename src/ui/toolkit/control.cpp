@@ -62,8 +62,8 @@ void Control::sendAction() {
         return;
     // The action may drop the last other reference to the control.
     const auto keep = weak_from_this().lock();
-    const Action action = action_;
-    action(*this);
+    const std::function<void()> action = action_;
+    action();
 }
 
 void Control::setControlSize(ControlSize size) {

@@ -4,6 +4,7 @@
 // selected and shown. The user's choice of an item sends the action; selecting from code sends
 // nothing. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct MenuItem {
 class PopUpButton : public Control {
 public:
     PopUpButton();
+
+    // The action of the user's choice, with this pop-up as its sender.
+    using Action = std::function<void(PopUpButton& sender)>;
+    void setAction(Action action) { storeAction(*this, std::move(action)); }
 
     void removeAllItems();
     void addItem(MenuItem item);

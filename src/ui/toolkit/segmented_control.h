@@ -6,6 +6,7 @@
 // sends the action. Selecting from code sends nothing. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class SegmentedControl : public Control {
 public:
     explicit SegmentedControl(std::vector<std::string> labels = {},
                               SegmentTracking tracking = SegmentTracking::selectOne);
+
+    // The action of a click on an enabled segment, with this control as its sender.
+    using Action = std::function<void(SegmentedControl& sender)>;
+    void setAction(Action action) { storeAction(*this, std::move(action)); }
 
     std::size_t segmentCount() const { return segments_.size(); }
     const std::string& label(std::size_t segment) const;

@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/toolkit/control.h"
 
@@ -14,6 +15,10 @@ namespace zoral::ui {
 class Slider : public Control {
 public:
     Slider(double minValue = 0, double maxValue = 1, double value = 0);
+
+    // The action of the user's move, with this slider as its sender.
+    using Action = std::function<void(Slider& sender)>;
+    void setAction(Action action) { storeAction(*this, std::move(action)); }
 
     double minValue() const { return min_; }
     double maxValue() const { return max_; }

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
             0},
         Operation{"sendAllToScreen",
                   [](Application&, const desktop::Screen& laptop) {
-                      moveAllWindowsToScreen(Direction::right, laptop);
+                      moveAllWindowsToScreen(Direction::right, laptop,
+                                             *SettingsFollower().settings());
                   },
                   11, 1}),
     [](const ::testing::TestParamInfo<Operation>& row) { return std::string(row.param.name); });

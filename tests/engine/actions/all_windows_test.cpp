@@ -240,11 +240,11 @@ TEST_F(AllWindowsTest, SnappedWindowsMoveToTheNeighbouringScreenOnTheirSpans) {
     const CGRect alreadyThereFrame = frameOf(alreadyThere);
 
     // No screen to the left: nothing moves, the pointer stays.
-    moveAllWindowsToScreen(Direction::left, screen(0));
+    moveAllWindowsToScreen(Direction::left, screen(0), *settings);
     EXPECT_EQ(frameOf(half), snapTargetFrame(*windowOf(half), leftHalf, screen(0)));
     EXPECT_TRUE(input().warps().empty());
 
-    moveAllWindowsToScreen(Direction::right, screen(0));
+    moveAllWindowsToScreen(Direction::right, screen(0), *settings);
     settle();
     EXPECT_EQ(frameOf(half), snapTargetFrame(*windowOf(half), leftHalf, screen(1)));
     EXPECT_EQ(frameOf(quarter), snapTargetFrame(*windowOf(quarter), topRightSpan, screen(1)));
@@ -259,11 +259,11 @@ TEST_F(AllWindowsTest, SnappedWindowsMoveToTheNeighbouringScreenOnTheirSpans) {
     EXPECT_EQ(input().warps(), (std::vector<CGPoint>{{1440 + 960, -180 + 11}}));
 
     // Nothing snapped is left on the laptop: no move, no warp, even with the pointer setting on.
-    moveAllWindowsToScreen(Direction::right, screen(0));
+    moveAllWindowsToScreen(Direction::right, screen(0), *settings);
     EXPECT_EQ(input().warps().size(), 1U);
 
     settings::Defaults::writeValue(settings::Defaults::Keys::screensMoveCursor(), false);
-    moveAllWindowsToScreen(Direction::left, screen(1));
+    moveAllWindowsToScreen(Direction::left, screen(1), *settings);
     settle();
     EXPECT_EQ(frameOf(alreadyThere),
               snapTargetFrame(*windowOf(alreadyThere), rightHalf, screen(0)));

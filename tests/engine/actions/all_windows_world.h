@@ -10,6 +10,7 @@
 
 #include "desktop/application.h"
 #include "desktop/pid_timestamps.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/snap_world.h"
 #include "platform/date.h"
 
@@ -47,6 +48,10 @@ protected:
     // Lets the operations' writes (0.01 s after the call) and the Dock's animation of
     // minimising or restoring run.
     void settleMinimising() { settle(0.02 + std::max(timing().minimize, timing().restore)); }
+
+    // The settings the operations read, as the engine hands them.
+    SettingsFollower follower;
+    std::shared_ptr<const EngineSettings> settings = follower.settings();
 };
 
 }  // namespace zoral::engine::testing

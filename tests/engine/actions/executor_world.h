@@ -216,7 +216,8 @@ public:
         {platform::CGEventFlags::maskSecondaryFn, "fn"},
     }};
 
-    ActionExecutor executor;
+    SettingsFollower follower;
+    ActionExecutor executor{follower.settings()};
     NodeRef back;
     NodeRef front;
     NodeRef viewerWindow;

@@ -15,7 +15,7 @@
 #include "desktop/ax_access.h"
 #include "engine/actions/app_switcher.h"
 #include "engine/actions/executor_world.h"
-#include "engine/input/engine.h"
+#include "engine/assembly/engine.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "sim/hands.h"

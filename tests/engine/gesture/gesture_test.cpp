@@ -114,13 +114,11 @@ TEST_F(GestureTest, APhaseWithoutPhasesLogsADash) {
 }
 
 TEST_F(GestureTest, TheHandledPhaseIsTheOneResolvedNotTheOneLast) {
-    // The resolution of a rest is slow; the release arrives meanwhile. The rest is still the phase
-    // its resolution handles: a haptic, and no execution for it.
-    resolver->holdResolutions = true;
+    // The rest's handling waits for the main queue's next turn; a scroll arrives meanwhile. The
+    // rest is still the phase its handling takes: a haptic, and no execution for it.
     auto gesture = start();
     gesture->appendPhase(Phase::rested);
     gesture->appendPhase(Phase::scrolled);
-    resolver->pendingResolutions.at(0)({});
     turn();
     EXPECT_EQ(hapticsPlayed(), 1U);
     EXPECT_THAT(performer->calls, IsEmpty());

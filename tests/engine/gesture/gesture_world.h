@@ -1,7 +1,7 @@
 #pragma once
 
 // One gesture's life against recording stand-ins of the services it is handed: a resolver that
-// proposes what a test tells it to, a performer whose results the test settles, and tooltips that
+// answers what a test tells it to, a performer whose results the test settles, and tooltips that
 // write down every call. The desktop is simulated (the editor with one window on a laptop display),
 // the settings at their defaults in a home of the test's own, the output captured, and the haptic
 // feedback recorded by the simulated trackpad.
@@ -22,6 +22,7 @@
 #include "desktop/window.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/screen_rebuild.h"
 #include "promises/guarantee.h"
 #include "settings/defaults.h"
@@ -36,32 +37,22 @@
 
 namespace zoral::engine::testing {
 
-// Proposes, for each phase, what the test queued (nothing when the queue is empty), and settles
-// at once; or leaves the resolution pending until the test settles it.
+// Answers, for each resolution, what the test queued (nothing when the queue is empty).
 class RecordingResolver : public ActionResolver {
 public:
-    using Proposal = std::function<void(Gesture&)>;
-
-    promises::Guarantee<promises::Unit> resolveAction(Gesture& gesture) override {
-        phasesSeen.push_back(gesture.phases());
-        if (!proposals.empty()) {
-            Proposal proposal = std::move(proposals.front());
-            proposals.pop_front();
-            proposal(gesture);
+    Resolution resolve(const Origin&, const GestureState& state) override {
+        phasesSeen.emplace_back(state.phases.begin(), state.phases.end());
+        Outcome outcome = Nothing{};
+        if (!outcomes.empty()) {
+            outcome = std::move(outcomes.front());
+            outcomes.pop_front();
         }
-        if (holdResolutions) {
-            auto pending = promises::Guarantee<promises::Unit>::makePendingPair();
-            pendingResolutions.push_back(pending.resolve);
-            return pending.guarantee;
-        }
-        return promises::Guarantee<promises::Unit>::initVoid();
+        return {.outcome = std::move(outcome), .grids = state.grids};
     }
 
-    std::deque<Proposal> proposals;
+    std::deque<Outcome> outcomes;
     // The phases each resolution found, in order.
     std::vector<std::vector<Phase>> phasesSeen;
-    bool holdResolutions = false;
-    std::vector<std::function<void(promises::Unit)>> pendingResolutions;
 };
 
 // Records each execution and leaves it pending until the test settles it.
@@ -126,9 +117,8 @@ public:
         output.clear();
     }
     ~GestureTest() override {
-        // What a test left unsettled holds its gesture, which holds the resolver and the
-        // performer: let go of it with the test.
-        resolver->pendingResolutions.clear();
+        // What a test left unsettled holds its gesture, which holds the performer: let go of it
+        // with the test.
         performer->calls.clear();
         desktop::Screen::setScreens({});
     }
@@ -143,7 +133,9 @@ public:
         return made;
     }
 
-    GestureServices services() const { return {resolver, performer, tooltips}; }
+    GestureServices services() const {
+        return {resolver, performer, tooltips, follower.settings()};
+    }
     std::shared_ptr<Gesture> start(OriginType type = OriginType::titlebar, bool withWindow = true) {
         return Gesture::make(origin(type, withWindow), services());
     }
@@ -158,9 +150,7 @@ public:
     }
     // Queues a proposal for the next resolution.
     void propose(Action action, bool display = true) {
-        resolver->proposals.emplace_back([action, display](Gesture& gesture) {
-            gesture.setAction({.action = action, .display = display});
-        });
+        resolver->outcomes.emplace_back(Proposal{.action = action, .display = display});
     }
 
     // Settles the last execution with the origin and flag.
@@ -191,6 +181,7 @@ public:
     std::shared_ptr<RecordingResolver> resolver = std::make_shared<RecordingResolver>();
     std::shared_ptr<RecordingPerformer> performer = std::make_shared<RecordingPerformer>();
     std::shared_ptr<RecordingTooltips> tooltips = std::make_shared<RecordingTooltips>();
+    SettingsFollower follower;
 };
 
 }  // namespace zoral::engine::testing

@@ -58,7 +58,7 @@ public:
         const platform::CGEvent event = eventAt(pointer, flags);
         world->resetRoundTrips();
         Cost cost;
-        cost.classified = originAtPointer(event).has_value();
+        cost.classified = originAtPointer(event, *settings).has_value();
         cost.roundTrips = world->roundTripCount();
         for (const auto& [key, count] : world->roundTrips()) {
             if (key.attribute == "AXChildren")
@@ -139,7 +139,7 @@ TEST_F(OriginRoundTripsTest, AnApplicationThatStopsAnsweringIsWaitedOnOnceAndSta
              return f.originAt(
                  f.centre(f.addTabWindow({21, "org.example.notes", sim::TabTreeShape::native})));
          }},
-        {"focused window", [](auto&) { return originForHotkey(); }},
+        {"focused window", [](auto& test) { return originForHotkey(*test.settings); }},
         {"application tile in the Dock",
          [](auto& f) { return f.originAt(f.centre(f.editorTile)); }},
     };

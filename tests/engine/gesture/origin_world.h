@@ -19,6 +19,7 @@
 
 #include "desktop/screen.h"
 #include "engine/gesture/origin_classification.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/screen_rebuild.h"
 #include "platform/events.h"
 #include "platform/geometry.h"
@@ -156,7 +157,7 @@ public:
         return event.value_or(platform::CGEvent{});
     }
     std::optional<Origin> originAt(CGPoint location, platform::CGEventFlags flags = {}) {
-        return originAtPointer(eventAt(location, flags));
+        return originAtPointer(eventAt(location, flags), *settings);
     }
 
     sim::InputDevices& input() { return sim::InputDevices::of(*world); }
@@ -179,6 +180,9 @@ public:
     zoral::testing::TemporaryHome home;
     sim::ScopedWorld world;
     zoral::testing::ScopedOutputCapture output;
+    // The settings the classification reads, as the engine hands them.
+    std::unique_ptr<SettingsFollower> follower = std::make_unique<SettingsFollower>();
+    std::shared_ptr<const EngineSettings> settings = follower->settings();
     // After the file's windows.
     std::int64_t nextNumber = 108;
 

@@ -132,7 +132,7 @@ TEST_F(TitlebarHeightTest, WithNoAncestorHoldingThePointerTheElementFoundStays) 
 // --- The origin of a hotkey
 
 TEST_F(TitlebarHeightTest, AHotkeyStartsOnTheFocusedWindowAtItsTopCentre) {
-    const auto origin = originForHotkey();
+    const auto origin = originForHotkey(*settings);
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->type, OriginType::hotkey);
     // The front-most window of the editor, which is in front.
@@ -146,12 +146,12 @@ TEST_F(TitlebarHeightTest, AHotkeyStartsOnTheFocusedWindowAtItsTopCentre) {
 
 TEST_F(TitlebarHeightTest, NoHotkeyOriginInMissionControlOrForABlacklistedApplication) {
     writeValue(Keys::blacklist(), std::set<std::string>{editorIdentifier});
-    EXPECT_FALSE(originForHotkey().has_value());
+    EXPECT_FALSE(originForHotkey(*settings).has_value());
     writeValue(Keys::blacklist(), std::set<std::string>{});
-    ASSERT_TRUE(originForHotkey().has_value());
+    ASSERT_TRUE(originForHotkey(*settings).has_value());
 
     sim::Spaces::of(*world).showMissionControl();
-    EXPECT_FALSE(originForHotkey().has_value());
+    EXPECT_FALSE(originForHotkey(*settings).has_value());
 }
 
 // --- The screen of an origin

@@ -48,7 +48,9 @@ protected:
         core.reset();
     }
 
+    // With settings made with it, as the engine's assembly makes them.
     void startCore() {
+        standIns.follower = std::make_unique<SettingsFollower>();
         core = ZoralCore::make(standIns.services());
         ASSERT_TRUE(core);
         ASSERT_TRUE(core->eventTap());

@@ -10,7 +10,7 @@
 
 #include "engine/gesture/gesture.h"
 #include "engine/input/gesture_stand_ins.h"
-#include "engine/input/input_settings.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
@@ -36,8 +36,8 @@ protected:
     sim::ScopedWorld world;
     zoral::testing::ScopedOutputCapture output;
     StandIns standIns;
-    // Gone before the home: a reset of the user defaults forgets its observers.
-    std::shared_ptr<InputSettings> settings = InputSettings::make();
+    // The settings the gesture is handed, handed to its engines as the core does.
+    std::shared_ptr<const EngineSettings> settings = standIns.follower->settings();
 };
 
 }  // namespace zoral::engine::testing

@@ -26,7 +26,7 @@ class HotkeyEngineTest : public EngineFixture {
 protected:
     std::shared_ptr<HotkeysEngine> makeEngine() {
         gesture = makeGesture(OriginType::hotkey);
-        return HotkeysEngine::make(gesture, standIns.resolver, settings);
+        return HotkeysEngine::make(gesture, settings);
     }
     std::shared_ptr<Gesture> gesture;
 };

@@ -1,5 +1,3 @@
-#include "engine/input/input_settings.h"
-
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "engine/input/core_world.h"
 #include "engine/input/held_flags.h"
+#include "engine/model/engine_settings.h"
 #include "platform/identity.h"
 #include "platform/key_codes.h"
 #include "platform/user_defaults.h"
@@ -54,6 +53,9 @@ public:
         if (core)
             core->eventTap()->invalidate();
         core.reset();
+        // The followers go before the reset forgets their observers.
+        standIns.follower.reset();
+        follower.reset();
         std::filesystem::remove_all(home.preferences());
         UserDefaults::resetForTesting();
         for (const auto* key : Keys::all())
@@ -118,7 +120,7 @@ public:
 
     // Every value the core's settings hold is the one a read through the settings store gives.
     void expectFollowsTheStore() const {
-        const InputSettings& cached = *core->settings();
+        const EngineSettings& cached = *core->settings();
         EXPECT_EQ(cached.requireSuperMod(), readValue(Keys::requireSuperMod()));
         EXPECT_EQ(cached.tapMagicMouse(), readValue(Keys::tapMagicMouse()));
         EXPECT_EQ(cached.tapAndHold(), readValue(Keys::tapAndHold()));

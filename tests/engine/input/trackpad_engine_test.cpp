@@ -42,7 +42,7 @@ class TrackpadEngineTest : public EngineFixture {
 protected:
     std::shared_ptr<MultitouchEngine> makeEngine() {
         gesture = makeGesture();
-        return MultitouchEngine::make(gesture, standIns.resolver, settings);
+        return MultitouchEngine::make(gesture, settings);
     }
 
     std::shared_ptr<Gesture> gesture;

@@ -573,7 +573,7 @@ TEST_F(CoreTest, TheCallbackMakesRoundTripsOnlyToClassifyAnOriginItHandlesAtOnce
     ASSERT_TRUE(originAt(titleBar));
     const std::int64_t atPointer = world->roundTripCount();
     world->resetRoundTrips();
-    ASSERT_TRUE(originForHotkey());
+    ASSERT_TRUE(originForHotkey(*settings));
     const std::int64_t forHotkey = world->roundTripCount();
     ASSERT_GT(atPointer, 0);
     ASSERT_GT(forHotkey, 0);

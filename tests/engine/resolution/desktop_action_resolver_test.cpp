@@ -1,7 +1,7 @@
 // The resolution through the gesture, on the simulated desktop: what the gesture logs, proposes
 // and executes as phases and modifier changes arrive, and how the gesture's state moves on.
 
-#include "engine/gesture/desktop_action_resolver.h"
+#include "engine/resolution/desktop_action_resolver.h"
 
 #include <memory>
 #include <optional>
@@ -37,11 +37,10 @@ protected:
             gesture.appendPhase(phase);
         settle();
     }
-    // What the trackpad engine does on a change of the modifier keys: resolves again without a
-    // new phase.
+    // What the trackpad engine does on a change of the modifier keys: the gesture resolves again
+    // without a new phase.
     void holdRoles(Gesture& gesture, std::vector<Modifier> roles) {
-        gesture.setModifiers(std::move(roles));
-        resolver->resolveAction(gesture);
+        gesture.updateModifiers(std::move(roles));
         settle();
     }
 
@@ -54,7 +53,8 @@ protected:
         return found;
     }
 
-    std::shared_ptr<DesktopActionResolver> resolver = std::make_shared<DesktopActionResolver>();
+    std::shared_ptr<DesktopActionResolver> resolver =
+        std::make_shared<DesktopActionResolver>(settings);
 };
 
 TEST_F(DesktopActionResolverTest, ATitleBarScrollLogsPhasesAndActionsAndExecutesOnRelease) {
@@ -85,7 +85,7 @@ TEST_F(DesktopActionResolverTest, ATitleBarScrollLogsPhasesAndActionsAndExecutes
 TEST_F(DesktopActionResolverTest, AModifierChangeDoesNotStepTheSpanAgain) {
     const auto node = addWindow(onLaptop);
     auto gesture = makeGesture(originOn(OriginType::titlebar, node), resolver);
-    gesture->setModifiers({Modifier::secondary});
+    gesture->updateModifiers({Modifier::secondary});
 
     // The first scroll steps twice to the right third, the second back by one cell.
     step(*gesture, Direction::right, Phase::scrolled);
@@ -113,7 +113,7 @@ TEST_F(DesktopActionResolverTest, AModifierChangeDoesNotStepTheSpanAgain) {
 TEST_F(DesktopActionResolverTest, TheTertiaryGridStepsFromTheCentreCell) {
     const auto node = addWindow(onLaptop);
     auto gesture = makeGesture(originOn(OriginType::titlebar, node), resolver);
-    gesture->setModifiers({Modifier::tertiary});
+    gesture->updateModifiers({Modifier::tertiary});
 
     step(*gesture, Direction::left, Phase::scrolled);
     step(*gesture, Direction::right, Phase::scrolled);

@@ -25,7 +25,7 @@ TEST_F(DesktopResolutionQueryTest, ReadsTheWindowsStatesOncePerResolution) {
     const auto node = addWindow(onLaptop);
     node->set("AXFullScreen", true);
     node->setSettable("AXMinimized", false);
-    DesktopResolutionQuery query(originOn(OriginType::titlebar, node));
+    DesktopResolutionQuery query(originOn(OriginType::titlebar, node), *settings);
     world->resetRoundTrips();
 
     for (int time = 0; time < 2; ++time) {
@@ -43,12 +43,12 @@ TEST_F(DesktopResolutionQueryTest, AnErrorOrNoWindowCountsAsNo) {
     node->set("AXFullScreen", true);
     for (const char* attribute : {"AXFullScreen", "AXMinimized"})
         world->injectError(node->element(), attribute, platform::ax::cannotComplete);
-    DesktopResolutionQuery failing(originOn(OriginType::titlebar, node));
+    DesktopResolutionQuery failing(originOn(OriginType::titlebar, node), *settings);
     EXPECT_FALSE(failing.isFullscreen());
     EXPECT_FALSE(failing.canSetFullscreen());
     EXPECT_FALSE(failing.canSetMinimized());
 
-    DesktopResolutionQuery windowless(bareOrigin(OriginType::menubar));
+    DesktopResolutionQuery windowless(bareOrigin(OriginType::menubar), *settings);
     world->resetRoundTrips();
     EXPECT_FALSE(windowless.isFullscreen());
     EXPECT_FALSE(windowless.canSetFullscreen());
@@ -67,7 +67,7 @@ TEST_F(DesktopResolutionQueryTest, CountsTheApplicationsOpenAndMinimizedWindows)
     addWindow(onExternal);
     addMinimizedWindow(onLaptop);
     addWindow(onLaptop, {}, viewerPid);
-    DesktopResolutionQuery query(originOn(OriginType::dockItem, node));
+    DesktopResolutionQuery query(originOn(OriginType::dockItem, node), *settings);
     EXPECT_EQ(query.openWindowCount(), 2U);
     EXPECT_EQ(query.minimizedWindowCount(), 1U);
 }
@@ -75,7 +75,7 @@ TEST_F(DesktopResolutionQueryTest, CountsTheApplicationsOpenAndMinimizedWindows)
 TEST_F(DesktopResolutionQueryTest, DisplaysNeighboursAndSnappedWindowsOfTheOriginsScreen) {
     const auto laptopWindow = addWindow(onLaptop);
     const auto externalWindow = addWindow(onExternal);
-    DesktopResolutionQuery onTheLaptop(originOn(OriginType::menubar, laptopWindow, 0));
+    DesktopResolutionQuery onTheLaptop(originOn(OriginType::menubar, laptopWindow, 0), *settings);
     EXPECT_EQ(onTheLaptop.displayCount(), 2U);
     EXPECT_EQ(onTheLaptop.neighbourDirections(), std::vector<Direction>{Direction::right});
     EXPECT_TRUE(onTheLaptop.isScreenLandscape());
@@ -84,8 +84,10 @@ TEST_F(DesktopResolutionQueryTest, DisplaysNeighboursAndSnappedWindowsOfTheOrigi
 
     snap(windowOf(externalWindow), {{0, 0}, {1, 1}, {2, 1}}, screen(1));
     settle();
-    DesktopResolutionQuery afterSnapLaptop(originOn(OriginType::menubar, laptopWindow, 0));
-    DesktopResolutionQuery afterSnapExternal(originOn(OriginType::menubar, externalWindow, 1));
+    DesktopResolutionQuery afterSnapLaptop(originOn(OriginType::menubar, laptopWindow, 0),
+                                           *settings);
+    DesktopResolutionQuery afterSnapExternal(originOn(OriginType::menubar, externalWindow, 1),
+                                             *settings);
     EXPECT_TRUE(afterSnapLaptop.hasSnappedWindows());
     EXPECT_FALSE(afterSnapLaptop.hasSnappedWindowsOnScreen());
     EXPECT_TRUE(afterSnapExternal.hasSnappedWindowsOnScreen());
@@ -93,13 +95,13 @@ TEST_F(DesktopResolutionQueryTest, DisplaysNeighboursAndSnappedWindowsOfTheOrigi
 }
 
 TEST_F(DesktopResolutionQueryTest, ReadsTheEnabledKindsAndTheScreenChain) {
-    DesktopResolutionQuery defaults(bareOrigin(OriginType::titlebar));
+    DesktopResolutionQuery defaults(bareOrigin(OriginType::titlebar), *settings);
     const bool closeByDefault = defaults.isEnabled(ActionUserType::windowClose);
 
     settings::Defaults::writeValue(settings::Defaults::Keys::actions(),
                                    settings::ActionUserTypeSet{ActionUserType::snapMax});
     settings::Defaults::writeValue(settings::Defaults::Keys::screensChainGesture(), true);
-    DesktopResolutionQuery changed(bareOrigin(OriginType::titlebar));
+    DesktopResolutionQuery changed(bareOrigin(OriginType::titlebar), *settings);
     EXPECT_TRUE(changed.isEnabled(ActionUserType::snapMax));
     EXPECT_FALSE(changed.isEnabled(ActionUserType::windowClose));
     EXPECT_TRUE(changed.chainsScreenMoves());

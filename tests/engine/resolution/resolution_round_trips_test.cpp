@@ -138,7 +138,7 @@ TEST_F(ResolutionRoundTripsTest, OneResolutionPerOriginKind) {
                                  .directions = directions,
                                  .phases = phases,
                                  .modifiers = scenario.modifiers};
-        DesktopResolutionQuery query(originFor(scenario.type));
+        DesktopResolutionQuery query(originFor(scenario.type), *settings);
         world->resetRoundTrips();
 
         const Resolution resolution = resolveAction(state, query);

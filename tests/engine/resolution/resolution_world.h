@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/actions/all_windows_world.h"
-#include "engine/gesture/desktop_action_resolver.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
 #include "engine/gesture/gesture_world.h"
 #include "engine/model/origin.h"
+#include "engine/resolution/desktop_action_resolver.h"
 #include "promises/guarantee.h"
 
 namespace zoral::engine::testing {
@@ -48,8 +48,8 @@ protected:
     std::shared_ptr<Gesture> makeGesture(Origin origin,
                                          std::shared_ptr<ActionResolver> resolver = nullptr) {
         if (!resolver)
-            resolver = std::make_shared<DesktopActionResolver>();
-        return Gesture::make(std::move(origin), {resolver, performer, tooltips});
+            resolver = std::make_shared<DesktopActionResolver>(settings);
+        return Gesture::make(std::move(origin), {resolver, performer, tooltips, settings});
     }
 
     // The lines of the gesture's log that say what it did: phases, actions, chains, cancels.

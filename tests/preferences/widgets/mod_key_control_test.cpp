@@ -37,9 +37,7 @@ class ModKeyControlTest : public ui::testing::UiWorldTest {
 protected:
     ModKeyControlTest() {
         picker = std::make_shared<ModKeyControl>();
-        picker->setAction([this](ui::Control& sender) {
-            sent.push_back(dynamic_cast<ModKeyControl&>(sender).flags);
-        });
+        picker->setAction([this](ModKeyControl& sender) { sent.push_back(sender.flags); });
         auto content = std::make_shared<ui::View>();
         content->addSubview(picker);
         picker->setFrame({20, 20, 80, 22});
@@ -337,9 +335,8 @@ TEST_F(ModKeyControlTest, ARefusedChoiceStaysShownUntilThePopoverOpensAgain) {
 
 TEST_F(ModKeyControlTest, TheOwnersActionWritesTheSettingAndTheSegmentsFollowIt) {
     using settings::Defaults::Keys;
-    picker->setAction([](ui::Control& sender) {
-        settings::Defaults::writeValue(Keys::secondaryModifier(),
-                                       dynamic_cast<ModKeyControl&>(sender).flags);
+    picker->setAction([](ModKeyControl& sender) {
+        settings::Defaults::writeValue(Keys::secondaryModifier(), sender.flags);
     });
     picker->initialFlags = [] { return settings::Defaults::readValue(Keys::secondaryModifier()); };
     picker->flagsConstraints.push_back(

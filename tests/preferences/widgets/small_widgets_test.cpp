@@ -110,9 +110,8 @@ TEST_F(SmallWidgetsTest, ACursorTrackingViewSendsItsActionOnEnteringAndLeaving) 
     auto tracking = std::make_shared<CursorTrackingView>();
     EXPECT_FALSE(tracking->containsMouse());
     std::vector<bool> seen;
-    tracking->setAction([&](ui::Control& sender) {
-        seen.push_back(dynamic_cast<CursorTrackingView&>(sender).containsMouse());
-    });
+    tracking->setAction(
+        [&](CursorTrackingView& sender) { seen.push_back(sender.containsMouse()); });
     tracking->setWidth(100);
     tracking->setHeight(40);
     auto window = show(tracking);

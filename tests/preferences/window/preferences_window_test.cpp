@@ -243,6 +243,7 @@ TEST_F(PreferencesWindowTest, TheToolbarsQuitEndsTheApplication) {
     open();
     ASSERT_EQ(toolbarItems(), std::vector<std::string>{"Quit"});
     clickButton(*window().toolbar()->items().front()->view, "Quit");
+    turn();  // the program ends once the click is over
     EXPECT_EQ(terminations, 1);
 }
 

@@ -82,7 +82,7 @@ protected:
 
     PreferencesWindowController& openWindow() {
         window_.reset();
-        window_ = parts().make(PreferencesEnvironment{access.get(), [this] { ++terminations; }});
+        window_ = parts().make(environment());
         return *window_;
     }
     ui::TableView& table() { return parts().sidebar(*window_); }
@@ -179,6 +179,7 @@ TEST_P(WindowControllersTest, QuitEndsTheApplication) {
     if (opened.window()->toolbar())
         quitHolder = opened.window()->toolbar()->items().front()->view.get();
     clickButton(*quitHolder, "Quit");
+    turn();  // the program ends once the click is over
     EXPECT_EQ(terminations, 1);
 }
 
@@ -201,9 +202,7 @@ TEST_F(ProgramPreferencesWindowTest, TheProgramBuildsTheWindowTheSystemVersionCa
         {{14, 0, 0}, true}, {{11, 0, 0}, true}, {{10, 15, 7}, false}, {{10, 13, 0}, false}};
     for (const Case& test : cases) {
         sim::SystemVersion::of(*world).setVersion(test.version);
-        int quits = 0;
-        const auto window =
-            makePreferencesWindow(PreferencesEnvironment{access.get(), [&] { ++quits; }});
+        const auto window = makePreferencesWindow(environment());
         // The program reaches the window through its interface.
         app::PreferencesPresenter& program = *window;
         auto& made = *window;
@@ -241,7 +240,7 @@ TEST_F(ProgramPreferencesWindowTest, AModifierImageInARowOpensTheWindowOnTheAdva
          {platform::OperatingSystemVersion{14, 0, 0},
           platform::OperatingSystemVersion{10, 15, 7}}) {
         sim::SystemVersion::of(*world).setVersion(version);
-        const auto window = makePreferencesWindow(PreferencesEnvironment{access.get(), [] {}});
+        const auto window = makePreferencesWindow(environment());
         window->showTab(PreferencesTab::windows);
         window->window()->contentView()->layoutSubtreeIfNeeded();
         const auto* image = firstViewOf<ModKeyImageView>(*window->window()->contentView());
@@ -254,8 +253,7 @@ TEST_F(ProgramPreferencesWindowTest, AModifierImageInARowOpensTheWindowOnTheAdva
 
 TEST_F(ProgramPreferencesWindowTest, TheDescribedWindowScreenshots) {
     sim::SystemVersion::of(*world).setVersion({10, 15, 7});
-    auto nib =
-        std::make_shared<NibPreferencesController>(PreferencesEnvironment{access.get(), [] {}});
+    auto nib = std::make_shared<NibPreferencesController>(environment());
     nib->showTab(PreferencesTab::general);
     nib->window()->contentView()->layoutSubtreeIfNeeded();
     ui::testing::expectNothingClippedOrOverlapping(*nib->window()->contentView());

@@ -13,6 +13,12 @@ void RecordingStatusItem::setUpStatusItem() {
         note_(calls_.back());
 }
 
+void RecordingProgram::record(std::string call) {
+    calls_.push_back(std::move(call));
+    if (note_)
+        note_(calls_.back());
+}
+
 void RecordingPreferencesController::record(std::string call) {
     calls_.push_back(std::move(call));
     if (note_)

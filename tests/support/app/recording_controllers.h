@@ -2,7 +2,8 @@
 
 // Stand-ins for the status item and the preferences window that record what they are asked, in
 // order, and keep the completions they are given until the user's part is played through them.
-// Tests give them to the program in place of the real controllers and read the calls.
+// Tests give them to the program in place of the real controllers and read the calls. A stand-in
+// for the program itself records what its windows and menus ask of it.
 
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/preferences_presenter.h"
+#include "app/program_controls.h"
 #include "app/status_item_controller.h"
 
 namespace zoral::app {
@@ -60,6 +62,29 @@ private:
     Completion sheetEnded_;
     Completion welcomeFinished_;
     Completion whatsNewFinished_;
+};
+
+// The calls are named "restartCore", "relaunch" and "terminate"; the preferences window and the
+// status item are the stand-ins above.
+class RecordingProgram final : public ProgramControls {
+public:
+    explicit RecordingProgram(CallNote note = {}) : note_(std::move(note)) {}
+
+    PreferencesPresenter& preferencesController() override { return preferences_; }
+    void restartCore() override { record("restartCore"); }
+    void relaunch(double /*delay*/) override { record("relaunch"); }
+    void terminate() override { record("terminate"); }
+    StatusItemController& statusItem() const override { return statusItem_; }
+
+    const std::vector<std::string>& calls() const { return calls_; }
+
+private:
+    void record(std::string call);
+
+    CallNote note_;
+    std::vector<std::string> calls_;
+    RecordingPreferencesController preferences_;
+    mutable RecordingStatusItem statusItem_;
 };
 
 }  // namespace zoral::app

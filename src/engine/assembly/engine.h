@@ -1,10 +1,12 @@
 #pragma once
 
-// The engine assembled: the core with its event tap, whose gestures are handed the real action
-// resolution, the action executor and the tooltip controller. There is no engine without the
-// Accessibility permission; the tap comes with the core (or is missing when the system refuses it)
-// and is invalidated before the core goes, since the tap's handler holds the core. Its owner
-// replaces it when the permission or a tap-related setting changes. Main thread only.
+// The engine assembled, at the head of the gesture's road, since it puts together every step after
+// it: the core with its event tap, whose gestures are handed the real action resolution, the
+// action executor and the tooltip controller, and the engine's settings, made and followed here
+// and handed to every part that reads them. There is no engine without the Accessibility
+// permission; the tap comes with the core (or is missing when the system refuses it) and is
+// invalidated before the core goes, since the tap's handler holds the core. Its owner replaces it
+// when the permission or a tap-related setting changes. Main thread only.
 
 #include <memory>
 
@@ -18,6 +20,8 @@ namespace zoral::engine {
 // The action executor as the gesture asks for it.
 class ExecutorPerformer final : public ActionPerformer {
 public:
+    explicit ExecutorPerformer(std::shared_ptr<const EngineSettings> settings);
+
     promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action) override;
 
 private:
@@ -36,7 +40,8 @@ public:
     // The tooltips are the process's controller unless others are given.
     static std::unique_ptr<Engine> start(std::shared_ptr<Tooltips> tooltips = nullptr);
 
-    Engine(Passkey, GestureServices services, std::shared_ptr<ZoralCore> core);
+    Engine(Passkey, std::unique_ptr<SettingsFollower> follower, GestureServices services,
+           std::shared_ptr<ZoralCore> core);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -47,6 +52,9 @@ public:
     bool isListening() const { return core_->eventTap() != nullptr; }
 
 private:
+    // The engine's settings follow the settings store while the engine lives; a gesture that
+    // outlives it reads the values last followed.
+    std::unique_ptr<SettingsFollower> follower_;
     GestureServices services_;
     std::shared_ptr<ZoralCore> core_;
 };

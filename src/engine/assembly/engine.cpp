@@ -1,0 +1,46 @@
+#include "engine/assembly/engine.h"
+
+#include <utility>
+
+#include "engine/resolution/desktop_action_resolver.h"
+#include "engine/tooltips/tooltip_controller.h"
+#include "platform/cursor.h"
+
+namespace zoral::engine {
+
+ExecutorPerformer::ExecutorPerformer(std::shared_ptr<const EngineSettings> settings)
+    : executor_(std::move(settings)) {}
+
+promises::Guarantee<ActionOutcome> ExecutorPerformer::perform(const Origin& origin,
+                                                              const Action& action) {
+    return executor_.perform(origin, action);
+}
+
+std::unique_ptr<Engine> Engine::start(std::shared_ptr<Tooltips> tooltips) {
+    auto follower = std::make_unique<SettingsFollower>();
+    const auto& settings = follower->settings();
+    GestureServices services{
+        .resolver = std::make_shared<DesktopActionResolver>(settings),
+        .performer = std::make_shared<ExecutorPerformer>(settings),
+        .tooltips = tooltips ? std::move(tooltips) : TooltipController::shared(),
+        .settings = settings,
+    };
+    auto core = ZoralCore::make(services);
+    if (!core)
+        return nullptr;
+    // The tooltips hide the cursor while the program is in the background.
+    platform::setSetsCursorInBackground(true);
+    return std::make_unique<Engine>(Passkey{}, std::move(follower), std::move(services),
+                                    std::move(core));
+}
+
+Engine::Engine(Passkey, std::unique_ptr<SettingsFollower> follower, GestureServices services,
+               std::shared_ptr<ZoralCore> core)
+    : follower_(std::move(follower)), services_(std::move(services)), core_(std::move(core)) {}
+
+Engine::~Engine() {
+    if (core_->eventTap())
+        core_->eventTap()->invalidate();
+}
+
+}  // namespace zoral::engine

@@ -94,7 +94,12 @@ alerts_pass() {
     { fail "$a: no new program started after Confirm"; return; }
   local second
   second=$(holder)
-  poll 30 window_up || fail "$a: the new program shows no window"
+  # Its start is timed and, when it shows nothing, what it is doing is said: a slow machine and a
+  # program that hangs on its way up look alike from outside.
+  local began=$SECONDS
+  poll 60 window_up ||
+    fail "$a: the new program shows no window; $(process_state "$second" "$log" "$zoral_home/err")"
+  echo "desktop-check: $a: the new program's window showed $((SECONDS - began)) s after its start"
   poll 15 welcome_popover >/dev/null || fail "$a: the new program shows no Welcome popover"
   sleep 0.5
   shot "$a-alerts-09-relaunched"
@@ -103,6 +108,7 @@ alerts_pass() {
   haptic_off && fail "$a: Haptic feedback is still unticked after Confirm"
   flag quit
   process_ended "$second" || fail "$a: the new program does not quit"
+  if [[ -s $zoral_home/err ]]; then fail "$a: the new program's standard error: $(cat "$zoral_home/err")"; fi
   grep -q "^Zoral: Exiting" <(tail -n 5 "$log") || fail "$a: the new program did not quit as it quits"
 }
 

@@ -257,6 +257,13 @@ process_ended() {
   kill "$ended_process" 2>/dev/null
   return 1
 }
+# process_state PID LOG ERR: one line on a process that is not the driver's child: its state and
+# what it is waiting in, the last lines of its log and its standard error.
+process_state() {
+  local state
+  state=$(ps -o stat=,etime=,wchan:32= -p "$1" 2>/dev/null | tr -s ' ') || state="ended"
+  echo "process $1: ${state:-ended}; log ends: $(tail -n 3 "$2" | tr '\n' '|'); standard error: $(cat "$3")"
+}
 # welcome_popover: as popover, but never the system tray's icon of the program (a window of the
 # same name, and viewable too, when there is a tray).
 welcome_popover() {

@@ -9,8 +9,8 @@
 #include "platform/atomic_file.h"
 #include "platform/hot_keys.h"
 #include "platform/login_items.h"
+#include "sim/json_file.h"
 #include "sim/world.h"
-#include "sim/world_file.h"
 #include "sim/world_format.h"
 
 namespace zoral::sim {

@@ -133,8 +133,8 @@ struct CallbackDesk {
         window->set("AXPosition", platform::CGPoint{200, 100});
         window->set("AXSize", platform::CGSize{800, 600});
         world->process(12)->application->appendChild(window);
-        sim::WindowParts::addTitleBarButtons(*world, window);
-        sim::WindowParts::addContent(*world, window, 28);
+        sim::WindowParts::of(*world).addTitleBarButtons(window);
+        sim::WindowParts::of(*world).addContent(window, 28);
         world->bringToFront(12);
     }
     ~CallbackDesk() {

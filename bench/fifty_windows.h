@@ -30,8 +30,8 @@ struct FiftyWindows {
                 auto window = world->makeNode<sim::WindowNode>(pid, number++);
                 window->set("AXTitle", std::string("Window"));
                 const double offset = static_cast<double>(pid * 5 + i) * step;
-                window->moveTo(*world, {offset, 25 + offset});
-                window->resizeTo(*world, {500, 400});
+                window->moveTo({offset, 25 + offset});
+                window->resizeTo({500, 400});
                 auto button = world->makeNode(pid, "AXButton");
                 button->set("AXPosition", platform::CGPoint{offset + 8, 30 + offset});
                 button->set("AXSize", platform::CGSize{12, 12});

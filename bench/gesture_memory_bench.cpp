@@ -76,7 +76,7 @@ struct GestureDesk {
             .number = 1, .uuid = "LAPTOP", .frame = {0, 0, 1440, 900}, .menuBarHeight = 25}});
         // Three spaces, the middle one shown: the window has a space on either side to go to.
         sim::Spaces::of(*world).setDisplaySpaces(
-            *world, {{"LAPTOP", 2, {{1, false}, {2, false}, {3, false}}}});
+            {{"LAPTOP", 2, {{1, false}, {2, false}, {3, false}}}});
         engine::reinitializeScreens();
         world->addProcess(12, "org.example.editor", "Editor");
         window = world->makeNode<sim::WindowNode>(12, 100);
@@ -86,8 +86,8 @@ struct GestureDesk {
         window->set("AXPosition", platform::CGPoint{200, 100});
         window->set("AXSize", platform::CGSize{800, 600});
         world->process(12)->application->appendChild(window);
-        sim::WindowParts::addTitleBarButtons(*world, window);
-        sim::WindowParts::addContent(*world, window, 28);
+        sim::WindowParts::of(*world).addTitleBarButtons(window);
+        sim::WindowParts::of(*world).addContent(window, 28);
         sim::Spaces::of(*world).placeWindow(100, 2);
         world->bringToFront(12);
         world->programProcess();

@@ -587,7 +587,7 @@ std::string frameText(const CGRect& frame) {
 
 bool showsGesture(sim::World& world) {
     return sim::Cursor::of(world).hideCount() > 0 ||
-           !sim::ProgramWindows::of(world).visible(world).empty();
+           !sim::ProgramWindows::of(world).visible().empty();
 }
 
 std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
@@ -655,7 +655,7 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
     if (engineIsIdle(engine)) {
         if (const auto hidden = sim::Cursor::of(world).hideCount(); hidden > 0)
             found.push_back({"cursor hidden", "hide count " + std::to_string(hidden)});
-        const auto visible = sim::ProgramWindows::of(world).visible(world);
+        const auto visible = sim::ProgramWindows::of(world).visible();
         if (!visible.empty()) {
             found.push_back(
                 {"tooltip up", std::to_string(visible.size()) + " of the program's windows"});

@@ -30,7 +30,7 @@ Result<Value> copyAttributeValue(Element element, std::string_view attribute) {
     if (Error error = world.beginRoundTrip(RoundTrip::copyAttributeValue, element, attribute)) {
         return error;
     }
-    return world.resolve(element)->read(world, attribute);
+    return world.resolve(element)->read(attribute);
 }
 
 Result<std::vector<std::string>> copyAttributeNames(Element element) {
@@ -54,7 +54,7 @@ Error setAttributeValue(Element element, std::string_view attribute, const Value
     if (Error error = world.beginRoundTrip(RoundTrip::setAttributeValue, element, attribute)) {
         return error;
     }
-    return world.resolve(element)->write(world, attribute, value);
+    return world.resolve(element)->write(attribute, value);
 }
 
 Result<std::vector<std::string>> copyActionNames(Element element) {
@@ -69,7 +69,7 @@ Error performAction(Element element, std::string_view action) {
     if (Error error = world.beginRoundTrip(RoundTrip::performAction, element, action)) {
         return error;
     }
-    return world.resolve(element)->perform(world, action);
+    return world.resolve(element)->perform(action);
 }
 
 Result<ProcessId> getPid(Element element) {

@@ -7,13 +7,8 @@
 #include "sim/window_server.h"
 #include "sim/workspace.h"
 #include "sim/world.h"
-#include "sim/world_hooks.h"
 
 namespace zoral::sim {
-
-std::shared_ptr<Node> makeApplicationNode(World& world, platform::ProcessId pid) {
-    return world.makeNode<ApplicationNode>(pid);
-}
 
 std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid) {
     const Process* process = world.process(pid);
@@ -44,21 +39,24 @@ std::shared_ptr<WindowNode> ApplicationNode::mainWindow() const {
     return nullptr;
 }
 
-std::shared_ptr<WindowNode> ApplicationNode::openWindow(World& world) {
-    auto window = world.makeNode<WindowNode>(pid(), WindowServer::of(world).allocateNumber());
+std::shared_ptr<WindowNode> ApplicationNode::openWindow() {
+    const auto owner = world();
+    if (!owner)
+        return nullptr;
+    auto window = owner->makeNode<WindowNode>(pid(), WindowServer::of(*owner).allocateNumber());
     window->set(ax::attribute::title, std::string("Untitled"));
     window->set(ax::attribute::minimized, false);
     window->setSettable(ax::attribute::minimized);
-    window->resizeTo(world, {800, 600});
+    window->resizeTo({800, 600});
     // Cascaded from the current main window.
     if (auto main = mainWindow()) {
         const platform::CGRect frame = *main->frame();
-        window->moveTo(world, {frame.origin.x + 20, frame.origin.y + 20});
+        window->moveTo({frame.origin.x + 20, frame.origin.y + 20});
     }
     appendChild(window);
-    world.postNotification(*window, ax::notification::windowCreated);
-    world.postNotification(*this, ax::notification::mainWindowChanged);
-    world.postNotification(*this, ax::notification::focusedWindowChanged);
+    owner->postNotification(*window, ax::notification::windowCreated);
+    owner->postNotification(*this, ax::notification::mainWindowChanged);
+    owner->postNotification(*this, ax::notification::focusedWindowChanged);
     return window;
 }
 
@@ -67,7 +65,10 @@ void ApplicationNode::bringToFront(const std::shared_ptr<WindowNode>& window) {
         WindowServer::of(*owner).orderFrontOfApplication(*window);
 }
 
-ax::Result<ax::Value> ApplicationNode::read(World& world, std::string_view attribute) const {
+ax::Result<ax::Value> ApplicationNode::read(std::string_view attribute) const {
+    const auto owner = world();
+    if (!owner)
+        return ax::invalidUIElement;
     if (stored(attribute) == nullptr) {
         if (attribute == ax::attribute::windows) {
             ax::Value::Array elements;
@@ -76,12 +77,12 @@ ax::Result<ax::Value> ApplicationNode::read(World& world, std::string_view attri
             return ax::Value(std::move(elements));
         }
         if (attribute == ax::attribute::frontmost) {
-            return ax::Value(workspace(world).frontmost(world) == pid());
+            return ax::Value(workspace(*owner).frontmost() == pid());
         }
         if (attribute == ax::attribute::hidden)
-            return ax::Value(workspace(world).infoOf(pid()).hidden);
+            return ax::Value(workspace(*owner).infoOf(pid()).hidden);
         if (attribute == EnhancedInterface::attribute) {
-            if (const auto enhanced = world.component<EnhancedInterface>().value(pid()))
+            if (const auto enhanced = owner->component<EnhancedInterface>().value(pid()))
                 return ax::Value(*enhanced);
             return ax::noValue;
         }
@@ -91,7 +92,7 @@ ax::Result<ax::Value> ApplicationNode::read(World& world, std::string_view attri
             return ax::noValue;
         }
     }
-    return Node::read(world, attribute);
+    return Node::read(attribute);
 }
 
 ax::Result<bool> ApplicationNode::isSettable(std::string_view attribute) const {
@@ -103,12 +104,15 @@ ax::Result<bool> ApplicationNode::isSettable(std::string_view attribute) const {
     return Node::isSettable(attribute);
 }
 
-ax::Error ApplicationNode::write(World& world, std::string_view attribute, const ax::Value& value) {
+ax::Error ApplicationNode::write(std::string_view attribute, const ax::Value& value) {
+    const auto owner = world();
+    if (!owner)
+        return ax::invalidUIElement;
     if (stored(attribute) == nullptr && attribute == EnhancedInterface::attribute) {
         const auto* flag = value.getIf<bool>();
         if (flag == nullptr)
             return ax::illegalArgument;
-        world.component<EnhancedInterface>().write(pid(), *flag);
+        owner->component<EnhancedInterface>().write(pid(), *flag);
         return ax::success;
     }
     if (stored(attribute) == nullptr &&
@@ -117,14 +121,14 @@ ax::Error ApplicationNode::write(World& world, std::string_view attribute, const
         if (flag == nullptr)
             return ax::illegalArgument;
         if (attribute == ax::attribute::hidden) {
-            workspace(world).requestHidden(world, pid(), *flag);
+            workspace(*owner).requestHidden(pid(), *flag);
         } else if (*flag) {
             // Writing false changes nothing, as on the system.
-            workspace(world).activateNow(world, pid());
+            workspace(*owner).activateNow(pid());
         }
         return ax::success;
     }
-    return Node::write(world, attribute, value);
+    return Node::write(attribute, value);
 }
 
 std::vector<std::string> ApplicationNode::attributeNames() const {

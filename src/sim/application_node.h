@@ -29,13 +29,13 @@ public:
     std::shared_ptr<WindowNode> mainWindow() const;
     // Opens a new, untitled window in front of the others, as an application
     // does when asked for one.
-    std::shared_ptr<WindowNode> openWindow(World& world);
+    std::shared_ptr<WindowNode> openWindow();
     // Puts the window in front of the application's other windows.
     void bringToFront(const std::shared_ptr<WindowNode>& window);
 
-    ax::Result<ax::Value> read(World& world, std::string_view attribute) const override;
+    ax::Result<ax::Value> read(std::string_view attribute) const override;
     ax::Result<bool> isSettable(std::string_view attribute) const override;
-    ax::Error write(World& world, std::string_view attribute, const ax::Value& value) override;
+    ax::Error write(std::string_view attribute, const ax::Value& value) override;
     std::vector<std::string> attributeNames() const override;
 };
 

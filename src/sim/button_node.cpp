@@ -8,8 +8,8 @@ ButtonNode::ButtonNode(platform::ProcessId pid) : Node(pid, std::string(role)) {
     setActions({ax::action::press});
 }
 
-ax::Error ButtonNode::perform(World& world, std::string_view action) {
-    const ax::Error error = Node::perform(world, action);
+ax::Error ButtonNode::perform(std::string_view action) {
+    const ax::Error error = Node::perform(action);
     if (error != ax::success || action != ax::action::press)
         return error;
     if (const ax::Value* enabled = stored(ax::attribute::enabled)) {
@@ -25,11 +25,11 @@ ax::Error ButtonNode::perform(World& world, std::string_view action) {
     if (!window || kind == nullptr)
         return ax::success;
     if (*kind == ax::subrole::closeButton) {
-        window->close(world);
+        window->close();
     } else if (*kind == ax::subrole::minimizeButton) {
-        window->minimize(world, true);
+        window->minimize(true);
     } else if (*kind == ax::subrole::fullScreenButton) {
-        window->setFullScreen(world, !window->isFullScreen());
+        window->setFullScreen(!window->isFullScreen());
     }
     return ax::success;
 }

@@ -15,7 +15,7 @@ public:
 
     explicit ButtonNode(platform::ProcessId pid);
 
-    ax::Error perform(World& world, std::string_view action) override;
+    ax::Error perform(std::string_view action) override;
 };
 
 }  // namespace zoral::sim

@@ -41,20 +41,20 @@ bool Cursor::setsCursorInBackground() const {
     return setsCursorInBackground_;
 }
 
-bool Cursor::mayChange(World& world) const {
-    return setsCursorInBackground() || workspace(world).frontmost(world) == world.programPid();
+bool Cursor::mayChange() const {
+    return setsCursorInBackground() || workspace(world_).frontmost() == world_.programPid();
 }
 
-void Cursor::hide(World& world) {
-    const bool allowed = mayChange(world);
+void Cursor::hide() {
+    const bool allowed = mayChange();
     const platform::MutexLock lock(mutex_);
     ++hideCalls_;
     if (allowed)
         ++hideCount_;
 }
 
-void Cursor::unhide(World& world) {
-    const bool allowed = mayChange(world);
+void Cursor::unhide() {
+    const bool allowed = mayChange();
     const platform::MutexLock lock(mutex_);
     ++unhideCalls_;
     if (allowed && hideCount_ > 0)
@@ -76,13 +76,11 @@ void Cursor::setSetsCursorInBackground(bool enabled) {
 namespace zoral::platform {
 
 void cursorHide() {
-    sim::World& world = sim::World::current();
-    sim::Cursor::of(world).hide(world);
+    sim::Cursor::current().hide();
 }
 
 void cursorUnhide() {
-    sim::World& world = sim::World::current();
-    sim::Cursor::of(world).unhide(world);
+    sim::Cursor::current().unhide();
 }
 
 void setSetsCursorInBackground(bool enabled) {

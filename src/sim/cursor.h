@@ -18,6 +18,10 @@ class World;
 
 class Cursor {
 public:
+    explicit Cursor(World& world) : world_(world) {}
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
     static Cursor& of(World& world);
     static Cursor& current();
 
@@ -28,15 +32,16 @@ public:
     std::int64_t unhideCalls() const;
     bool setsCursorInBackground() const;
 
-    void hide(World& world);
-    void unhide(World& world);
+    void hide();
+    void unhide();
     void setSetsCursorInBackground(bool enabled);
     // Puts the cursor in that state as if it had always been so; no call is counted.
     void setHideCount(std::int64_t count);
 
 private:
-    bool mayChange(World& world) const;
+    bool mayChange() const;
 
+    World& world_;
     mutable platform::Mutex mutex_;
     std::int64_t hideCount_ ZORAL_GUARDED_BY(mutex_) = 0;
     std::int64_t hideCalls_ ZORAL_GUARDED_BY(mutex_) = 0;

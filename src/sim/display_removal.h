@@ -2,7 +2,7 @@
 
 // What becomes of the windows when displays go. The displays know where a frame on a display that
 // went lies now; the windows that move and the spaces that follow them belong to the parts above
-// (sim/spaces.cpp answers), so the displays name neither.
+// (the window server answers), so the displays name neither.
 
 #include <functional>
 #include <optional>
@@ -13,8 +13,6 @@
 
 namespace zoral::sim {
 
-class World;
-
 // Where a frame on a display that went lies now, with the frame (top-left coordinates) of the
 // display that holds it there.
 struct Relocation {
@@ -24,9 +22,14 @@ struct Relocation {
 // None when the frame stays where it is.
 using Relocate = std::function<std::optional<Relocation>(const platform::CGRect&)>;
 
-// Moves every window as relocated, then hands the spaces of each display that went (by
-// identifier) to the home display.
-void windowsLeaveDisplays(World& world, const Relocate& relocate,
-                          const std::vector<std::string>& gone, const std::string& home);
+class DisplayRemoval {
+public:
+    virtual ~DisplayRemoval() = default;
+    // Moves every window as relocated, then hands the spaces of each display that went (by
+    // identifier) to the home display.
+    virtual void windowsLeaveDisplays(const Relocate& relocate,
+                                      const std::vector<std::string>& gone,
+                                      const std::string& home) = 0;
+};
 
 }  // namespace zoral::sim

@@ -224,7 +224,7 @@ void Displays::bringWindowsHome(const std::vector<Display>& before,
     std::vector<std::string> goneIdentifiers;
     for (const Display& display : gone)
         goneIdentifiers.push_back(display.uuid);
-    windowsLeaveDisplays(world_, relocated, goneIdentifiers, home.uuid);
+    world_.answerer<DisplayRemoval>().windowsLeaveDisplays(relocated, goneIdentifiers, home.uuid);
 }
 
 void Displays::addDisplay(Display display) {

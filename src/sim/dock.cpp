@@ -29,40 +29,40 @@ DockTileNode::DockTileNode(platform::ProcessId pid, std::string_view subrole)
     setActions({ax::action::press, ax::action::showMenu});
 }
 
-ax::Error DockTileNode::perform(World& world, std::string_view action) {
-    const ax::Error error = Node::perform(world, action);
-    if (error != ax::success || action != ax::action::press)
+ax::Error DockTileNode::perform(std::string_view action) {
+    const ax::Error error = Node::perform(action);
+    const auto owner = world();
+    if (error != ax::success || action != ax::action::press || !owner)
         return error;
     const ax::Value* storedSubrole = stored(ax::attribute::subrole);
     const auto* subrole = storedSubrole != nullptr ? storedSubrole->getIf<std::string>() : nullptr;
     if (subrole == nullptr)
         return error;
-    Workspace& apps = workspace(world);
+    Workspace& apps = workspace(*owner);
     if (*subrole == ax::subrole::minimizedDockItem) {
         if (auto target = window.lock(); target && !target->isDestroyed()) {
-            target->minimize(world, false);
-            target->makeMain(world);
-            apps.activateNow(world, target->pid());
+            target->minimize(false);
+            target->makeMain();
+            apps.activateNow(target->pid());
         }
     } else if (*subrole == ax::subrole::applicationDockItem) {
         const ax::Value* url = stored(ax::attribute::url);
         const auto* text = url != nullptr ? url->getIf<ax::Url>() : nullptr;
-        const auto pid =
-            text != nullptr ? apps.processWithBundleURL(world, text->text) : std::nullopt;
+        const auto pid = text != nullptr ? apps.processWithBundleURL(text->text) : std::nullopt;
         if (!pid)
             return ax::success;
-        apps.activateNow(world, *pid);
-        auto application = applicationNodeOf(world, *pid);
+        apps.activateNow(*pid);
+        auto application = applicationNodeOf(*owner, *pid);
         if (application && !application->mainWindow()) {
             // Brings back the most recently minimised window, or opens one.
             const auto windows = application->windows();
             const auto minimised = std::find_if(windows.begin(), windows.end(),
                                                 [](const auto& w) { return w->isMinimized(); });
             if (minimised != windows.end()) {
-                (*minimised)->minimize(world, false);
-                (*minimised)->makeMain(world);
+                (*minimised)->minimize(false);
+                (*minimised)->makeMain();
             } else {
-                application->openWindow(world);
+                application->openWindow();
             }
         }
     }
@@ -75,13 +75,14 @@ class TileGrab : public PointerGrab {
 public:
     explicit TileGrab(std::shared_ptr<DockTileNode> tile) : tile_(std::move(tile)) {}
 
-    void released(World& world, const platform::CGEvent& event) override {
+    void released(const platform::CGEvent& event) override {
         const auto tile = tile_.lock();
-        if (!tile || tile->isDestroyed())
+        const auto owner = tile ? tile->world() : nullptr;
+        if (!owner || tile->isDestroyed())
             return;
-        const auto under = WindowServer::of(world).hitTest(event.location, tile->pid());
+        const auto under = WindowServer::of(*owner).hitTest(event.location, tile->pid());
         if (under == tile)
-            tile->perform(world, ax::action::press);
+            tile->perform(ax::action::press);
     }
 
 private:
@@ -93,8 +94,7 @@ private:
 Dock& Dock::install(World& world, platform::ProcessId pid) {
     DockSlot& slot = world.component<DockSlot>();
     if (!slot.dock) {
-        slot.dock = std::make_unique<Dock>();
-        slot.dock->pid_ = pid;
+        slot.dock = std::make_unique<Dock>(world, pid);
         Process& process = world.addProcess(pid, std::string(dockBundleIdentifier), "Dock");
         process.windowOptions = {
             .level = windowLevel::dock, .clickThrough = false, .allSpaces = true};
@@ -120,39 +120,38 @@ Dock* Dock::of(World& world) {
     return world.component<DockSlot>().dock.get();
 }
 
-std::shared_ptr<DockTileNode> Dock::addTile(World& world, std::string_view subrole,
-                                            const std::string& title) {
-    auto tile = world.makeNode<DockTileNode>(pid_, subrole);
+std::shared_ptr<DockTileNode> Dock::addTile(std::string_view subrole, const std::string& title) {
+    auto tile = world_.makeNode<DockTileNode>(pid_, subrole);
     if (!title.empty())
         tile->set(ax::attribute::title, title);
     list_->appendChild(tile);
-    layOut(world);
+    layOut();
     return tile;
 }
 
-std::shared_ptr<DockTileNode> Dock::addApplicationTile(World& world, const std::string& title,
+std::shared_ptr<DockTileNode> Dock::addApplicationTile(const std::string& title,
                                                        const std::string& bundleURL) {
-    auto tile = addTile(world, ax::subrole::applicationDockItem, title);
+    auto tile = addTile(ax::subrole::applicationDockItem, title);
     tile->set(ax::attribute::url, ax::Url{bundleURL});
     return tile;
 }
 
-std::shared_ptr<DockTileNode> Dock::addFolderTile(World& world, const std::string& title,
+std::shared_ptr<DockTileNode> Dock::addFolderTile(const std::string& title,
                                                   const std::string& url) {
-    auto tile = addTile(world, ax::subrole::folderDockItem, title);
+    auto tile = addTile(ax::subrole::folderDockItem, title);
     tile->set(ax::attribute::url, ax::Url{url});
     return tile;
 }
 
-std::shared_ptr<DockTileNode> Dock::addSeparator(World& world) {
-    return addTile(world, ax::subrole::separatorDockItem, "");
+std::shared_ptr<DockTileNode> Dock::addSeparator() {
+    return addTile(ax::subrole::separatorDockItem, "");
 }
 
-std::shared_ptr<DockTileNode> Dock::addTrash(World& world) {
-    return addTile(world, ax::subrole::trashDockItem, "Trash");
+std::shared_ptr<DockTileNode> Dock::addTrash() {
+    return addTile(ax::subrole::trashDockItem, "Trash");
 }
 
-void Dock::windowMinimized(World& world, const std::shared_ptr<WindowNode>& window) {
+void Dock::windowMinimized(const std::shared_ptr<WindowNode>& window) {
     if (tileOf(*window))
         return;
     std::string title;
@@ -160,7 +159,7 @@ void Dock::windowMinimized(World& world, const std::shared_ptr<WindowNode>& wind
         if (const auto* text = value->getIf<std::string>())
             title = *text;
     }
-    auto tile = addTile(world, ax::subrole::minimizedDockItem, title);
+    auto tile = addTile(ax::subrole::minimizedDockItem, title);
     tile->window = window;
 }
 
@@ -180,9 +179,9 @@ std::shared_ptr<DockTileNode> Dock::tileOf(const WindowNode& window) const {
     return nullptr;
 }
 
-void Dock::layOut(World& world) {
+void Dock::layOut() {
     // One row along the bottom of the primary display, centred, in top-left coordinates.
-    const auto displays = Displays::of(world).displays();
+    const auto displays = Displays::of(world_).displays();
     const platform::CGRect screen =
         displays.empty() ? platform::CGRect(0, 0, 0, tileSize) : displays.front().frame;
     const auto& tiles = list_->children();

@@ -33,7 +33,7 @@ public:
     // The window a minimised window's tile stands for.
     std::weak_ptr<WindowNode> window;
 
-    ax::Error perform(World& world, std::string_view action) override;
+    ax::Error perform(std::string_view action) override;
 };
 
 class Dock : public MinimizedWindowsWatcher {
@@ -46,26 +46,27 @@ public:
     static Dock& install(World& world, platform::ProcessId pid = defaultPid);
     static Dock* of(World& world);
 
+    Dock(World& world, platform::ProcessId pid) : world_(world), pid_(pid) {}
+
     platform::ProcessId pid() const { return pid_; }
     std::shared_ptr<Node> list() const { return list_; }
 
-    std::shared_ptr<DockTileNode> addApplicationTile(World& world, const std::string& title,
+    std::shared_ptr<DockTileNode> addApplicationTile(const std::string& title,
                                                      const std::string& bundleURL);
-    std::shared_ptr<DockTileNode> addFolderTile(World& world, const std::string& title,
-                                                const std::string& url);
-    std::shared_ptr<DockTileNode> addSeparator(World& world);
-    std::shared_ptr<DockTileNode> addTrash(World& world);
+    std::shared_ptr<DockTileNode> addFolderTile(const std::string& title, const std::string& url);
+    std::shared_ptr<DockTileNode> addSeparator();
+    std::shared_ptr<DockTileNode> addTrash();
 
     // Kept up to date by the windows themselves.
-    void windowMinimized(World& world, const std::shared_ptr<WindowNode>& window) override;
+    void windowMinimized(const std::shared_ptr<WindowNode>& window) override;
     void windowRestored(const WindowNode& window) override;
     std::shared_ptr<DockTileNode> tileOf(const WindowNode& window) const;
 
 private:
-    std::shared_ptr<DockTileNode> addTile(World& world, std::string_view subrole,
-                                          const std::string& title);
-    void layOut(World& world);
+    std::shared_ptr<DockTileNode> addTile(std::string_view subrole, const std::string& title);
+    void layOut();
 
+    World& world_;
     platform::ProcessId pid_ = 0;
     std::shared_ptr<Node> list_;
 };

@@ -191,9 +191,9 @@ void InputPipeline::route(const platform::CGEvent& event,
     const std::shared_ptr<PointerGrab> grab = found->second;
     if (isRelease(event.type)) {
         grabs_.erase(found);
-        grab->released(world_, event);
+        grab->released(event);
     } else {
-        grab->dragged(world_, event);
+        grab->dragged(event);
     }
 }
 
@@ -209,7 +209,7 @@ void InputPipeline::routeKey(const platform::CGEvent& event,
         }
         if (offerToTracking(event))
             return;
-        target = workspace(world_).frontmost(world_);
+        target = workspace(world_).frontmost();
         if (!target)
             return;
     }
@@ -252,7 +252,7 @@ void InputPipeline::routePress(const platform::CGEvent& event,
         // held the window is only dragged, as on the system.
         if (!target && button == CGMouseButton::left &&
             !event.flags.contains(platform::CGEventFlags::maskCommand) && press.window) {
-            workspace(world_).activateNow(world_, press.pid, false);
+            workspace(world_).activateNow(press.pid, false);
             server.orderFront(*press.window);
         }
     }

@@ -76,13 +76,16 @@ struct Press {
 class PointerGrab {
 public:
     virtual ~PointerGrab() = default;
-    virtual void dragged(World& /*world*/, const platform::CGEvent& /*event*/) {}
-    virtual void released(World& /*world*/, const platform::CGEvent& /*event*/) {}
+    virtual void dragged(const platform::CGEvent& /*event*/) {}
+    virtual void released(const platform::CGEvent& /*event*/) {}
 };
 
 // Who a press goes to.
 enum class Receiver { application, windowServer, dock, menuBar, statusBar };
 
+// The handlers are registered before the parts that answer them are made: each is given the
+// pipeline's world, so that it makes its part on first use.
+//
 // A key event for a process (the front application, or the one it was posted to); true when the
 // handler took it, so that nobody after it sees it.
 using KeyHandler =

@@ -42,7 +42,7 @@ bool switcher(World& world, const platform::CGEvent& event) {
         // Command released: the selection comes to the front; the release goes on.
         const auto candidates = switchableApplications(world);
         if (*state.selection < candidates.size())
-            workspace(world).activateNow(world, candidates[*state.selection]);
+            workspace(world).activateNow(candidates[*state.selection]);
         state.selection.reset();
         return false;
     }
@@ -72,18 +72,18 @@ bool applicationShortcut(World& world, const platform::CGEvent& event, platform:
         // Option-Command-H: the application hides every other one and stays.
         for (platform::ProcessId other : switchableApplications(world)) {
             if (other != target)
-                workspace(world).requestHidden(world, other, true);
+                workspace(world).requestHidden(other, true);
         }
     } else if (event.keyCode == platform::virtualKey::ansiH) {
-        workspace(world).requestHidden(world, target, true);
+        workspace(world).requestHidden(target, true);
     } else if (event.keyCode == platform::virtualKey::ansiW) {
         if (application) {
             if (auto main = application->mainWindow())
-                main->close(world);
+                main->close();
         }
     } else if (event.keyCode == platform::virtualKey::ansiN) {
         if (application)
-            application->openWindow(world);
+            application->openWindow();
     } else {
         return false;
     }

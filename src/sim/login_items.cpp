@@ -9,8 +9,8 @@
 #include "desktop_calls/hot_keys.h"
 #include "desktop_calls/login_items.h"
 #include "platform/atomic_file.h"
+#include "sim/json_file.h"
 #include "sim/world.h"
-#include "sim/world_file.h"
 #include "sim/world_format.h"
 
 namespace zoral::sim {

@@ -12,22 +12,23 @@ MainMenu& MainMenu::of(World& world) {
     return world.component<MainMenu>();
 }
 
-bool MainMenu::isShown(World& world) {
-    const platform::ProcessId program = world.programPid();
-    return MainMenu::of(world).menu && workspace(world).frontmost(world) == program &&
-           workspace(world).infoOf(program).activationPolicy == platform::ActivationPolicy::regular;
+bool MainMenu::isShown() const {
+    const platform::ProcessId program = world_.programPid();
+    return menu && workspace(world_).frontmost() == program &&
+           workspace(world_).infoOf(program).activationPolicy ==
+               platform::ActivationPolicy::regular;
 }
 
-bool MainMenu::choose(World& world, const std::vector<std::string>& titles) {
-    if (!isShown(world) || titles.empty())
+bool MainMenu::choose(const std::vector<std::string>& titles) {
+    if (!isShown() || titles.empty())
         return false;
-    const platform::Menu* menu = MainMenu::of(world).menu.get();
+    const platform::Menu* shown = menu.get();
     std::shared_ptr<platform::MenuItem> chosen;
     for (const std::string& title : titles) {
-        if (menu == nullptr)
+        if (shown == nullptr)
             return false;
         chosen = nullptr;
-        for (const auto& item : menu->visibleItems()) {
+        for (const auto& item : shown->visibleItems()) {
             if (!item->isSeparatorItem() && item->displayedTitle().string() == title) {
                 chosen = item;
                 break;
@@ -35,7 +36,7 @@ bool MainMenu::choose(World& world, const std::vector<std::string>& titles) {
         }
         if (!chosen)
             return false;
-        menu = chosen->submenu.get();
+        shown = chosen->submenu.get();
     }
     if (!chosen || !chosen->enabled || !chosen->action || chosen->submenu)
         return false;

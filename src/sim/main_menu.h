@@ -20,16 +20,23 @@ class World;
 
 class MainMenu {
 public:
+    explicit MainMenu(World& world) : world_(world) {}
+    MainMenu(const MainMenu&) = delete;
+    MainMenu& operator=(const MainMenu&) = delete;
+
     static MainMenu& of(World& world);
 
     // Whether the menu bar shows the program's menus now.
-    static bool isShown(World& world);
+    bool isShown() const;
     // Chooses an item of the main menu by its titles (a menu of the bar, then the items that lead
     // to it); false, changing nothing, while the bar does not show the program's menus or it has
     // no such item that can be chosen (hidden, disabled, a separator, without an action).
-    static bool choose(World& world, const std::vector<std::string>& titles);
+    bool choose(const std::vector<std::string>& titles);
 
     std::shared_ptr<platform::Menu> menu;
+
+private:
+    World& world_;
 };
 
 }  // namespace zoral::sim

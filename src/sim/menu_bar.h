@@ -11,7 +11,10 @@
 // band of the display under the pointer, so that the display the user reaches answers them. The
 // window server draws only the front application's bar; above the visible frame, where no item
 // lies, the front application's element answers (sim/window_server.h).
+//
+// A component of the world: MenuBar::of(world).
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,22 +60,46 @@ public:
     static constexpr double characterWidth = 7;
     static constexpr double itemPadding = 18;
 
+    explicit MenuBar(World& world) : world_(world) {}
+    MenuBar(const MenuBar&) = delete;
+    MenuBar& operator=(const MenuBar&) = delete;
+
+    static MenuBar& of(World& world);
+
     // Adds the process's menu bar with the menus given.
-    static MenuBarElements add(World& world, platform::ProcessId pid,
-                               const std::vector<std::string>& menus);
+    MenuBarElements add(platform::ProcessId pid, const std::vector<std::string>& menus);
     // Adds a status item of the process, left of the status items added before, as wide as its
     // title unless a slot says otherwise.
-    static std::shared_ptr<LaidOutNode> addStatusItem(
-        World& world, platform::ProcessId pid, const std::string& title,
-        std::shared_ptr<StatusItemSlot> slot = nullptr);
+    std::shared_ptr<LaidOutNode> addStatusItem(platform::ProcessId pid, const std::string& title,
+                                               std::shared_ptr<StatusItemSlot> slot = nullptr);
 
     // The menu bar added for the process, when one was and its application still holds it.
-    static std::optional<AddedMenuBar> barOf(World& world, platform::ProcessId pid);
+    std::optional<AddedMenuBar> barOf(platform::ProcessId pid) const;
     // The status items of every process, in the order added.
-    static std::vector<AddedStatusItem> statusItems(World& world);
+    std::vector<AddedStatusItem> statusItems() const;
 
     // The width an item with the title takes.
     static double itemWidth(const std::string& title);
+
+private:
+    struct AddedBar {
+        std::weak_ptr<LaidOutNode> bar;
+        std::vector<std::weak_ptr<LaidOutNode>> items;
+        std::vector<std::string> menus;
+    };
+    struct AddedItem {
+        std::weak_ptr<LaidOutNode> node;
+        std::shared_ptr<StatusItemSlot> slot;
+    };
+
+    // How far from the bar's right end the item's right edge lies; none while it is out of the
+    // bar.
+    std::optional<double> rightOffset(const StatusItemSlot& slot) const;
+
+    World& world_;
+    std::map<platform::ProcessId, AddedBar> bars_;
+    // In the order added, so that each new one goes left of the others.
+    std::vector<AddedItem> items_;
 };
 
 }  // namespace zoral::sim

@@ -8,13 +8,12 @@
 
 namespace zoral::sim {
 
-class World;
 class WindowNode;
 
 class MinimizedWindowsWatcher {
 public:
     virtual ~MinimizedWindowsWatcher() = default;
-    virtual void windowMinimized(World& world, const std::shared_ptr<WindowNode>& window) = 0;
+    virtual void windowMinimized(const std::shared_ptr<WindowNode>& window) = 0;
     virtual void windowRestored(const WindowNode& window) = 0;
 };
 

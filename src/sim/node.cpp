@@ -94,7 +94,7 @@ bool Node::isDescendantOf(const Node& ancestor) const {
     return false;
 }
 
-ax::Result<ax::Value> Node::read(World&, std::string_view attribute) const {
+ax::Result<ax::Value> Node::read(std::string_view attribute) const {
     if (attribute == ax::attribute::role)
         return ax::Value(role_);
     if (attribute == ax::attribute::parent) {
@@ -133,7 +133,7 @@ ax::Result<bool> Node::isSettable(std::string_view attribute) const {
     return ax::attributeUnsupported;
 }
 
-ax::Error Node::write(World&, std::string_view attribute, const ax::Value& value) {
+ax::Error Node::write(std::string_view attribute, const ax::Value& value) {
     const ax::Result<bool> settable = isSettable(attribute);
     if (!settable.ok())
         return settable.error();
@@ -143,7 +143,7 @@ ax::Error Node::write(World&, std::string_view attribute, const ax::Value& value
     return ax::success;
 }
 
-ax::Error Node::perform(World&, std::string_view action) {
+ax::Error Node::perform(std::string_view action) {
     return std::find(actions_.begin(), actions_.end(), action) == actions_.end()
                ? ax::actionUnsupported
                : ax::success;

@@ -68,12 +68,13 @@ public:
 
     // The accessibility calls, answered without round-trip accounting (the
     // world does that). The defaults serve the stored attributes plus "AXRole",
-    // "AXParent" and "AXChildren" from the tree.
-    virtual ax::Result<ax::Value> read(World& world, std::string_view attribute) const;
+    // "AXParent" and "AXChildren" from the tree. A kind that acts on the desktop
+    // does so in the world that made it, and on none once that world is gone.
+    virtual ax::Result<ax::Value> read(std::string_view attribute) const;
     virtual std::vector<std::string> attributeNames() const;
     virtual ax::Result<bool> isSettable(std::string_view attribute) const;
-    virtual ax::Error write(World& world, std::string_view attribute, const ax::Value& value);
-    virtual ax::Error perform(World& world, std::string_view action);
+    virtual ax::Error write(std::string_view attribute, const ax::Value& value);
+    virtual ax::Error perform(std::string_view action);
     // The frame used by hit tests, in top-left screen coordinates, when the node has one.
     virtual std::optional<platform::CGRect> frame() const;
 

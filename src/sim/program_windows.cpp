@@ -25,32 +25,31 @@ ProgramWindows::Entry* ProgramWindows::find(platform::WindowNumber number) {
     return found != windows_.end() ? &found->second : nullptr;
 }
 
-platform::WindowNumber ProgramWindows::create(World& world,
-                                              const platform::ProgramWindowStyle& style,
+platform::WindowNumber ProgramWindows::create(const platform::ProgramWindowStyle& style,
                                               platform::CGRect frame) {
-    const Process& program = world.programProcess();
-    const platform::WindowNumber number = WindowServer::of(world).allocateNumber();
-    auto node = world.makeNode<WindowNode>(program.pid, number);
+    const Process& program = world_.programProcess();
+    const platform::WindowNumber number = WindowServer::of(world_).allocateNumber();
+    auto node = world_.makeNode<WindowNode>(program.pid, number);
     node->setLayer(static_cast<int>(style.level));
     Entry entry{{number, style, frame, 1.0, false}, node};
-    place(world, entry);
+    place(entry);
     windows_.emplace(number, std::move(entry));
     return number;
 }
 
-void ProgramWindows::place(World& world, Entry& entry) {
+void ProgramWindows::place(Entry& entry) {
     // The window server keeps top-left frames: the top edge turns on the primary display.
     const platform::CGRect& frame = entry.state.frame;
     const platform::CGPoint topLeft =
-        Displays::of(world).flipped({frame.minX(), frame.minY() + frame.height()});
+        Displays::of(world_).flipped({frame.minX(), frame.minY() + frame.height()});
     entry.node->set(ax::attribute::position, topLeft);
     entry.node->set(ax::attribute::size, platform::CGSize{frame.width(), frame.height()});
 }
 
-void ProgramWindows::setFrame(World& world, platform::WindowNumber number, platform::CGRect frame) {
+void ProgramWindows::setFrame(platform::WindowNumber number, platform::CGRect frame) {
     if (Entry* entry = find(number)) {
         entry->state.frame = frame;
-        place(world, *entry);
+        place(*entry);
     }
 }
 
@@ -59,14 +58,14 @@ void ProgramWindows::setAlpha(platform::WindowNumber number, double alpha) {
         entry->state.alpha = std::clamp(alpha, 0.0, 1.0);
 }
 
-void ProgramWindows::orderFront(World& world, platform::WindowNumber number) {
+void ProgramWindows::orderFront(platform::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
     orderings_.add({number, true});
-    WindowServer& server = WindowServer::of(world);
+    WindowServer& server = WindowServer::of(world_);
     if (!entry->state.orderedIn) {
-        world.programProcess().application->appendChild(entry->node);
+        world_.programProcess().application->appendChild(entry->node);
         server.setOptions(*entry->node, {.level = static_cast<int>(entry->state.style.level),
                                          .clickThrough = entry->state.style.ignoresMouseEvents,
                                          .allSpaces = entry->state.style.canJoinAllSpaces});
@@ -75,24 +74,24 @@ void ProgramWindows::orderFront(World& world, platform::WindowNumber number) {
     server.orderFront(*entry->node);
 }
 
-void ProgramWindows::orderOut(World& world, platform::WindowNumber number) {
+void ProgramWindows::orderOut(platform::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
     orderings_.add({number, false});
     if (!entry->state.orderedIn)
         return;
-    if (const Process* program = world.process(world.programPid()))
+    if (const Process* program = world_.process(world_.programPid()))
         program->application->removeChild(entry->node);
     entry->state.orderedIn = false;
 }
 
-void ProgramWindows::destroy(World& world, platform::WindowNumber number) {
+void ProgramWindows::destroy(platform::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
     if (entry->state.orderedIn)
-        orderOut(world, number);
+        orderOut(number);
     entry->node->markDestroyed();
     windows_.erase(number);
 }
@@ -122,9 +121,9 @@ std::shared_ptr<WindowNode> ProgramWindows::node(platform::WindowNumber number) 
     return found != windows_.end() ? found->second.node : nullptr;
 }
 
-std::vector<ProgramWindow> ProgramWindows::visible(World& world) const {
+std::vector<ProgramWindow> ProgramWindows::visible() const {
     std::vector<ProgramWindow> result;
-    const WindowServer& server = WindowServer::of(world);
+    const WindowServer& server = WindowServer::of(world_);
     for (const ServerWindow& window : server.windows()) {
         const auto found = windows_.find(window.number);
         if (found == windows_.end() || window.node != found->second.node)
@@ -141,7 +140,6 @@ std::vector<ProgramWindow> ProgramWindows::visible(World& world) const {
 namespace zoral::platform {
 
 using sim::ProgramWindows;
-using sim::World;
 
 std::int64_t windowLevelForKey(CGWindowLevelKey key) {
     switch (key) {
@@ -156,13 +154,11 @@ std::int64_t windowLevelForKey(CGWindowLevelKey key) {
 }
 
 WindowNumber programWindowCreate(const ProgramWindowStyle& style, CGRect frame) {
-    World& world = World::current();
-    return ProgramWindows::of(world).create(world, style, frame);
+    return ProgramWindows::current().create(style, frame);
 }
 
 void programWindowSetFrame(WindowNumber window, CGRect frame) {
-    World& world = World::current();
-    ProgramWindows::of(world).setFrame(world, window, frame);
+    ProgramWindows::current().setFrame(window, frame);
 }
 
 void programWindowSetAlpha(WindowNumber window, double alpha) {
@@ -170,18 +166,15 @@ void programWindowSetAlpha(WindowNumber window, double alpha) {
 }
 
 void programWindowOrderFront(WindowNumber window) {
-    World& world = World::current();
-    ProgramWindows::of(world).orderFront(world, window);
+    ProgramWindows::current().orderFront(window);
 }
 
 void programWindowOrderOut(WindowNumber window) {
-    World& world = World::current();
-    ProgramWindows::of(world).orderOut(world, window);
+    ProgramWindows::current().orderOut(window);
 }
 
 void programWindowDestroy(WindowNumber window) {
-    World& world = World::current();
-    ProgramWindows::of(world).destroy(world, window);
+    ProgramWindows::current().destroy(window);
 }
 
 void programWindowSetContent(WindowNumber window, std::function<ProgramWindowPixels()> content) {

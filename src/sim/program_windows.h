@@ -49,16 +49,20 @@ class ProgramWindows {
 public:
     static constexpr std::size_t keptOrderings = 4096;
 
+    explicit ProgramWindows(World& world) : world_(world) {}
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+
     static ProgramWindows& of(World& world);
     static ProgramWindows& current();
 
-    platform::WindowNumber create(World& world, const platform::ProgramWindowStyle& style,
+    platform::WindowNumber create(const platform::ProgramWindowStyle& style,
                                   platform::CGRect frame);
-    void setFrame(World& world, platform::WindowNumber number, platform::CGRect frame);
+    void setFrame(platform::WindowNumber number, platform::CGRect frame);
     void setAlpha(platform::WindowNumber number, double alpha);
-    void orderFront(World& world, platform::WindowNumber number);
-    void orderOut(World& world, platform::WindowNumber number);
-    void destroy(World& world, platform::WindowNumber number);
+    void orderFront(platform::WindowNumber number);
+    void orderOut(platform::WindowNumber number);
+    void destroy(platform::WindowNumber number);
     void setContent(platform::WindowNumber number,
                     std::function<platform::ProgramWindowPixels()> content);
 
@@ -75,7 +79,7 @@ public:
 
     // What the user sees of the program, front to back: the windows that are ordered in, that the
     // window server shows (on a shown space, or on every space) and that are not fully transparent.
-    std::vector<ProgramWindow> visible(World& world) const;
+    std::vector<ProgramWindow> visible() const;
 
 private:
     struct Entry {
@@ -85,8 +89,9 @@ private:
     };
 
     Entry* find(platform::WindowNumber number);
-    void place(World& world, Entry& entry);
+    void place(Entry& entry);
 
+    World& world_;
     std::map<platform::WindowNumber, Entry> windows_;
     LatestRecords<ProgramWindowOrdering, keptOrderings> orderings_;
 };

@@ -8,7 +8,6 @@
 #include "desktop_calls/spaces.h"
 #include "platform/home.h"
 #include "platform/plist_serialization.h"
-#include "sim/display_removal.h"
 #include "sim/displays.h"
 #include "sim/dock.h"
 #include "sim/input_pipeline.h"
@@ -102,9 +101,9 @@ Spaces& Spaces::current() {
     return of(World::current());
 }
 
-void Spaces::setDisplaySpaces(World& world, std::vector<DisplaySpaces> displays) {
+void Spaces::setDisplaySpaces(std::vector<DisplaySpaces> displays) {
     displays_ = std::move(displays);
-    layOut(world);
+    layOut();
 }
 
 std::optional<DisplaySpaces> Spaces::displaySpaces(const std::string& identifier) const {
@@ -141,15 +140,15 @@ bool Spaces::isShown(std::int64_t spaceId) const {
     return true;
 }
 
-void Spaces::makeCurrent(World& world, DisplaySpaces& display, std::int64_t spaceId) {
+void Spaces::makeCurrent(DisplaySpaces& display, std::int64_t spaceId) {
     if (display.current == spaceId)
         return;
-    if (const auto frame = Displays::of(world).topLeftFrame(display.identifier))
-        WindowServer::of(world).pinUnplaced(*frame, display.current);
+    if (const auto frame = Displays::of(world_).topLeftFrame(display.identifier))
+        WindowServer::of(world_).pinUnplaced(*frame, display.current);
     display.current = spaceId;
 }
 
-bool Spaces::switchSpace(World& world, const std::string& identifier, bool towardsRight) {
+bool Spaces::switchSpace(const std::string& identifier, bool towardsRight) {
     DisplaySpaces* display = find(identifier);
     if (display == nullptr)
         return false;
@@ -162,24 +161,24 @@ bool Spaces::switchSpace(World& world, const std::string& identifier, bool towar
     const auto next = towardsRight ? index + 1 : index - 1;
     if (next < 0 || next >= std::ssize(display->spaces))
         return false;
-    makeCurrent(world, *display, display->spaces[static_cast<std::size_t>(next)].id);
+    makeCurrent(*display, display->spaces[static_cast<std::size_t>(next)].id);
     if (auto window = heldWindow()) {
         placeWindow(window->windowNumber(), display->current);
     } else {
-        focusFrontWindow(world, identifier);
+        focusFrontWindow(identifier);
     }
-    layOut(world);
+    layOut();
     return true;
 }
 
-void Spaces::focusFrontWindow(World& world, const std::string& identifier) {
+void Spaces::focusFrontWindow(const std::string& identifier) {
     // The active application stays active while it shows a window on the display; otherwise the
     // application of the front-most window there comes forward, as the system does on a switch.
-    const auto frame = Displays::of(world).topLeftFrame(identifier);
+    const auto frame = Displays::of(world_).topLeftFrame(identifier);
     if (!frame)
         return;
-    WindowServer& server = WindowServer::of(world);
-    const auto active = workspace(world).frontmost(world);
+    WindowServer& server = WindowServer::of(world_);
+    const auto active = workspace(world_).frontmost();
     std::optional<platform::ProcessId> front;
     for (const ServerWindow& window : server.windows()) {
         if (window.options.level != windowLevel::normal || !server.isVisible(*window.node))
@@ -193,11 +192,11 @@ void Spaces::focusFrontWindow(World& world, const std::string& identifier) {
             front = window.owner;
     }
     if (front)
-        workspace(world).activateNow(world, *front);
+        workspace(world_).activateNow(*front);
 }
 
-void Spaces::enterFullScreen(World& world, std::int64_t windowNumber, platform::CGPoint centre) {
-    const auto identifier = displayAt(world, centre);
+void Spaces::enterFullScreen(std::int64_t windowNumber, platform::CGPoint centre) {
+    const auto identifier = displayAt(centre);
     DisplaySpaces* display = identifier ? find(*identifier) : nullptr;
     if (display == nullptr)
         return;
@@ -207,12 +206,12 @@ void Spaces::enterFullScreen(World& world, std::int64_t windowNumber, platform::
             id = std::max(id, space.id + 1);
     }
     display->spaces.push_back(SimSpace{.id = id, .fullScreen = true});
-    makeCurrent(world, *display, id);
+    makeCurrent(*display, id);
     placeWindow(windowNumber, id);
-    layOut(world);
+    layOut();
 }
 
-void Spaces::leaveFullScreen(World& world, std::int64_t windowNumber) {
+void Spaces::leaveFullScreen(std::int64_t windowNumber) {
     const auto space = spaceOfWindow(windowNumber);
     if (!space)
         return;
@@ -228,12 +227,12 @@ void Spaces::leaveFullScreen(World& world, std::int64_t windowNumber) {
         if (display.current == *space)
             display.current = home;
         placeWindow(windowNumber, home);
-        layOut(world);
+        layOut();
         return;
     }
 }
 
-bool Spaces::moveSpace(World& world, std::int64_t spaceId, const std::string& targetIdentifier) {
+bool Spaces::moveSpace(std::int64_t spaceId, const std::string& targetIdentifier) {
     DisplaySpaces* target = find(targetIdentifier);
     if (target == nullptr)
         return false;
@@ -250,42 +249,13 @@ bool Spaces::moveSpace(World& world, std::int64_t spaceId, const std::string& ta
         if (source.current == spaceId)
             source.current = source.spaces.front().id;
         target->spaces.push_back(moved);
-        layOut(world);
+        layOut();
         return true;
     }
     return false;
 }
 
-void windowsLeaveDisplays(World& world, const Relocate& relocate,
-                          const std::vector<std::string>& gone, const std::string& home) {
-    // Windows of every level come over: floating windows, panels and utility windows as well as
-    // the normal ones.
-    WindowServer& server = WindowServer::of(world);
-    for (const ServerWindow& entry : server.windows()) {
-        const auto window = std::dynamic_pointer_cast<WindowNode>(entry.node);
-        if (!window || window->isDestroyed())
-            continue;
-        // The frame it returns to from full screen must lie on a display that exists.
-        if (const auto restore = window->frameBeforeFullScreen()) {
-            if (const auto moved = relocate(*restore))
-                window->setFrameBeforeFullScreen(moved->frame);
-        }
-        const auto moved = relocate(*window->frame());
-        if (!moved)
-            continue;
-        if (window->isFullScreen()) {
-            window->resizeTo(world, moved->displayFrame.size);
-            window->moveTo(world, moved->displayFrame.origin);
-            continue;
-        }
-        window->moveTo(world, moved->frame.origin);
-    }
-    Spaces& spaces = Spaces::of(world);
-    for (const std::string& identifier : gone)
-        spaces.displayRemoved(world, identifier, home);
-}
-
-void Spaces::displayRemoved(World& world, const std::string& identifier, const std::string& home) {
+void Spaces::displayRemoved(const std::string& identifier, const std::string& home) {
     const auto gone = std::find_if(displays_.begin(), displays_.end(), [&](const auto& display) {
         return display.identifier == identifier;
     });
@@ -299,18 +269,18 @@ void Spaces::displayRemoved(World& world, const std::string& identifier, const s
             target->spaces.push_back(space);
             continue;
         }
-        for (const ServerWindow& window : WindowServer::of(world).windows()) {
+        for (const ServerWindow& window : WindowServer::of(world_).windows()) {
             if (window.space != space.id)
                 continue;
             if (target != nullptr) {
                 placeWindow(window.number, target->current);
             } else {
                 // No spaces where it went: on whatever that display shows.
-                WindowServer::of(world).removeFromSpace(window.number);
+                WindowServer::of(world_).removeFromSpace(window.number);
             }
         }
     }
-    layOut(world);
+    layOut();
 }
 
 platform::PlistObject Spaces::describe() const {
@@ -353,34 +323,34 @@ std::optional<platform::PlistObject> Spaces::answer() const {
 
 // --- Mission Control
 
-void Spaces::showMissionControl(World& world) {
-    hide(world);
-    overview_ = makeOverview(world, "Mission Control");
+void Spaces::showMissionControl() {
+    hide();
+    overview_ = makeOverview(world_, "Mission Control");
     if (!overview_)
         return;
-    showAbove(world);
+    showAbove();
     showsBars_ = true;
-    layOut(world);
+    layOut();
 }
 
-void Spaces::showAppExpose(World& world) {
-    hide(world);
-    overview_ = makeOverview(world, "App Expose");
+void Spaces::showAppExpose() {
+    hide();
+    overview_ = makeOverview(world_, "App Expose");
     if (!overview_)
         return;
-    showAbove(world);
+    showAbove();
 }
 
-void Spaces::showAbove(World& world) {
+void Spaces::showAbove() {
     // The overview covers every window, the Dock's own tiles included.
-    WindowServer::of(world).setOptions(
+    WindowServer::of(world_).setOptions(
         *overview_, {.level = windowLevel::overlay, .clickThrough = false, .allSpaces = true});
 }
 
-void Spaces::hide(World& world) {
+void Spaces::hide() {
     if (!overview_)
         return;
-    if (Process* dock = world.process(overview_->pid()))
+    if (Process* dock = world_.process(overview_->pid()))
         dock->application->removeChild(overview_);
     const auto destroy = [](const auto& self, const std::shared_ptr<Node>& node) -> void {
         for (const auto& child : node->children())
@@ -406,16 +376,16 @@ std::shared_ptr<Node> Spaces::barOf(const std::string& identifier) const {
     return found != bars_.end() ? found->second.bar : nullptr;
 }
 
-std::optional<std::string> Spaces::displayAt(World& world, platform::CGPoint point) const {
+std::optional<std::string> Spaces::displayAt(platform::CGPoint point) const {
     for (const auto& display : displays_) {
-        const auto frame = Displays::of(world).topLeftFrame(display.identifier);
+        const auto frame = Displays::of(world_).topLeftFrame(display.identifier);
         if (frame && frame->containsPoint(point))
             return display.identifier;
     }
     return std::nullopt;
 }
 
-void Spaces::layOut(World& world) {
+void Spaces::layOut() {
     // App Expose shows no spaces bars.
     if (!overview_ || !showsBars_)
         return;
@@ -426,15 +396,15 @@ void Spaces::layOut(World& world) {
         node.set(ax::attribute::frame, frame);
     };
     for (const auto& display : displays_) {
-        const auto frame = Displays::of(world).topLeftFrame(display.identifier);
+        const auto frame = Displays::of(world_).topLeftFrame(display.identifier);
         if (!frame)
             continue;
         Bar& bar = bars_[display.identifier];
         if (!bar.group) {
-            bar.group = world.makeNode(pid, ax::role::group);
-            bar.bar = world.makeNode(pid, ax::role::group);
+            bar.group = world_.makeNode(pid, ax::role::group);
+            bar.bar = world_.makeNode(pid, ax::role::group);
             bar.bar->set(ax::attribute::title, std::string("Spaces Bar"));
-            bar.list = world.makeNode(pid, ax::role::list);
+            bar.list = world_.makeNode(pid, ax::role::list);
             overview_->appendChild(bar.group);
             bar.group->appendChild(bar.bar);
             bar.bar->appendChild(bar.list);
@@ -451,7 +421,7 @@ void Spaces::layOut(World& world) {
         for (const auto& space : display.spaces) {
             auto& button = buttons_[space.id];
             if (!button) {
-                button = world.makeNode(pid, ax::role::button);
+                button = world_.makeNode(pid, ax::role::button);
                 button->setActions({ax::action::press});
             }
             button->set(ax::attribute::title, space.fullScreen
@@ -473,13 +443,14 @@ namespace {
 // bar, the space moves there.
 class SpaceButtonGrab : public PointerGrab {
 public:
-    explicit SpaceButtonGrab(std::int64_t space) : space_(space) {}
+    SpaceButtonGrab(Spaces& spaces, std::int64_t space) : spaces_(spaces), space_(space) {}
 
-    void released(World& world, const platform::CGEvent& event) override {
-        world.component<Spaces>().dropSpace(world, space_, event.location);
+    void released(const platform::CGEvent& event) override {
+        spaces_.dropSpace(space_, event.location);
     }
 
 private:
+    Spaces& spaces_;
     std::int64_t space_;
 };
 
@@ -488,33 +459,34 @@ private:
 void Spaces::registerInput(InputPipeline& pipeline) {
     pipeline.addSystemKeyHandler([](World& world, const platform::CGEvent& event) {
         return event.type == platform::CGEventType::keyDown &&
-               world.component<Spaces>().onHotKey(world, event);
+               world.component<Spaces>().onHotKey(event);
     });
-    pipeline.addPressHandler(
-        Receiver::dock, [](World& world, const Press& press) -> std::shared_ptr<PointerGrab> {
-            if (press.event.type != platform::CGEventType::leftMouseDown)
-                return nullptr;
-            for (const auto& [id, button] : world.component<Spaces>().buttons_) {
-                if (press.element == button)
-                    return std::make_shared<SpaceButtonGrab>(id);
-            }
-            return nullptr;
-        });
+    pipeline.addPressHandler(Receiver::dock,
+                             [](World& world, const Press& press) -> std::shared_ptr<PointerGrab> {
+                                 if (press.event.type != platform::CGEventType::leftMouseDown)
+                                     return nullptr;
+                                 Spaces& spaces = world.component<Spaces>();
+                                 for (const auto& [id, button] : spaces.buttons_) {
+                                     if (press.element == button)
+                                         return std::make_shared<SpaceButtonGrab>(spaces, id);
+                                 }
+                                 return nullptr;
+                             });
 }
 
-void Spaces::dropSpace(World& world, std::int64_t space, platform::CGPoint location) {
+void Spaces::dropSpace(std::int64_t space, platform::CGPoint location) {
     if (!overview_)
         return;
     for (const auto& [identifier, bar] : bars_) {
         const auto frame = bar.bar->frame();
         if (frame && frame->containsPoint(location)) {
-            moveSpace(world, space, identifier);
+            moveSpace(space, identifier);
             return;
         }
     }
 }
 
-bool Spaces::onHotKey(World& world, const platform::CGEvent& event) {
+bool Spaces::onHotKey(const platform::CGEvent& event) {
     for (const bool towardsRight : {false, true}) {
         const auto hotKey = spaceHotKey(towardsRight);
         if (!hotKey || hotKey->keyCode != event.keyCode ||
@@ -525,14 +497,14 @@ bool Spaces::onHotKey(World& world, const platform::CGEvent& event) {
         std::optional<std::string> display;
         if (auto window = heldWindow()) {
             if (const auto frame = window->frame())
-                display = displayAt(world, {frame->midX(), frame->midY()});
+                display = displayAt({frame->midX(), frame->midY()});
         }
         if (!display)
-            display = displayAt(world, event.location);
+            display = displayAt(event.location);
         if (!display && !displays_.empty())
             display = displays_.front().identifier;
         if (display)
-            switchSpace(world, *display, towardsRight);
+            switchSpace(*display, towardsRight);
         return true;
     }
     return false;

@@ -65,7 +65,7 @@ public:
     Spaces& operator=(const Spaces&) = delete;
 
     // --- The model
-    void setDisplaySpaces(World& world, std::vector<DisplaySpaces> displays);
+    void setDisplaySpaces(std::vector<DisplaySpaces> displays);
     std::vector<DisplaySpaces> displaySpaces() const { return displays_; }
     std::optional<DisplaySpaces> displaySpaces(const std::string& identifier) const;
     // The space a window belongs to (by its window number); none until placed. The window server
@@ -77,21 +77,21 @@ public:
 
     // One step left (previous) or right (next) in the display's list; false at either end or for
     // an unknown display. A held window goes along.
-    bool switchSpace(World& world, const std::string& identifier, bool towardsRight);
+    bool switchSpace(const std::string& identifier, bool towardsRight);
     // Moves the space to the end of the other display's list; the source keeps at least one
     // space and, when the moved space was current, shows its first remaining one.
-    bool moveSpace(World& world, std::int64_t spaceId, const std::string& targetIdentifier);
+    bool moveSpace(std::int64_t spaceId, const std::string& targetIdentifier);
 
     // The display went: its windows join the current space of the display they were brought to,
     // its full-screen spaces that display's spaces, and its desktops are gone.
-    void displayRemoved(World& world, const std::string& identifier, const std::string& home);
+    void displayRemoved(const std::string& identifier, const std::string& home);
 
     // A window entering full screen gets a full-screen space of its own on the
     // display that holds its centre, and that space becomes current; leaving
     // removes the space and goes back to the display's first desktop. Nothing
     // happens on a display without spaces.
-    void enterFullScreen(World& world, std::int64_t windowNumber, platform::CGPoint centre);
-    void leaveFullScreen(World& world, std::int64_t windowNumber);
+    void enterFullScreen(std::int64_t windowNumber, platform::CGPoint centre);
+    void leaveFullScreen(std::int64_t windowNumber);
 
     // --- What the window server answers
     // The model in the window server's shape.
@@ -104,10 +104,10 @@ public:
     void countAnswer() { ++answers_; }
 
     // --- Mission Control (installs the Dock when the world has none)
-    void showMissionControl(World& world);
+    void showMissionControl();
     // Shows the "App Expose" child instead, without spaces bars.
-    void showAppExpose(World& world);
-    void hide(World& world);
+    void showAppExpose();
+    void hide();
     bool isShowing() const { return overview_ != nullptr; }
     // Whether what shows is Mission Control, with its spaces bars, rather than App Exposé.
     bool showsSpacesBars() const { return overview_ != nullptr && showsBars_; }
@@ -121,7 +121,7 @@ public:
     // The window whose title bar the left button holds: a space switch carries it along.
     std::shared_ptr<WindowNode> heldWindow() const;
     // A space button let go at the location: on another display's spaces bar, the space moves.
-    void dropSpace(World& world, std::int64_t space, platform::CGPoint location);
+    void dropSpace(std::int64_t space, platform::CGPoint location);
 
 private:
     struct Bar {
@@ -131,14 +131,14 @@ private:
     };
 
     DisplaySpaces* find(const std::string& identifier);
-    std::optional<std::string> displayAt(World& world, platform::CGPoint point) const;
+    std::optional<std::string> displayAt(platform::CGPoint point) const;
     // Shows the space on the display: the windows the display showed so far stay on the space it
     // showed.
-    void makeCurrent(World& world, DisplaySpaces& display, std::int64_t spaceId);
-    void layOut(World& world);
-    void showAbove(World& world);
-    void focusFrontWindow(World& world, const std::string& identifier);
-    bool onHotKey(World& world, const platform::CGEvent& event);
+    void makeCurrent(DisplaySpaces& display, std::int64_t spaceId);
+    void layOut();
+    void showAbove();
+    void focusFrontWindow(const std::string& identifier);
+    bool onHotKey(const platform::CGEvent& event);
 
     World& world_;
     std::vector<DisplaySpaces> displays_;

@@ -34,7 +34,7 @@ public:
         visible_ = rememberedStatusItemVisibility(bundleIdentifier_, autosaveName_).value_or(true);
         slot_->width = widthFor(world, length_);
         slot_->shown = visible_;
-        node_ = MenuBar::addStatusItem(world, world.programPid(), "", slot_);
+        node_ = MenuBar::of(world).addStatusItem(world.programPid(), "", slot_);
     }
 
     ~Item() override { takeOut(); }
@@ -118,20 +118,22 @@ private:
 // is the status bar's own, and its release drops the item.
 class SystemStatusBar::Grab : public PointerGrab {
 public:
-    Grab(std::weak_ptr<Item> item, bool drag) : item_(std::move(item)), drag_(drag) {}
+    Grab(SystemStatusBar& bar, std::weak_ptr<Item> item, bool drag)
+        : bar_(bar), item_(std::move(item)), drag_(drag) {}
 
-    void released(World& world, const CGEvent& event) override {
+    void released(const CGEvent& event) override {
         const auto item = item_.lock();
         if (!item)
             return;
         if (drag_) {
-            SystemStatusBar::of(world).dropped(item, event);
+            bar_.dropped(item, event);
         } else {
-            SystemStatusBar::of(world).deliver(item, event);
+            bar_.deliver(item, event);
         }
     }
 
 private:
+    SystemStatusBar& bar_;
     std::weak_ptr<Item> item_;
     bool drag_;
 };
@@ -153,10 +155,10 @@ void SystemStatusBar::registerInput(InputPipeline& pipeline) {
                 return nullptr;
             if (press.event.type == CGEventType::leftMouseDown &&
                 press.event.flags.contains(platform::CGEventFlags::maskCommand)) {
-                return std::make_shared<Grab>(item, true);
+                return std::make_shared<Grab>(bar, item, true);
             }
             bar.deliver(item, press.event);
-            return std::make_shared<Grab>(item, false);
+            return std::make_shared<Grab>(bar, item, false);
         });
     pipeline.addTrackingHandler(
         [](World& world, const CGEvent& event) { return SystemStatusBar::of(world).track(event); });

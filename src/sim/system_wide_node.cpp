@@ -2,23 +2,21 @@
 
 #include "sim/workspace.h"
 #include "sim/world.h"
-#include "sim/world_hooks.h"
 
 namespace zoral::sim {
 
-std::shared_ptr<Node> makeSystemWideNode(World& world) {
-    return world.makeNode<SystemWideNode>(World::systemWidePid);
-}
-
-ax::Result<ax::Value> SystemWideNode::read(World& world, std::string_view attribute) const {
+ax::Result<ax::Value> SystemWideNode::read(std::string_view attribute) const {
+    const auto owner = world();
+    if (!owner)
+        return ax::invalidUIElement;
     if (attribute == ax::attribute::focusedApplication && stored(attribute) == nullptr) {
-        const auto active = workspace(world).frontmost(world);
-        const Process* process = active ? world.process(*active) : nullptr;
+        const auto active = workspace(*owner).frontmost();
+        const Process* process = active ? owner->process(*active) : nullptr;
         if (process == nullptr)
             return ax::noValue;
         return ax::Value(process->application->element());
     }
-    return Node::read(world, attribute);
+    return Node::read(attribute);
 }
 
 std::vector<std::string> SystemWideNode::attributeNames() const {

@@ -13,7 +13,7 @@ public:
 
     explicit SystemWideNode(platform::ProcessId pid) : Node(pid, std::string(role)) {}
 
-    ax::Result<ax::Value> read(World& world, std::string_view attribute) const override;
+    ax::Result<ax::Value> read(std::string_view attribute) const override;
     std::vector<std::string> attributeNames() const override;
 };
 

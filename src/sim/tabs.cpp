@@ -77,7 +77,7 @@ std::optional<CGRect> LaidOutNode::frame() const {
     return source_();
 }
 
-ax::Result<ax::Value> LaidOutNode::read(World& world, std::string_view attribute) const {
+ax::Result<ax::Value> LaidOutNode::read(std::string_view attribute) const {
     if (attribute == ax::attribute::position || attribute == ax::attribute::size ||
         attribute == ax::attribute::frame) {
         const auto rect = frame();
@@ -89,7 +89,7 @@ ax::Result<ax::Value> LaidOutNode::read(World& world, std::string_view attribute
             return ax::Value(rect->size);
         return ax::Value(*rect);
     }
-    return Node::read(world, attribute);
+    return Node::read(attribute);
 }
 
 std::vector<std::string> LaidOutNode::attributeNames() const {
@@ -110,23 +110,24 @@ namespace {
 // with the middle one (released on the same tab, it closes).
 class TabGrab : public PointerGrab {
 public:
-    TabGrab(std::shared_ptr<Node> tab, platform::ProcessId pid, bool middle)
-        : tab_(std::move(tab)), pid_(pid), middle_(middle) {}
+    TabGrab(World& world, std::shared_ptr<Node> tab, platform::ProcessId pid, bool middle)
+        : world_(world), tab_(std::move(tab)), pid_(pid), middle_(middle) {}
 
-    void released(World& world, const platform::CGEvent& event) override {
+    void released(const platform::CGEvent& event) override {
         const auto tab = tab_.lock();
         if (!tab || tab->isDestroyed())
             return;
-        Tabs& tabs = world.component<Tabs>();
+        Tabs& tabs = world_.component<Tabs>();
         if (!middle_) {
-            tabs.releaseDragged(world, tab, event.location);
+            tabs.releaseDragged(tab, event.location);
             return;
         }
-        const auto under = WindowServer::of(world).hitTest(event.location, pid_);
-        tabs.releaseMiddle(world, tab, under);
+        const auto under = WindowServer::of(world_).hitTest(event.location, pid_);
+        tabs.releaseMiddle(tab, under);
     }
 
 private:
+    World& world_;
     std::weak_ptr<Node> tab_;
     platform::ProcessId pid_;
     bool middle_;
@@ -146,7 +147,7 @@ void Tabs::registerInput(InputPipeline& pipeline) {
             const auto [bar, index] = world.component<Tabs>().tabHolding(press.element);
             if (!bar)
                 return nullptr;
-            return std::make_shared<TabGrab>(bar->tabs[index], press.pid, middle);
+            return std::make_shared<TabGrab>(world, bar->tabs[index], press.pid, middle);
         });
     pipeline.addApplicationKeyHandler([](World& world, const platform::CGEvent& event,
                                          platform::ProcessId target) {
@@ -162,8 +163,8 @@ void Tabs::registerInput(InputPipeline& pipeline) {
     });
 }
 
-std::shared_ptr<Node> Tabs::makeTab(World& world, const std::shared_ptr<Bar>& bar,
-                                    const std::string& title, std::shared_ptr<Node>* label) {
+std::shared_ptr<Node> Tabs::makeTab(const std::shared_ptr<Bar>& bar, const std::string& title,
+                                    std::shared_ptr<Node>* label) {
     const platform::ProcessId pid = bar->root->pid();
     // The tab's frame is its place in the bar; its parts share it.
     auto self = std::make_shared<std::weak_ptr<Node>>();
@@ -175,7 +176,7 @@ std::shared_ptr<Node> Tabs::makeTab(World& world, const std::shared_ptr<Bar>& ba
     };
     const bool cell = bar->shape == TabTreeShape::namedCells;
     auto tab =
-        world.makeNode<LaidOutNode>(pid, cell ? ax::role::group : ax::role::radioButton, tabFrame);
+        world_.makeNode<LaidOutNode>(pid, cell ? ax::role::group : ax::role::radioButton, tabFrame);
     *self = tab;
     tab->set(ax::attribute::title, title);
     if (cell) {
@@ -184,10 +185,10 @@ std::shared_ptr<Node> Tabs::makeTab(World& world, const std::shared_ptr<Bar>& ba
         tab->set(ax::attribute::subrole, ax::subrole::tabButton);
         tab->setActions({ax::action::press});
     }
-    auto text = world.makeNode<LaidOutNode>(pid, ax::role::staticText, tabFrame);
+    auto text = world_.makeNode<LaidOutNode>(pid, ax::role::staticText, tabFrame);
     text->set(ax::attribute::value, title);
     if (bar->shape == TabTreeShape::editor) {
-        auto group = world.makeNode<LaidOutNode>(pid, ax::role::group, tabFrame);
+        auto group = world_.makeNode<LaidOutNode>(pid, ax::role::group, tabFrame);
         group->appendChild(text);
         tab->appendChild(group);
     } else {
@@ -195,7 +196,7 @@ std::shared_ptr<Node> Tabs::makeTab(World& world, const std::shared_ptr<Bar>& ba
     }
     if (bar->shape == TabTreeShape::browser) {
         // The close button lies at the tab's right end, above its title.
-        auto close = world.makeNode<LaidOutNode>(pid, ax::role::button, [tabFrame] {
+        auto close = world_.makeNode<LaidOutNode>(pid, ax::role::button, [tabFrame] {
             const auto frame = tabFrame();
             return frame ? std::optional<CGRect>(
                                CGRect(frame->maxX() - 20, frame->minY() + 8, 14, 14))
@@ -212,7 +213,7 @@ std::shared_ptr<Node> Tabs::makeTab(World& world, const std::shared_ptr<Bar>& ba
     return tab;
 }
 
-TabStrip Tabs::addTabs(World& world, const std::shared_ptr<WindowNode>& window, TabTreeShape shape,
+TabStrip Tabs::addTabs(const std::shared_ptr<WindowNode>& window, TabTreeShape shape,
                        const std::vector<std::string>& titles, std::optional<double> top) {
     auto bar = std::make_shared<Bar>();
     bar->window = window;
@@ -226,16 +227,16 @@ TabStrip Tabs::addTabs(World& world, const std::shared_ptr<WindowNode>& window, 
     switch (shape) {
         case TabTreeShape::native:
         case TabTreeShape::editor:
-            bar->root = world.makeNode<LaidOutNode>(pid, ax::role::tabGroup, barFrame);
+            bar->root = world_.makeNode<LaidOutNode>(pid, ax::role::tabGroup, barFrame);
             bar->holder = bar->root;
             break;
         case TabTreeShape::browser:
-            bar->root = world.makeNode<LaidOutNode>(pid, ax::role::group, barFrame);
-            bar->holder = world.makeNode<LaidOutNode>(pid, ax::role::tabGroup, barFrame);
+            bar->root = world_.makeNode<LaidOutNode>(pid, ax::role::group, barFrame);
+            bar->holder = world_.makeNode<LaidOutNode>(pid, ax::role::tabGroup, barFrame);
             bar->root->appendChild(bar->holder);
             break;
         case TabTreeShape::namedCells:
-            bar->root = world.makeNode<LaidOutNode>(pid, ax::role::group, barFrame);
+            bar->root = world_.makeNode<LaidOutNode>(pid, ax::role::group, barFrame);
             bar->holder = bar->root;
             break;
     }
@@ -250,14 +251,13 @@ TabStrip Tabs::addTabs(World& world, const std::shared_ptr<WindowNode>& window, 
     TabStrip strip{.bar = bar->holder, .tabs = {}, .labels = {}};
     for (const std::string& title : titles) {
         std::shared_ptr<Node> label;
-        strip.tabs.push_back(makeTab(world, bar, title, &label));
+        strip.tabs.push_back(makeTab(bar, title, &label));
         strip.labels.push_back(std::move(label));
     }
     return strip;
 }
 
-std::shared_ptr<Node> Tabs::addWebContent(World& world, const std::shared_ptr<WindowNode>& window,
-                                          CGRect frame) {
+std::shared_ptr<Node> Tabs::addWebContent(const std::shared_ptr<WindowNode>& window, CGRect frame) {
     const platform::ProcessId pid = window->pid();
     const std::weak_ptr<WindowNode> weakWindow = window;
     const auto relative = [weakWindow](CGRect rect) -> LaidOutNode::FrameSource {
@@ -270,10 +270,10 @@ std::shared_ptr<Node> Tabs::addWebContent(World& world, const std::shared_ptr<Wi
                           rect.width(), rect.height());
         };
     };
-    auto scroll = world.makeNode<LaidOutNode>(pid, ax::role::scrollArea, relative(frame));
-    auto area = world.makeNode<LaidOutNode>(pid, ax::role::webArea, relative(frame));
-    auto group = world.makeNode<LaidOutNode>(pid, ax::role::group, relative(frame));
-    auto control = world.makeNode<LaidOutNode>(
+    auto scroll = world_.makeNode<LaidOutNode>(pid, ax::role::scrollArea, relative(frame));
+    auto area = world_.makeNode<LaidOutNode>(pid, ax::role::webArea, relative(frame));
+    auto group = world_.makeNode<LaidOutNode>(pid, ax::role::group, relative(frame));
+    auto control = world_.makeNode<LaidOutNode>(
         pid, ax::role::radioButton,
         relative(CGRect(frame.minX() + 10, frame.minY() + 10, 120, barHeight)));
     control->set(ax::attribute::subrole, ax::subrole::tabButton);
@@ -338,48 +338,48 @@ std::pair<std::shared_ptr<Tabs::Bar>, std::size_t> Tabs::tabHolding(
     return {nullptr, 0};
 }
 
-void Tabs::closeTab(World& world, const std::shared_ptr<Bar>& bar, std::size_t index) {
+void Tabs::closeTab(const std::shared_ptr<Bar>& bar, std::size_t index) {
     const auto tab = bar->tabs[index];
     bar->tabs.erase(bar->tabs.begin() + static_cast<std::ptrdiff_t>(index));
     bar->holder->removeChild(tab);
-    world.postNotification(*tab, ax::notification::uiElementDestroyed);
+    world_.postNotification(*tab, ax::notification::uiElementDestroyed);
     tab->markSubtreeDestroyed();
     if (bar->tabs.empty()) {
         if (const auto window = bar->window.lock())
-            window->close(world);
+            window->close();
     }
 }
 
-void Tabs::detach(World& world, const std::shared_ptr<Bar>& bar, const std::shared_ptr<Node>& tab,
+void Tabs::detach(const std::shared_ptr<Bar>& bar, const std::shared_ptr<Node>& tab,
                   CGPoint release) {
     const auto source = bar->window.lock();
     const auto found = std::find(bar->tabs.begin(), bar->tabs.end(), tab);
     if (!source || source->isDestroyed() || found == bar->tabs.end() || bar->tabs.size() < 2)
         return;
-    const auto application = applicationNodeOf(world, source->pid());
+    const auto application = applicationNodeOf(world_, source->pid());
     if (!application)
         return;
     const ax::Value* storedTitle = tab->stored(ax::attribute::title);
     const auto* titleText = storedTitle != nullptr ? storedTitle->getIf<std::string>() : nullptr;
     const std::string title = titleText != nullptr ? *titleText : std::string();
-    closeTab(world, bar, static_cast<std::size_t>(found - bar->tabs.begin()));
+    closeTab(bar, static_cast<std::size_t>(found - bar->tabs.begin()));
 
-    auto window = world.makeNode<WindowNode>(
-        source->pid(), WindowServer::of(world).allocateNumber(), source->limits());
+    auto window = world_.makeNode<WindowNode>(
+        source->pid(), WindowServer::of(world_).allocateNumber(), source->limits());
     window->set(ax::attribute::title, title);
     window->set(ax::attribute::minimized, false);
     window->setSettable(ax::attribute::minimized);
-    window->resizeTo(world, source->frame().value_or(CGRect()).size);
+    window->resizeTo(source->frame().value_or(CGRect()).size);
     // The new window's tab comes to rest under the point where the tab was let go.
-    window->moveTo(world, {release.x - maxTabWidth / 2, release.y - bar->top - barHeight / 2});
+    window->moveTo({release.x - maxTabWidth / 2, release.y - bar->top - barHeight / 2});
     application->appendChild(window);
-    addTabs(world, window, bar->shape, {title}, bar->top);
-    world.postNotification(*window, ax::notification::windowCreated);
-    world.postNotification(*application, ax::notification::mainWindowChanged);
-    world.postNotification(*application, ax::notification::focusedWindowChanged);
+    addTabs(window, bar->shape, {title}, bar->top);
+    world_.postNotification(*window, ax::notification::windowCreated);
+    world_.postNotification(*application, ax::notification::mainWindowChanged);
+    world_.postNotification(*application, ax::notification::focusedWindowChanged);
 }
 
-void Tabs::releaseDragged(World& world, const std::shared_ptr<Node>& tab, CGPoint release) {
+void Tabs::releaseDragged(const std::shared_ptr<Node>& tab, CGPoint release) {
     const auto [bar, index] = tabHolding(tab);
     const auto frame = bar ? bar->frame() : std::nullopt;
     if (!frame)
@@ -391,7 +391,7 @@ void Tabs::releaseDragged(World& world, const std::shared_ptr<Node>& tab, CGPoin
     if (pending_)
         pending_->item.cancel();
     auto pending = std::make_shared<Pending>(Pending{
-        platform::DispatchWorkItem([weakWorld = world.weak(), weakBar = std::weak_ptr<Bar>(bar),
+        platform::DispatchWorkItem([weakWorld = world_.weak(), weakBar = std::weak_ptr<Bar>(bar),
                                     weakTab = std::weak_ptr<Node>(tab), release] {
             const auto current = weakWorld.lock();
             if (!current)
@@ -401,7 +401,7 @@ void Tabs::releaseDragged(World& world, const std::shared_ptr<Node>& tab, CGPoin
             const auto owner = weakBar.lock();
             const auto detached = weakTab.lock();
             if (owner && detached)
-                tabs.detach(*current, owner, detached, release);
+                tabs.detach(owner, detached, release);
         }),
         tab->pid()});
     pending_ = pending;
@@ -409,11 +409,11 @@ void Tabs::releaseDragged(World& world, const std::shared_ptr<Node>& tab, CGPoin
                                                pending->item);
 }
 
-void Tabs::releaseMiddle(World& world, const std::shared_ptr<Node>& pressed,
+void Tabs::releaseMiddle(const std::shared_ptr<Node>& pressed,
                          const std::shared_ptr<Node>& releasedOn) {
     const auto [bar, index] = tabHolding(releasedOn);
     if (bar && bar->tabs[index] == pressed)
-        closeTab(world, bar, index);
+        closeTab(bar, index);
 }
 
 }  // namespace zoral::sim

@@ -48,7 +48,7 @@ public:
         : Node(pid, role), source_(std::move(source)) {}
 
     std::optional<platform::CGRect> frame() const override;
-    ax::Result<ax::Value> read(World& world, std::string_view attribute) const override;
+    ax::Result<ax::Value> read(std::string_view attribute) const override;
     std::vector<std::string> attributeNames() const override;
 
 private:
@@ -71,6 +71,10 @@ public:
     static constexpr double maxTabWidth = 200;
     static constexpr double defaultDetachLatency = 0.2;
 
+    explicit Tabs(World& world) : world_(world) {}
+    Tabs(const Tabs&) = delete;
+    Tabs& operator=(const Tabs&) = delete;
+
     // The world's tabs.
     static Tabs& install(World& world);
     // What the applications do with presses on their tabs and with Escape.
@@ -85,12 +89,12 @@ public:
 
     // Adds a tab bar with one tab per title to the window (of a process of the world), `top`
     // below the window's top edge, or where the shape puts it.
-    TabStrip addTabs(World& world, const std::shared_ptr<WindowNode>& window, TabTreeShape shape,
+    TabStrip addTabs(const std::shared_ptr<WindowNode>& window, TabTreeShape shape,
                      const std::vector<std::string>& titles,
                      std::optional<double> top = std::nullopt);
     // Adds web content covering the frame (relative to the window's origin) whose page draws a
     // tab-like control; gives that control.
-    std::shared_ptr<Node> addWebContent(World& world, const std::shared_ptr<WindowNode>& window,
+    std::shared_ptr<Node> addWebContent(const std::shared_ptr<WindowNode>& window,
                                         platform::CGRect frame);
 
     // The titles of the window's tabs, in order; empty for a window without tabs.
@@ -117,18 +121,19 @@ public:
     std::pair<std::shared_ptr<Bar>, std::size_t> tabHolding(const std::shared_ptr<Node>& element);
     // A tab let go far from its bar detaches after the latency; a middle click that ends on the
     // tab it began on closes it.
-    void releaseDragged(World& world, const std::shared_ptr<Node>& tab, platform::CGPoint release);
-    void releaseMiddle(World& world, const std::shared_ptr<Node>& pressed,
+    void releaseDragged(const std::shared_ptr<Node>& tab, platform::CGPoint release);
+    void releaseMiddle(const std::shared_ptr<Node>& pressed,
                        const std::shared_ptr<Node>& releasedOn);
 
 private:
     std::shared_ptr<Bar> barOf(const WindowNode& window) const;
-    std::shared_ptr<Node> makeTab(World& world, const std::shared_ptr<Bar>& bar,
-                                  const std::string& title, std::shared_ptr<Node>* label);
-    void closeTab(World& world, const std::shared_ptr<Bar>& bar, std::size_t index);
-    void detach(World& world, const std::shared_ptr<Bar>& bar, const std::shared_ptr<Node>& tab,
+    std::shared_ptr<Node> makeTab(const std::shared_ptr<Bar>& bar, const std::string& title,
+                                  std::shared_ptr<Node>* label);
+    void closeTab(const std::shared_ptr<Bar>& bar, std::size_t index);
+    void detach(const std::shared_ptr<Bar>& bar, const std::shared_ptr<Node>& tab,
                 platform::CGPoint release);
 
+    World& world_;
     double detachLatency_ = defaultDetachLatency;
     std::vector<std::shared_ptr<Bar>> bars_;
     // The detach that waits for its latency, if any.

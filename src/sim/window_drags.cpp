@@ -17,10 +17,10 @@ using platform::CGRect;
 
 class MoveGrab : public PointerGrab {
 public:
-    MoveGrab(const std::shared_ptr<WindowNode>& window, CGPoint start)
-        : window_(window), last_(start) {}
+    MoveGrab(WindowServer& server, const std::shared_ptr<WindowNode>& window, CGPoint start)
+        : server_(server), window_(window), last_(start) {}
 
-    void dragged(World& world, const platform::CGEvent& event) override {
+    void dragged(const platform::CGEvent& event) override {
         // The window goes as far as the pointer went since the last event, from wherever it is:
         // a frame the program wrote meanwhile stays, and a release where the last drag ended
         // moves nothing.
@@ -31,17 +31,17 @@ public:
         if (const auto window = window_.lock()) {
             // Never above a menu bar nor off every display: the title bar stays reachable.
             const CGRect frame = *window->frame();
-            window->moveTo(world,
-                           WindowServer::of(world).reachableOrigin(
-                               {{frame.minX() + delta.x, frame.minY() + delta.y}, frame.size}));
+            window->moveTo(server_.reachableOrigin(
+                {{frame.minX() + delta.x, frame.minY() + delta.y}, frame.size}));
         }
     }
-    void released(World& world, const platform::CGEvent& event) override {
-        dragged(world, event);
-        WindowServer::of(world).setHeldWindow(nullptr);
+    void released(const platform::CGEvent& event) override {
+        dragged(event);
+        server_.setHeldWindow(nullptr);
     }
 
 private:
+    WindowServer& server_;
     std::weak_ptr<WindowNode> window_;
     CGPoint last_;
 };
@@ -51,7 +51,7 @@ public:
     ResizeGrab(const std::shared_ptr<WindowNode>& window, std::uint8_t edges, CGPoint start)
         : window_(window), edges_(edges), last_(start) {}
 
-    void dragged(World& world, const platform::CGEvent& event) override {
+    void dragged(const platform::CGEvent& event) override {
         const auto window = window_.lock();
         if (!window || event.location == last_)
             return;
@@ -78,10 +78,10 @@ public:
                               : (edges_ & bottomEdge) != 0 ? resized.maxY() - frame.maxY()
                                                            : wanted.y;
         behind_ = {wanted.x - movedX, wanted.y - movedY};
-        window->resizeTo(world, size);
-        window->moveTo(world, resized.origin);
+        window->resizeTo(size);
+        window->moveTo(resized.origin);
     }
-    void released(World& world, const platform::CGEvent& event) override { dragged(world, event); }
+    void released(const platform::CGEvent& event) override { dragged(event); }
 
 private:
     // No window is smaller than a point, whatever its own minimum.
@@ -154,8 +154,9 @@ void registerWindowDrags(InputPipeline& pipeline) {
             if (edges != 0 && !window->limits().fixedSize)
                 return std::make_shared<ResizeGrab>(window, edges, press.event.location);
             if (press.event.location.y < frame.minY() + WindowServer::titleBarHeight) {
-                WindowServer::of(world).setHeldWindow(window);
-                return std::make_shared<MoveGrab>(window, press.event.location);
+                WindowServer& server = WindowServer::of(world);
+                server.setHeldWindow(window);
+                return std::make_shared<MoveGrab>(server, window, press.event.location);
             }
             return nullptr;
         });

@@ -116,162 +116,176 @@ bool WindowNode::isMinimized() const {
     return storedFlag(ax::attribute::minimized);
 }
 
-void WindowNode::setMinimized(World& world, bool minimized) {
+void WindowNode::setMinimized(bool minimized) {
     if (isMinimized() == minimized)
         return;
     Node::set(ax::attribute::minimized, minimized);
+    const auto owner = world();
+    if (!owner)
+        return;
     // The Dock shows a tile for each minimised window.
-    if (MinimizedWindowsWatcher* watcher = world.component<MinimizedWindows>().watcher) {
+    if (MinimizedWindowsWatcher* watcher = owner->component<MinimizedWindows>().watcher) {
         if (minimized) {
-            watcher->windowMinimized(world,
-                                     std::static_pointer_cast<WindowNode>(shared_from_this()));
+            watcher->windowMinimized(std::static_pointer_cast<WindowNode>(shared_from_this()));
         } else {
             watcher->windowRestored(*this);
         }
     }
-    world.postNotification(*this, minimized ? ax::notification::windowMiniaturized
-                                            : ax::notification::windowDeminiaturized);
+    owner->postNotification(*this, minimized ? ax::notification::windowMiniaturized
+                                             : ax::notification::windowDeminiaturized);
 }
 
-void WindowNode::minimize(World& world, bool minimized) {
-    if (transition_ != Transition::none || isMinimized() == minimized)
+void WindowNode::minimize(bool minimized) {
+    const auto owner = world();
+    if (!owner || transition_ != Transition::none || isMinimized() == minimized)
         return;
-    const Timing& timing = world.component<Timing>();
-    after(world, minimized ? timing.minimize : timing.restore,
+    const Timing& timing = owner->component<Timing>();
+    after(minimized ? timing.minimize : timing.restore,
           minimized ? Transition::minimizing : Transition::restoring,
-          [minimized](World& owner, WindowNode& self) { self.setMinimized(owner, minimized); });
+          [minimized](WindowNode& self) { self.setMinimized(minimized); });
 }
 
 bool WindowNode::isFullScreen() const {
     return storedFlag(ax::attribute::fullscreen);
 }
 
-void WindowNode::after(World& world, double delay, Transition transition,
-                       std::function<void(World&, WindowNode&)> change) {
+void WindowNode::after(double delay, Transition transition,
+                       std::function<void(WindowNode&)> change) {
     transition_ = transition;
     platform::DispatchQueue::main().asyncAfter(
         platform::DispatchTime::now() + delay,
-        [weakWorld = world.weak(),
-         weak = std::weak_ptr<WindowNode>(std::static_pointer_cast<WindowNode>(shared_from_this())),
+        [weak = std::weak_ptr<WindowNode>(std::static_pointer_cast<WindowNode>(shared_from_this())),
          change = std::move(change)] {
-            const auto owner = weakWorld.lock();
             const auto self = weak.lock();
-            if (!owner || !self)
+            if (!self || !self->world())
                 return;
             self->transition_ = Transition::none;
             if (!self->isDestroyed())
-                change(*owner, *self);
+                change(*self);
         });
 }
 
-void WindowNode::setFullScreen(World& world, bool fullScreen) {
-    if (transition_ != Transition::none || isFullScreen() == fullScreen)
+void WindowNode::setFullScreen(bool fullScreen) {
+    const auto owner = world();
+    if (!owner || transition_ != Transition::none || isFullScreen() == fullScreen)
         return;
-    const Timing& timing = world.component<Timing>();
+    const Timing& timing = owner->component<Timing>();
     if (fullScreen) {
-        after(world, timing.fullScreenEnter, Transition::enteringFullScreen,
-              [](World& owner, WindowNode& self) { self.enterFullScreen(owner); });
+        after(timing.fullScreenEnter, Transition::enteringFullScreen,
+              [](WindowNode& self) { self.enterFullScreen(); });
     } else {
-        after(world, timing.fullScreenExit, Transition::leavingFullScreen,
-              [](World& owner, WindowNode& self) { self.leaveFullScreen(owner); });
+        after(timing.fullScreenExit, Transition::leavingFullScreen,
+              [](WindowNode& self) { self.leaveFullScreen(); });
     }
 }
 
-void WindowNode::enterFullScreen(World& world) {
+void WindowNode::enterFullScreen() {
+    const auto owner = world();
+    if (!owner)
+        return;
     const platform::CGRect current = *frame();
     const platform::CGPoint centre{current.midX(), current.midY()};
-    const auto target = Displays::of(world).topLeftFrameAt(centre);
+    const auto target = Displays::of(*owner).topLeftFrameAt(centre);
     if (!target)
         return;
     frameBeforeFullScreen_ = current;
-    Spaces::of(world).enterFullScreen(world, windowNumber_, centre);
+    Spaces::of(*owner).enterFullScreen(windowNumber_, centre);
     Node::set(ax::attribute::fullscreen, true);
     Node::set(ax::attribute::position, target->origin);
     Node::set(ax::attribute::size, target->size);
-    notifyFrameChanged(world, true, true);
+    notifyFrameChanged(true, true);
 }
 
-void WindowNode::leaveFullScreen(World& world) {
+void WindowNode::leaveFullScreen() {
+    const auto owner = world();
+    if (!owner)
+        return;
     Node::set(ax::attribute::fullscreen, false);
-    Spaces::of(world).leaveFullScreen(world, windowNumber_);
+    Spaces::of(*owner).leaveFullScreen(windowNumber_);
     if (frameBeforeFullScreen_) {
         Node::set(ax::attribute::position, frameBeforeFullScreen_->origin);
         Node::set(ax::attribute::size, frameBeforeFullScreen_->size);
         frameBeforeFullScreen_.reset();
     }
-    notifyFrameChanged(world, true, true);
+    notifyFrameChanged(true, true);
 }
 
-void WindowNode::close(World& world) {
-    if (isDestroyed())
+void WindowNode::close() {
+    const auto owner = world();
+    if (!owner || isDestroyed())
         return;
-    world.postNotification(*this, ax::notification::uiElementDestroyed);
-    if (MinimizedWindowsWatcher* watcher = world.component<MinimizedWindows>().watcher)
+    owner->postNotification(*this, ax::notification::uiElementDestroyed);
+    if (MinimizedWindowsWatcher* watcher = owner->component<MinimizedWindows>().watcher)
         watcher->windowRestored(*this);
     auto application = std::dynamic_pointer_cast<ApplicationNode>(parent());
     const bool wasMain = application && application->mainWindow().get() == this;
-    if (auto owner = parent())
-        owner->removeChild(shared_from_this());
+    if (auto parentNode = parent())
+        parentNode->removeChild(shared_from_this());
     markSubtreeDestroyed();
     if (wasMain) {
-        world.postNotification(*application, ax::notification::mainWindowChanged);
-        world.postNotification(*application, ax::notification::focusedWindowChanged);
+        owner->postNotification(*application, ax::notification::mainWindowChanged);
+        owner->postNotification(*application, ax::notification::focusedWindowChanged);
     }
 }
 
-void WindowNode::makeMain(World& world) {
+void WindowNode::makeMain() {
+    const auto owner = world();
     auto application = std::dynamic_pointer_cast<ApplicationNode>(parent());
-    if (!application || application->mainWindow().get() == this)
+    if (!owner || !application || application->mainWindow().get() == this)
         return;
-    WindowServer::of(world).orderFrontOfApplication(*this);
-    world.postNotification(*application, ax::notification::mainWindowChanged);
-    world.postNotification(*application, ax::notification::focusedWindowChanged);
+    WindowServer::of(*owner).orderFrontOfApplication(*this);
+    owner->postNotification(*application, ax::notification::mainWindowChanged);
+    owner->postNotification(*application, ax::notification::focusedWindowChanged);
 }
 
-void WindowNode::moveTo(World& world, platform::CGPoint position) {
+void WindowNode::moveTo(platform::CGPoint position) {
     if (!isFinite(position) || this->position() == position)
         return;
     Node::set(ax::attribute::position, position);
-    notifyFrameChanged(world, true, false);
+    notifyFrameChanged(true, false);
 }
 
-void WindowNode::resizeTo(World& world, platform::CGSize size) {
+void WindowNode::resizeTo(platform::CGSize size) {
     if (!isValidSize(size))
         return;
     size = clamped(size);
     if (this->size() == size)
         return;
     Node::set(ax::attribute::size, size);
-    notifyFrameChanged(world, false, true);
+    notifyFrameChanged(false, true);
 }
 
-platform::CGPoint WindowNode::reachable(World& world, platform::CGRect frame) const {
+platform::CGPoint WindowNode::reachable(platform::CGRect frame) const {
     // A window in full screen has no title bar to keep: it fills its display.
-    if (isFullScreen())
+    const auto owner = world();
+    if (!owner || isFullScreen())
         return frame.origin;
-    return WindowServer::of(world).reachableOrigin(frame);
+    return WindowServer::of(*owner).reachableOrigin(frame);
 }
 
-void WindowNode::notifyFrameChanged(World& world, bool moved, bool resized) {
+void WindowNode::notifyFrameChanged(bool moved, bool resized) {
+    const auto owner = world();
+    if (!owner)
+        return;
     // Observers of the window hear of it as an element, observers of the application as a window.
     if (moved) {
-        world.postNotification(*this, ax::notification::moved);
-        world.postNotification(*this, ax::notification::windowMoved);
+        owner->postNotification(*this, ax::notification::moved);
+        owner->postNotification(*this, ax::notification::windowMoved);
     }
     if (resized) {
-        world.postNotification(*this, ax::notification::resized);
-        world.postNotification(*this, ax::notification::windowResized);
+        owner->postNotification(*this, ax::notification::resized);
+        owner->postNotification(*this, ax::notification::windowResized);
     }
 }
 
-ax::Result<ax::Value> WindowNode::read(World& world, std::string_view attribute) const {
+ax::Result<ax::Value> WindowNode::read(std::string_view attribute) const {
     if (attribute == ax::attribute::frame)
         return ax::Value(*frame());
     if (attribute == ax::attribute::main) {
         const auto application = std::dynamic_pointer_cast<ApplicationNode>(parent());
         return ax::Value(application && application->mainWindow().get() == this);
     }
-    return Node::read(world, attribute);
+    return Node::read(attribute);
 }
 
 std::vector<std::string> WindowNode::attributeNames() const {
@@ -289,12 +303,12 @@ ax::Result<bool> WindowNode::isSettable(std::string_view attribute) const {
     return Node::isSettable(attribute);
 }
 
-ax::Error WindowNode::write(World& world, std::string_view attribute, const ax::Value& value) {
+ax::Error WindowNode::write(std::string_view attribute, const ax::Value& value) {
     if (attribute == ax::attribute::position) {
         const auto* position = value.getIf<platform::CGPoint>();
         if (position == nullptr || !isFinite(*position))
             return ax::illegalArgument;
-        moveTo(world, reachable(world, {*position, size()}));
+        moveTo(reachable({*position, size()}));
         return ax::success;
     }
     if (attribute == ax::attribute::size) {
@@ -303,8 +317,8 @@ ax::Error WindowNode::write(World& world, std::string_view attribute, const ax::
         const auto* size = value.getIf<platform::CGSize>();
         if (size == nullptr || !isValidSize(*size))
             return ax::illegalArgument;
-        resizeTo(world, *size);
-        moveTo(world, reachable(world, *frame()));
+        resizeTo(*size);
+        moveTo(reachable(*frame()));
         return ax::success;
     }
     if (attribute == ax::attribute::main) {
@@ -313,7 +327,7 @@ ax::Error WindowNode::write(World& world, std::string_view attribute, const ax::
             return ax::illegalArgument;
         // Writing false changes nothing, as on the system.
         if (*main)
-            makeMain(world);
+            makeMain();
         return ax::success;
     }
     if (attribute == ax::attribute::minimized || attribute == ax::attribute::fullscreen) {
@@ -326,13 +340,13 @@ ax::Error WindowNode::write(World& world, std::string_view attribute, const ax::
         if (flag == nullptr)
             return ax::illegalArgument;
         if (attribute == ax::attribute::minimized) {
-            minimize(world, *flag);
+            minimize(*flag);
         } else {
-            setFullScreen(world, *flag);
+            setFullScreen(*flag);
         }
         return ax::success;
     }
-    return Node::write(world, attribute, value);
+    return Node::write(attribute, value);
 }
 
 }  // namespace zoral::sim

@@ -54,16 +54,16 @@ public:
     bool isMinimized() const;
     // Minimises or restores the window at once, with the notification; the frame is kept. What
     // a world starts with, or what a test sets up.
-    void setMinimized(World& world, bool minimized);
+    void setMinimized(bool minimized);
     // Minimises or restores the window as the system does: after the world's latency for it.
-    void minimize(World& world, bool minimized);
+    void minimize(bool minimized);
     bool isFullScreen() const;
     // True from leaving full screen until the window is back: meanwhile its
     // application does not list it.
     bool isLeavingFullScreen() const { return transition_ == Transition::leavingFullScreen; }
     // Fills the display that holds the window's centre on a full-screen space of its own, or
     // leaves full screen and returns to the frame it had, after the world's latency for each.
-    void setFullScreen(World& world, bool fullScreen);
+    void setFullScreen(bool fullScreen);
     // The frame the window goes back to when it leaves full screen; what a world starts with.
     std::optional<platform::CGRect> frameBeforeFullScreen() const { return frameBeforeFullScreen_; }
     void setFrameBeforeFullScreen(std::optional<platform::CGRect> frame) {
@@ -72,21 +72,21 @@ public:
 
     // Closes the window: it tells its observers it is destroyed, leaves its
     // application and, with everything in it, answers nothing any more.
-    void close(World& world);
+    void close();
 
     // Makes it its application's main window, in front of the others.
-    void makeMain(World& world);
+    void makeMain();
 
     // Moves and resizes as a user would, with the notifications.
-    void moveTo(World& world, platform::CGPoint position);
-    void resizeTo(World& world, platform::CGSize size);
+    void moveTo(platform::CGPoint position);
+    void resizeTo(platform::CGSize size);
     platform::CGSize clamped(platform::CGSize size) const;
 
     void set(std::string_view attribute, ax::Value value) override;
-    ax::Result<ax::Value> read(World& world, std::string_view attribute) const override;
+    ax::Result<ax::Value> read(std::string_view attribute) const override;
     std::vector<std::string> attributeNames() const override;
     ax::Result<bool> isSettable(std::string_view attribute) const override;
-    ax::Error write(World& world, std::string_view attribute, const ax::Value& value) override;
+    ax::Error write(std::string_view attribute, const ax::Value& value) override;
 
 private:
     // What the window is on its way to; one change at a time.
@@ -94,13 +94,12 @@ private:
 
     bool storedFlag(std::string_view attribute) const;
     // Where the window server lets the program put a window of the frame.
-    platform::CGPoint reachable(World& world, platform::CGRect frame) const;
-    void notifyFrameChanged(World& world, bool moved, bool resized);
-    // Runs the change after the delay, unless the window or the world is gone by then.
-    void after(World& world, double delay, Transition transition,
-               std::function<void(World&, WindowNode&)> change);
-    void enterFullScreen(World& world);
-    void leaveFullScreen(World& world);
+    platform::CGPoint reachable(platform::CGRect frame) const;
+    void notifyFrameChanged(bool moved, bool resized);
+    // Runs the change after the delay, unless the window or its world is gone by then.
+    void after(double delay, Transition transition, std::function<void(WindowNode&)> change);
+    void enterFullScreen();
+    void leaveFullScreen();
 
     const std::int64_t windowNumber_;
     WindowLimits limits_;

@@ -13,12 +13,15 @@
 //
 // The window keeps what was added to it, in order (WindowParts::partsOf), so that a dump of the
 // world writes each part as it was added rather than as the elements it made.
+//
+// A component of the world: WindowParts::of(world).
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,6 +32,8 @@
 #include "sim/window_node.h"
 
 namespace zoral::sim {
+
+class World;
 
 // The place of a part given its window's frame (top-left coordinates).
 using PartLayout = std::function<platform::CGRect(const platform::CGRect& window)>;
@@ -65,11 +70,11 @@ public:
         const auto windowFrame = window->frame();
         return windowFrame ? std::optional(layout_(*windowFrame)) : std::nullopt;
     }
-    ax::Result<ax::Value> read(World& world, std::string_view attribute) const override {
+    ax::Result<ax::Value> read(std::string_view attribute) const override {
         auto answer = detail::readPart(*this, window_, frame(), attribute);
         if (answer.ok() || answer.error() != ax::attributeUnsupported)
             return answer;
-        return Base::read(world, attribute);
+        return Base::read(attribute);
     }
     std::vector<std::string> attributeNames() const override {
         auto names = Base::attributeNames();
@@ -155,36 +160,34 @@ public:
     static constexpr double buttonLeft = 7;
     static constexpr double buttonStep = 20;
 
+    explicit WindowParts(World& world) : world_(world) {}
+    WindowParts(const WindowParts&) = delete;
+    WindowParts& operator=(const WindowParts&) = delete;
+
+    static WindowParts& of(World& world);
+
     // The close, minimise and green buttons, left to right, and the window's attributes naming
     // them.
-    static TitleBarButtons addTitleBarButtons(World& world,
-                                              const std::shared_ptr<WindowNode>& window,
-                                              const TitleBarStyle& style = {});
+    TitleBarButtons addTitleBarButtons(const std::shared_ptr<WindowNode>& window,
+                                       const TitleBarStyle& style = {});
     // A toolbar from `top` below the window's top edge, `height` high, across the window, holding
     // one group per title with a toolbar button inside, left to right. Gives the toolbar.
-    static std::shared_ptr<PartNode> addToolbar(World& world,
-                                                const std::shared_ptr<WindowNode>& window,
-                                                double top, double height,
-                                                const std::vector<std::string>& items);
+    std::shared_ptr<PartNode> addToolbar(const std::shared_ptr<WindowNode>& window, double top,
+                                         double height, const std::vector<std::string>& items);
     // The content under the title band (or the toolbar): a scroll area to the window's bottom.
-    static std::shared_ptr<PartNode> addContent(World& world,
-                                                const std::shared_ptr<WindowNode>& window,
-                                                double top);
+    std::shared_ptr<PartNode> addContent(const std::shared_ptr<WindowNode>& window, double top);
     // A popover at the offset, holding a button; the popover is given.
-    static std::shared_ptr<PartNode> addPopover(World& world,
-                                                const std::shared_ptr<WindowNode>& window,
-                                                platform::CGRect offset);
+    std::shared_ptr<PartNode> addPopover(const std::shared_ptr<WindowNode>& window,
+                                         platform::CGRect offset);
     // An open menu at the offset, one item per title, top to bottom; the menu is given.
-    static std::shared_ptr<PartNode> addMenu(World& world,
-                                             const std::shared_ptr<WindowNode>& window,
-                                             platform::CGRect offset,
-                                             const std::vector<std::string>& items);
+    std::shared_ptr<PartNode> addMenu(const std::shared_ptr<WindowNode>& window,
+                                      platform::CGRect offset,
+                                      const std::vector<std::string>& items);
     // Adds the part of the shape; gives the elements it appended to the window.
-    static std::vector<std::shared_ptr<Node>> add(World& world,
-                                                  const std::shared_ptr<WindowNode>& window,
-                                                  const PartShape& shape);
+    std::vector<std::shared_ptr<Node>> add(const std::shared_ptr<WindowNode>& window,
+                                           const PartShape& shape);
     // The parts added to the window, in the order added.
-    static std::vector<AddedPart> partsOf(World& world, const WindowNode& window);
+    std::vector<AddedPart> partsOf(const WindowNode& window) const;
     // The window's attributes that name its title-bar buttons.
     static constexpr std::string_view titleBarAttributes[] = {
         ax::attribute::closeButton, ax::attribute::minimizeButton, ax::attribute::zoomButton,
@@ -194,10 +197,25 @@ public:
     static void makeSystemDialog(const std::shared_ptr<WindowNode>& window);
 
     // A part of the given role inside `parent` (the window or one of its parts).
-    static std::shared_ptr<PartNode> addPart(World& world,
-                                             const std::shared_ptr<WindowNode>& window,
-                                             const std::shared_ptr<Node>& parent,
-                                             std::string_view role, PartLayout layout);
+    std::shared_ptr<PartNode> addPart(const std::shared_ptr<WindowNode>& window,
+                                      const std::shared_ptr<Node>& parent, std::string_view role,
+                                      PartLayout layout);
+
+private:
+    struct Added {
+        PartShape shape;
+        std::vector<std::weak_ptr<Node>> roots;
+    };
+
+    std::shared_ptr<PartButtonNode> addButton(const std::shared_ptr<WindowNode>& window,
+                                              std::string_view subrole, int index, double top,
+                                              bool enabled);
+    void record(const WindowNode& window, PartShape shape,
+                const std::vector<std::shared_ptr<Node>>& roots);
+
+    World& world_;
+    // What each window had added to it, in order.
+    std::unordered_map<ax::Element, std::vector<Added>> added_;
 };
 
 }  // namespace zoral::sim

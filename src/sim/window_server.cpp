@@ -49,7 +49,7 @@ struct WindowServer::Sight {
         : world(owner),
           workspace(sim::workspace(owner)),
           spaces(Spaces::of(owner)),
-          front(sim::workspace(owner).frontmost(owner)) {}
+          front(sim::workspace(owner).frontmost()) {}
 
     World& world;
     const Workspace& workspace;
@@ -59,10 +59,6 @@ struct WindowServer::Sight {
 
 WindowServer& WindowServer::of(World& world) {
     return world.component<WindowServer>();
-}
-
-ProcessWindows& ProcessWindows::of(World& world) {
-    return WindowServer::of(world);
 }
 
 WindowServer::Entry* WindowServer::find(const Node& node) const {
@@ -362,6 +358,35 @@ void WindowServer::setOptions(const Node& window, WindowOptions options) {
 void WindowServer::processMoved(platform::ProcessId pid) {
     if (byOwner_.contains(pid))
         inProcessOrder_ = false;
+}
+
+void WindowServer::windowsLeaveDisplays(const Relocate& relocate,
+                                        const std::vector<std::string>& gone,
+                                        const std::string& home) {
+    // Windows of every level come over: floating windows, panels and utility windows as well as
+    // the normal ones.
+    for (const ServerWindow& entry : windows()) {
+        const auto window = std::dynamic_pointer_cast<WindowNode>(entry.node);
+        if (!window || window->isDestroyed())
+            continue;
+        // The frame it returns to from full screen must lie on a display that exists.
+        if (const auto restore = window->frameBeforeFullScreen()) {
+            if (const auto moved = relocate(*restore))
+                window->setFrameBeforeFullScreen(moved->frame);
+        }
+        const auto moved = relocate(*window->frame());
+        if (!moved)
+            continue;
+        if (window->isFullScreen()) {
+            window->resizeTo(moved->displayFrame.size);
+            window->moveTo(moved->displayFrame.origin);
+            continue;
+        }
+        window->moveTo(moved->frame.origin);
+    }
+    Spaces& spaces = Spaces::of(world_);
+    for (const std::string& identifier : gone)
+        spaces.displayRemoved(identifier, home);
 }
 
 std::optional<std::int64_t> WindowServer::spaceOf(std::int64_t number) const {

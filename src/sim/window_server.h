@@ -10,7 +10,8 @@
 // it is appended to the application's element and drops it when it leaves. Hit tests, the
 // on-screen window list, the windows an application reports and its main window, and the routing
 // of input all ask the window server; minimising, hiding, activating, switching or moving spaces
-// and entering full screen change what it answers.
+// and entering full screen change what it answers. When displays go, it brings their windows
+// onto the displays that remain, and their spaces follow.
 //
 // A component of the world: WindowServer::of(world).
 
@@ -23,9 +24,10 @@
 
 #include "platform/geometry.h"
 #include "platform/plist_object.h"
+#include "sim/display_removal.h"
 #include "sim/node.h"
+#include "sim/process_windows.h"
 #include "sim/window_options.h"
-#include "sim/world_hooks.h"
 
 namespace zoral::sim {
 
@@ -41,7 +43,7 @@ struct ServerWindow {
     std::shared_ptr<Node> node;
 };
 
-class WindowServer final : public ProcessWindows {
+class WindowServer final : public ProcessWindows, public DisplayRemoval {
 public:
     // The height of a window's title bar, where a press drags the window.
     static constexpr double titleBarHeight = 28;
@@ -98,6 +100,10 @@ public:
     void setOptions(const Node& window, WindowOptions options);
     // The process changed its place among the others while its windows stayed where they were.
     void processMoved(platform::ProcessId pid) override;
+
+    // --- Displays
+    void windowsLeaveDisplays(const Relocate& relocate, const std::vector<std::string>& gone,
+                              const std::string& home) override;
 
     // --- Spaces
     std::optional<std::int64_t> spaceOf(std::int64_t number) const;

@@ -9,7 +9,6 @@
 #include "platform/dispatch.h"
 #include "platform/process_state.h"
 #include "sim/timing.h"
-#include "sim/world_hooks.h"
 
 namespace zoral::sim {
 
@@ -37,8 +36,8 @@ void Workspace::record(WorkspaceRequest request) {
     Journal::of(world_).record(request);
 }
 
-std::optional<platform::ProcessId> Workspace::frontmost(World& world) const {
-    for (platform::ProcessId pid : world.processIds()) {
+std::optional<platform::ProcessId> Workspace::frontmost() const {
+    for (platform::ProcessId pid : world_.processIds()) {
         const auto found = infos_.find(pid);
         if (found == infos_.end() ||
             (found->second.activationPolicy == platform::ActivationPolicy::regular &&
@@ -55,48 +54,51 @@ std::optional<std::string> Workspace::bundleIdentifierAt(std::string_view url) c
     return std::nullopt;
 }
 
-std::optional<platform::ProcessId> Workspace::processWithBundleURL(World& world,
-                                                                   std::string_view url) const {
-    for (platform::ProcessId pid : world.processIds()) {
+std::optional<platform::ProcessId> Workspace::processWithBundleURL(std::string_view url) const {
+    for (platform::ProcessId pid : world_.processIds()) {
         if (infoOf(pid).bundleURL == url)
             return pid;
     }
     return std::nullopt;
 }
 
-void Workspace::activateNow(World& world, platform::ProcessId pid, bool allWindows) {
-    if (world.process(pid) == nullptr)
+void Workspace::activateNow(platform::ProcessId pid, bool allWindows) {
+    if (world_.process(pid) == nullptr)
         return;
-    setHidden(world, pid, false);
-    const auto before = frontmost(world);
-    world.bringToFront(pid, allWindows);
-    if (before != frontmost(world)) {
-        world.postNotification(*world.process(pid)->application,
-                               ax::notification::applicationActivated);
+    setHidden(pid, false);
+    const auto before = frontmost();
+    world_.bringToFront(pid, allWindows);
+    if (before != frontmost()) {
+        world_.postNotification(*world_.process(pid)->application,
+                                ax::notification::applicationActivated);
     }
 }
 
-void Workspace::setHidden(World& world, platform::ProcessId pid, bool hidden) {
-    Process* process = world.process(pid);
+void Workspace::setHidden(platform::ProcessId pid, bool hidden) {
+    Process* process = world_.process(pid);
     if (process == nullptr || info(pid).hidden == hidden)
         return;
     info(pid).hidden = hidden;
-    world.postNotification(*process->application, hidden ? ax::notification::applicationHidden
-                                                         : ax::notification::applicationShown);
+    world_.postNotification(*process->application, hidden ? ax::notification::applicationHidden
+                                                          : ax::notification::applicationShown);
 }
 
-void Workspace::requestHidden(World& world, platform::ProcessId pid, bool hidden) {
+void Workspace::requestHidden(platform::ProcessId pid, bool hidden) {
     platform::DispatchQueue::main().asyncAfter(
-        platform::DispatchTime::now() + world.component<Timing>().hide,
-        [weakWorld = world.weak(), pid, hidden] {
+        platform::DispatchTime::now() + world_.component<Timing>().hide,
+        [weakWorld = world_.weak(), pid, hidden] {
             if (const auto owner = weakWorld.lock())
-                workspace(*owner).setHidden(*owner, pid, hidden);
+                workspace(*owner).setHidden(pid, hidden);
         });
 }
 
-void Workspace::announceTermination(World& world, const Process& process) const {
+void Workspace::makeAccessory(platform::ProcessId pid) {
+    info(pid).activationPolicy = platform::ActivationPolicy::accessory;
+}
+
+void Workspace::announceTermination(const Process& process) {
     platform::DispatchQueue::main().async(
-        [weakWorld = world.weak(), application = record(world, process)] {
+        [weakWorld = world_.weak(), application = record(process)] {
             if (weakWorld.expired())
                 return;
             platform::workspaceNotificationCenter().post(
@@ -105,15 +107,7 @@ void Workspace::announceTermination(World& world, const Process& process) const 
         });
 }
 
-void announceTermination(World& world, const Process& process) {
-    workspace(world).announceTermination(world, process);
-}
-
-void makeAccessory(World& world, platform::ProcessId pid) {
-    workspace(world).info(pid).activationPolicy = platform::ActivationPolicy::accessory;
-}
-
-platform::RunningApplication Workspace::record(World& world, const Process& process) const {
+platform::RunningApplication Workspace::record(const Process& process) const {
     const ApplicationInfo info = infoOf(process.pid);
     return platform::RunningApplication{
         .processIdentifier = process.pid,
@@ -121,7 +115,7 @@ platform::RunningApplication Workspace::record(World& world, const Process& proc
         .bundleURL = info.bundleURL,
         .localizedName = nonEmpty(process.name),
         .activationPolicy = info.activationPolicy,
-        .active = frontmost(world) == process.pid,
+        .active = frontmost() == process.pid,
         .hidden = info.hidden,
     };
 }
@@ -137,7 +131,7 @@ std::optional<RunningApplication> runningApplicationWithProcessIdentifier(Proces
     const sim::Process* process = world.process(pid);
     if (process == nullptr)
         return std::nullopt;
-    return sim::workspace(world).record(world, *process);
+    return sim::workspace(world).record(*process);
 }
 
 namespace {
@@ -158,7 +152,7 @@ ProcessId currentProcessIdentifier() {
 
 std::optional<RunningApplication> frontmostApplication() {
     World& world = World::current();
-    const auto pid = sim::workspace(world).frontmost(world);
+    const auto pid = sim::workspace(world).frontmost();
     return pid ? runningApplicationWithProcessIdentifier(*pid) : std::nullopt;
 }
 
@@ -166,7 +160,7 @@ std::vector<RunningApplication> runningApplications() {
     World& world = World::current();
     std::vector<RunningApplication> records;
     for (ProcessId pid : world.processIds())
-        records.push_back(sim::workspace(world).record(world, *world.process(pid)));
+        records.push_back(sim::workspace(world).record(*world.process(pid)));
     return records;
 }
 
@@ -208,7 +202,7 @@ std::optional<std::string> bundleIdentifierOfBundleAt(std::string_view fileURL) 
     if (auto identifier = workspace.bundleIdentifierAt(fileURL))
         return identifier;
     // A running application's bundle is on disk too.
-    if (auto pid = workspace.processWithBundleURL(world, fileURL)) {
+    if (auto pid = workspace.processWithBundleURL(fileURL)) {
         const sim::Process* process = world.process(*pid);
         if (process != nullptr && !process->bundleIdentifier.empty())
             return process->bundleIdentifier;
@@ -218,26 +212,23 @@ std::optional<std::string> bundleIdentifierOfBundleAt(std::string_view fileURL) 
 
 bool activate(const RunningApplication& application, ApplicationActivationOptions options) {
     const double delay = World::current().component<sim::Timing>().activation;
-    return request(sim::WorkspaceRequest::Kind::activate, application, options, delay,
-                   [](World& world, sim::Workspace& workspace, ProcessId pid) {
-                       workspace.activateNow(world, pid);
-                   });
+    return request(
+        sim::WorkspaceRequest::Kind::activate, application, options, delay,
+        [](World&, sim::Workspace& workspace, ProcessId pid) { workspace.activateNow(pid); });
 }
 
 bool hide(const RunningApplication& application) {
     const double delay = World::current().component<sim::Timing>().hide;
-    return request(sim::WorkspaceRequest::Kind::hide, application, {}, delay,
-                   [](World& world, sim::Workspace& workspace, ProcessId pid) {
-                       workspace.setHidden(world, pid, true);
-                   });
+    return request(
+        sim::WorkspaceRequest::Kind::hide, application, {}, delay,
+        [](World&, sim::Workspace& workspace, ProcessId pid) { workspace.setHidden(pid, true); });
 }
 
 bool unhide(const RunningApplication& application) {
     const double delay = World::current().component<sim::Timing>().hide;
-    return request(sim::WorkspaceRequest::Kind::unhide, application, {}, delay,
-                   [](World& world, sim::Workspace& workspace, ProcessId pid) {
-                       workspace.setHidden(world, pid, false);
-                   });
+    return request(
+        sim::WorkspaceRequest::Kind::unhide, application, {}, delay,
+        [](World&, sim::Workspace& workspace, ProcessId pid) { workspace.setHidden(pid, false); });
 }
 
 bool terminate(const RunningApplication& application) {

@@ -12,6 +12,7 @@
 
 #include "desktop_calls/workspace.h"
 #include "sim/journal.h"
+#include "sim/process_life.h"
 #include "sim/world.h"
 
 namespace zoral::sim {
@@ -24,29 +25,34 @@ struct ApplicationInfo {
     bool refusesTermination = false;
 };
 
-// A component of the world (World::component<Workspace>()).
-class Workspace {
+// A component of the world: workspace(world).
+class Workspace final : public ProcessLife {
 public:
     explicit Workspace(World& world) : world_(world) {}
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
 
     // The process's information, made with the defaults on first use.
     ApplicationInfo& info(platform::ProcessId pid) { return infos_[pid]; }
     ApplicationInfo infoOf(platform::ProcessId pid) const;
     bool isHidden(platform::ProcessId pid) const;
 
-    std::optional<platform::ProcessId> frontmost(World& world) const;
+    std::optional<platform::ProcessId> frontmost() const;
 
     // Brings the process in front (unhiding it), as an activation does once it has happened:
     // with all its windows, or (as a click on one of them does) with none but the clicked one.
-    void activateNow(World& world, platform::ProcessId pid, bool allWindows = true);
+    void activateNow(platform::ProcessId pid, bool allWindows = true);
     // Hides or shows the process at once: what a world starts with, or a test sets up.
-    void setHidden(World& world, platform::ProcessId pid, bool hidden);
+    void setHidden(platform::ProcessId pid, bool hidden);
     // Hides or shows it as the system does, after the world's latency for it.
-    void requestHidden(World& world, platform::ProcessId pid, bool hidden);
+    void requestHidden(platform::ProcessId pid, bool hidden);
 
+    // --- ProcessLife
+    // The process is an accessory application: never the active one.
+    void makeAccessory(platform::ProcessId pid) override;
     // The workspace's announcement that the process has ended, on the main queue's next turn; the
     // world calls it as the process goes, whatever ended it.
-    void announceTermination(World& world, const Process& process) const;
+    void announceTermination(const Process& process) override;
 
     // Bundles on disk, running or not: URL to bundle identifier.
     void installBundle(std::string url, std::string bundleIdentifier) {
@@ -54,13 +60,12 @@ public:
     }
     std::optional<std::string> bundleIdentifierAt(std::string_view url) const;
     const std::map<std::string, std::string, std::less<>>& bundles() const { return bundles_; }
-    std::optional<platform::ProcessId> processWithBundleURL(World& world,
-                                                            std::string_view url) const;
+    std::optional<platform::ProcessId> processWithBundleURL(std::string_view url) const;
 
     // The requests the program made, from the world's journal.
     std::vector<WorkspaceRequest> requests() const;
     void record(WorkspaceRequest request);
-    platform::RunningApplication record(World& world, const Process& process) const;
+    platform::RunningApplication record(const Process& process) const;
 
 private:
     World& world_;

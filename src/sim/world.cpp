@@ -13,7 +13,9 @@
 #include "platform/scheduler.h"
 #include "sim/journal.h"
 #include "sim/observer.h"
-#include "sim/world_hooks.h"
+#include "sim/process_elements.h"
+#include "sim/process_life.h"
+#include "sim/process_windows.h"
 
 namespace zoral::sim {
 
@@ -53,7 +55,8 @@ const char* roundTripName(RoundTrip kind) {
 std::shared_ptr<World> World::make() {
     // The constructor is private, so that every world is shared and its nodes can know it.
     std::shared_ptr<World> world(new World());
-    world->systemWide_ = makeSystemWideNode(*world);
+    world->bindParts();
+    world->systemWide_ = world->answerer<ProcessElements>().makeSystemWide();
     return world;
 }
 
@@ -78,7 +81,7 @@ Process& World::addProcess(platform::ProcessId pid, std::string bundleIdentifier
                            std::string name) {
     if (processes_.contains(pid))
         removeProcess(pid);
-    auto application = makeApplicationNode(*this, pid);
+    auto application = answerer<ProcessElements>().makeApplication(pid);
     application->set(ax::attribute::title, name);
     Process& process = processes_[pid];
     process = Process{.pid = pid,
@@ -98,10 +101,10 @@ void World::removeProcess(platform::ProcessId pid) {
     if (found == processes_.end())
         return;
     // Its windows post nothing as they go; the workspace announces the end of the process.
-    announceTermination(*this, found->second);
+    answerer<ProcessLife>().announceTermination(found->second);
     // Its elements stay dead even if a process with the same identifier starts later.
     found->second.application->markSubtreeDestroyed();
-    ProcessWindows::of(*this).detachProcess(pid);
+    answerer<ProcessWindows>().detachProcess(pid);
     processes_.erase(found);
     if (const auto place = places_.find(pid); place != places_.end()) {
         zOrder_.erase(place->second.at);
@@ -135,7 +138,7 @@ void World::bringToFront(platform::ProcessId pid, bool withWindows) {
         return;
     zOrder_.splice(zOrder_.begin(), zOrder_, place->second.at);
     place->second.frontness = --frontmost_;
-    ProcessWindows& server = ProcessWindows::of(*this);
+    ProcessWindows& server = answerer<ProcessWindows>();
     if (withWindows) {
         server.orderProcessFront(pid);
     } else {
@@ -149,7 +152,7 @@ void World::bringToBack(platform::ProcessId pid) {
         return;
     zOrder_.splice(zOrder_.end(), zOrder_, place->second.at);
     place->second.frontness = ++backmost_;
-    ProcessWindows::of(*this).orderProcessBack(pid);
+    answerer<ProcessWindows>().orderProcessBack(pid);
 }
 
 Process& World::programProcess() {
@@ -159,7 +162,7 @@ Process& World::programProcess() {
         addProcess(programPid_, std::string(platform::Bundle::main().bundleIdentifier()),
                    std::string(platform::Bundle::main().name()));
     // A menu-bar program: never the active application, behind every other one.
-    makeAccessory(*this, programPid_);
+    answerer<ProcessLife>().makeAccessory(programPid_);
     bringToBack(programPid_);
     return program;
 }
@@ -195,7 +198,7 @@ ax::Element World::applicationElement(platform::ProcessId pid) {
         return running->application->element();
     auto& stray = strayApplications_[pid];
     if (!stray) {
-        stray = makeApplicationNode(*this, pid);
+        stray = answerer<ProcessElements>().makeApplication(pid);
         stray->markDestroyed();
     }
     return stray->element();
@@ -377,12 +380,12 @@ bool World::isApplicationOfLiveProcess(const Node& node) const {
 
 void World::childAttached(const Node& parent, const std::shared_ptr<Node>& child) {
     if (isApplicationOfLiveProcess(parent))
-        ProcessWindows::of(*this).attach(child);
+        answerer<ProcessWindows>().attach(child);
 }
 
 void World::childDetached(const Node& parent, const Node& child) {
     if (isApplicationOfLiveProcess(parent))
-        ProcessWindows::of(*this).detach(child);
+        answerer<ProcessWindows>().detach(child);
 }
 
 ScopedWorld::ScopedWorld()

@@ -14,6 +14,7 @@
 // fibers of that thread. Entry from another thread aborts with a message.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -106,7 +107,7 @@ public:
     // others.
     Process& addProcess(platform::ProcessId pid, std::string bundleIdentifier, std::string name);
     // Removes the process; its elements become invalid and its windows leave the window server,
-    // posting nothing; the workspace announces the end (Workspace::announceTermination).
+    // posting nothing; the workspace announces the end (ProcessLife).
     void removeProcess(platform::ProcessId pid);
     Process* process(platform::ProcessId pid);
     const Process* process(platform::ProcessId pid) const;
@@ -228,6 +229,16 @@ public:
         return *std::static_pointer_cast<Component>(found->second);
     }
 
+    // --- Questions asked of the parts above without naming them: the world's own about its
+    // processes (ProcessElements, ProcessLife, ProcessWindows), and those a part asks of the
+    // parts above it (the displays' DisplayRemoval). Each question is an interface, answered by
+    // the component that bindParts() binds to it, made on the first question as its own
+    // accessor would make it.
+    template <class Question>
+    Question& answerer() {
+        return *static_cast<Question*>(answerers_.at(std::type_index(typeid(Question)))());
+    }
+
     // --- Used by the accessibility calls
     // Charges the round trip and answers whether the process is responsive; a
     // hung process, or a call slower than the element's messaging time-out,
@@ -247,6 +258,15 @@ public:
 private:
     World() = default;
     bool isApplicationOfLiveProcess(const Node& node) const;
+    // Binds each question to the part that answers it: defined apart (sim/world_parts.cpp), above
+    // the parts it names, as those include this header.
+    void bindParts();
+    template <class Question, class Part>
+    void bind() {
+        answerers_[std::type_index(typeid(Question))] = [this]() -> void* {
+            return static_cast<Question*>(&component<Part>());
+        };
+    }
 
     struct Registration {
         std::weak_ptr<Node> node;
@@ -273,6 +293,7 @@ private:
     std::map<platform::ProcessId, TimeOuts> timeOuts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::map<std::type_index, std::shared_ptr<void>> components_;
+    std::map<std::type_index, std::function<void*()>> answerers_;
     std::vector<LatencyRule> latencyRules_;
     // Application elements handed out for processes that do not run: kept so that they keep
     // their process identifier.

@@ -1,9 +1,9 @@
-// Dumping a world: what it is now captured as a description (world_description.h), then written
-// in the file's notation (world_format.cpp), so that it loads back into an equal world.
+// Capturing a world as it is now as a world file's description (world_description.h).
+
+#include "sim/world_dumper.h"
 
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 #include <unordered_set>
 
 #include "sim/button_node.h"
@@ -27,8 +27,7 @@
 #include "sim/window_parts.h"
 #include "sim/window_server.h"
 #include "sim/workspace.h"
-#include "sim/world_file.h"
-#include "sim/world_format.h"
+#include "sim/world_description.h"
 
 namespace zoral::sim {
 
@@ -67,11 +66,7 @@ public:
                        .tabDetach = world_.component<Tabs>().detachLatency()};
         file.systemVersion = SystemVersion::of(world_).version();
         file.programPid = world_.programPid();
-        try {
-            file.systemSettings = readSystemSettings();
-        } catch (const SystemSettingsError& error) {
-            throw WorldFileError(std::string("systemSettings: ") + error.what());
-        }
+        file.systemSettings = readSystemSettings();
         captureDisplays(file);
         captureInput(file);
         captureLoginItems(file.loginItems);
@@ -219,7 +214,7 @@ private:
                 held.roots.insert(bar.root.get());
                 held.nameable.insert(held.nameable.end(), bar.tabs.begin(), bar.tabs.end());
             }
-            held.parts = WindowParts::partsOf(world_, *window);
+            held.parts = WindowParts::of(world_).partsOf(*window);
             for (const AddedPart& part : held.parts) {
                 for (const auto& root : part.roots)
                     held.roots.insert(root.get());
@@ -235,13 +230,13 @@ private:
         const Process* process = world_.process(node.pid());
         if (process == nullptr || process->application.get() != &node)
             return held;
-        held.menuBar = MenuBar::barOf(world_, node.pid());
+        held.menuBar = MenuBar::of(world_).barOf(node.pid());
         if (held.menuBar) {
             held.roots.insert(held.menuBar->elements.bar.get());
             held.nameable.push_back(held.menuBar->elements.bar);
             held.derivedAttributes.push_back(ax::attribute::menuBar);
         }
-        for (const AddedStatusItem& item : MenuBar::statusItems(world_)) {
+        for (const AddedStatusItem& item : MenuBar::of(world_).statusItems()) {
             if (item.node->pid() == node.pid() && item.node->parent().get() == &node) {
                 held.roots.insert(item.node.get());
                 held.nameable.push_back(item.node);
@@ -349,7 +344,7 @@ private:
     std::vector<StatusItemDescription> captureStatusItems(
         const std::vector<const Process*>& processes) const {
         std::vector<StatusItemDescription> written;
-        for (const AddedStatusItem& item : MenuBar::statusItems(world_)) {
+        for (const AddedStatusItem& item : MenuBar::of(world_).statusItems()) {
             const platform::ProcessId pid = item.node->pid();
             const Process* process = world_.process(pid);
             if (std::find(processes.begin(), processes.end(), process) == processes.end() ||
@@ -418,7 +413,7 @@ private:
         const ApplicationInfo info = workspace(world_).infoOf(process.pid);
         const WindowOptions& options = process.windowOptions;
         std::optional<MenuBarDescription> menuBar;
-        if (const auto added = MenuBar::barOf(world_, process.pid))
+        if (const auto added = MenuBar::of(world_).barOf(process.pid))
             menuBar = MenuBarDescription{.menus = added->menus, .id = nameOf(added->elements.bar)};
         return {.pid = process.pid,
                 .bundleIdentifier = process.bundleIdentifier,
@@ -475,14 +470,8 @@ private:
 
 }  // namespace
 
-Json dumpWorld(World& world) {
-    const WorldDescription description = Capture(world).run();
-    try {
-        return formatWorldDescription(description);
-    } catch (const std::runtime_error& error) {
-        // A value the file has no notation for (a date among a login item's properties, say).
-        throw WorldFileError(error.what());
-    }
+WorldDescription captureWorld(World& world) {
+    return Capture(world).run();
 }
 
 }  // namespace zoral::sim

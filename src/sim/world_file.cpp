@@ -1,14 +1,13 @@
 #include "sim/world_file.h"
 
-#include <cstdint>
 #include <string>
-#include <string_view>
-#include <variant>
-#include <vector>
 
-#include "platform/regular_file.h"
 #include "sim/element_names.h"
 #include "sim/json_codec.h"
+#include "sim/system_settings.h"
+#include "sim/world_builder.h"
+#include "sim/world_checker.h"
+#include "sim/world_dumper.h"
 #include "sim/world_format.h"
 
 namespace zoral::sim {
@@ -16,34 +15,27 @@ namespace zoral::sim {
 namespace ax = platform::ax;
 using platform::Json;
 
-Json readJsonFile(const std::filesystem::path& path, std::size_t maxSize) {
-    const auto fault = [&](const std::string& what) {
-        return WorldFileError(path.string() + ": " + what);
-    };
-    // Only a regular file is read, without waiting on a pipe or reading a device for ever, and a
-    // file over the limit not at all.
-    auto read = platform::readRegularFile(path, maxSize);
-    if (const auto* failure = std::get_if<platform::FileReadFailure>(&read)) {
-        using Kind = platform::FileReadFailure::Kind;
-        switch (failure->kind) {
-            case Kind::missing:
-                throw fault("no such file");
-            case Kind::notRegular:
-                throw fault("is " + failure->reason + ", not a file");
-            case Kind::tooLarge:
-                throw fault("is " + failure->reason);
-            case Kind::unreadable:
-                break;
-        }
-        throw fault("cannot be read: " + failure->reason);
+void loadWorld(World& world, const Json& file) {
+    WorldDescription description;
+    try {
+        description = parseWorldDescription(file);
+        checkWorldDescription(world, description);
+    } catch (const json_codec::FormatError& error) {
+        throw WorldFileError(error.what());
     }
-    const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
-    auto decoded = platform::decodeJson(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        platform::RepeatedKeys::refused);
-    if (!decoded.ok())
-        throw fault(decoded.error());
-    return std::move(decoded).value();
+    // The Dock's side follows from the display that shows the Dock, unless the file says it.
+    SystemSettings settings = description.systemSettings;
+    for (const DisplayDescription& display : description.displays) {
+        if (display.dock && !settings.dockOrientation)
+            settings.dockOrientation = display.dock->edge;
+    }
+    // First, as the one step that can fail: then nothing else has changed.
+    try {
+        writeSystemSettings(settings);
+    } catch (const SystemSettingsError& error) {
+        throw WorldFileError(std::string("systemSettings: ") + error.what());
+    }
+    buildWorld(world, description);
 }
 
 void loadWorldFile(World& world, const std::filesystem::path& path) {
@@ -52,6 +44,21 @@ void loadWorldFile(World& world, const std::filesystem::path& path) {
         loadWorld(world, file);
     } catch (const WorldFileError& error) {
         throw WorldFileError(path.string() + ": " + error.what());
+    }
+}
+
+Json dumpWorld(World& world) {
+    WorldDescription description;
+    try {
+        description = captureWorld(world);
+    } catch (const SystemSettingsError& error) {
+        throw WorldFileError(std::string("systemSettings: ") + error.what());
+    }
+    try {
+        return formatWorldDescription(description);
+    } catch (const std::runtime_error& error) {
+        // A value the file has no notation for (a date among a login item's properties, say).
+        throw WorldFileError(error.what());
     }
 }
 

@@ -99,42 +99,23 @@
 // A key written twice in one object is refused at its place, and text that is not JSON with its
 // line and column.
 
-#include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "desktop_calls/accessibility.h"
 #include "platform/json.h"
+#include "sim/json_file.h"
 #include "sim/world.h"
 
 namespace zoral::sim {
 
-struct LoginItemsDescription;
-
-class WorldFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Adds the file's contents to the world; throws WorldFileError and then changes nothing.
+// Adds the file's contents to the world; throws WorldFileError and then changes nothing. The file
+// is read (sim/world_format.h), checked (sim/world_checker.h), and only then built
+// (sim/world_builder.h).
 void loadWorld(World& world, const platform::Json& file);
-// Makes the world's login items what the description says, the session's list included.
-void setLoginItems(World& world, const LoginItemsDescription& description);
 void loadWorldFile(World& world, const std::filesystem::path& path);
 platform::Json dumpWorld(World& world);
-
-// The largest world or script file that is read.
-inline constexpr std::size_t maxWorldFileSize = 64 * 1024 * 1024;
-
-// The JSON text of a file; throws WorldFileError that names the path and what is wrong (no such
-// file, a directory, a pipe or a device, larger than the limit, unreadable, not JSON, with the
-// line and column, or a key written twice in one object, with its place). Nothing but a regular
-// file is read, nothing waits for a pipe's writer, and a file over the limit is refused before it
-// is read.
-platform::Json readJsonFile(const std::filesystem::path& path,
-                            std::size_t maxSize = maxWorldFileSize);
 
 // The name that world files use for the element; a name is made up for elements that were not
 // loaded from a file.

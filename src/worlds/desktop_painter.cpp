@@ -220,7 +220,7 @@ void paintBarItems(QPainter& painter, const sim::Node& bar, const Palette& palet
 // under the pointer.
 void paintProgramMenus(QPainter& painter, sim::World& world, const Palette& palette) {
     const auto& menu = sim::MainMenu::of(world).menu;
-    if (!menu || !sim::MainMenu::isShown(world))
+    if (!menu || !sim::MainMenu::of(world).isShown())
         return;
     const sim::Displays& displays = sim::Displays::of(world);
     const auto display = displays.topLeftFrameAt(sim::InputDevices::of(world).pointer());

@@ -59,9 +59,9 @@ Happening closeHappening(sim::World& world, const Json& value, const Place& at) 
         std::dynamic_pointer_cast<sim::WindowNode>(world.resolve(elementNamed(world, name, at)));
     if (!window)
         fail(at, "\"" + name + "\" is no window");
-    return [weak = std::weak_ptr(window)](sim::World& owner) {
+    return [weak = std::weak_ptr(window)](sim::World&) {
         if (const auto living = weak.lock())
-            living->close(owner);
+            living->close();
     };
 }
 
@@ -136,11 +136,11 @@ Happening overviewHappening(sim::World&, const Json& value, const Place& at) {
     return [shown](sim::World& owner) {
         sim::Spaces& spaces = sim::Spaces::of(owner);
         if (shown == Shown::missionControl)
-            spaces.showMissionControl(owner);
+            spaces.showMissionControl();
         else if (shown == Shown::appExpose)
-            spaces.showAppExpose(owner);
+            spaces.showAppExpose();
         else
-            spaces.hide(owner);
+            spaces.hide();
     };
 }
 

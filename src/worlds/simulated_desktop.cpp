@@ -89,9 +89,9 @@ void SimulatedDesktop::playScript(const program::Steps& programSteps) {
         return;
     ExtraSteps extraSteps;
     for (const auto& [name, step] : programSteps) {
-        extraSteps.emplace(name, [&step](const platform::Json& arguments) {
+        extraSteps.emplace(name, [&run = step](const platform::Json& arguments) {
             try {
-                step(arguments);
+                run(arguments);
             } catch (const program::StepError& error) {
                 throw ScriptError(error.what());
             }

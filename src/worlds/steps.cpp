@@ -39,6 +39,7 @@
 #include "sim/window_server.h"
 #include "sim/world.h"
 #include "sim/world_bounds.h"
+#include "sim/world_builder.h"
 #include "sim/world_description.h"
 #include "sim/world_file.h"
 #include "sim/world_format.h"

@@ -370,7 +370,7 @@ TEST_F(StatusItemTest, TheIgnoreItemNamesTheFrontmostApplicationInItalicsAndTogg
     // With every application hidden none is frontmost: the item reads "?" and changes nothing.
     for (const platform::ProcessId pid : world->processIds()) {
         if (pid != world->programPid())
-            sim::workspace(*world).setHidden(*world, pid, true);
+            sim::workspace(*world).setHidden(pid, true);
     }
     const auto before = readValue(Keys::blacklist());
     EXPECT_EQ(openMenu().at(2), "Ignore ? ...");
@@ -412,12 +412,12 @@ TEST_F(StatusItemTest, PreferencesQuitAndRestartFromTheMenu) {
 TEST_F(StatusItemTest, TheMainMenusPreferencesAboutAndHelpOpenTheirTabs) {
     launchProgram();
     EXPECT_EQ(platform::mainMenu(), nib.mainMenu);
-    EXPECT_FALSE(sim::MainMenu::choose(*world, {"Zoral", "Preferences…"}))
+    EXPECT_FALSE(sim::MainMenu::of(*world).choose({"Zoral", "Preferences…"}))
         << "an accessory program shows no menus";
     ASSERT_TRUE(platform::setActivationPolicy(platform::ActivationPolicy::regular));
     ui::Application::activateIgnoringOtherApps();
     scheduler().advance(1);
-    ASSERT_TRUE(sim::MainMenu::isShown(*world));
+    ASSERT_TRUE(sim::MainMenu::of(*world).isShown());
 
     Titles expected;
     const std::pair<Titles, const char*> rows[] = {
@@ -426,7 +426,7 @@ TEST_F(StatusItemTest, TheMainMenusPreferencesAboutAndHelpOpenTheirTabs) {
         {{"Help", "Zoral Help"}, "showTab(about)"},
     };
     for (const auto& [path, tab] : rows) {
-        ASSERT_TRUE(sim::MainMenu::choose(*world, path)) << path.back();
+        ASSERT_TRUE(sim::MainMenu::of(*world).choose(path)) << path.back();
         scheduler().advance(0.2);
         expected.insert(expected.end(), {"show", tab});
     }

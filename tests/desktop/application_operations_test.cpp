@@ -43,7 +43,7 @@ protected:
         world->addProcess(editorPid, "org.example.editor", "Editor");
         sim::workspace(*world).info(editorPid).bundleURL = editorURL;
         // Another application is in front, so that activations have something to do.
-        sim::workspace(*world).activateNow(*world, otherPid);
+        sim::workspace(*world).activateNow(otherPid);
         for (const char* title : {"A", "B", "C"})
             nodes.push_back(addWindow(title));
     }
@@ -54,8 +54,8 @@ protected:
         made->set("AXFullScreen", false);
         for (const char* attribute : {"AXMinimized", "AXFullScreen", "AXMain"})
             made->setSettable(attribute);
-        made->moveTo(*world, {100, 100});
-        made->resizeTo(*world, {400, 300});
+        made->moveTo({100, 100});
+        made->resizeTo({400, 300});
         world->process(editorPid)->application->appendChild(made);
         return made;
     }
@@ -171,7 +171,7 @@ TEST_F(ApplicationOperationsTest, CyclingOtherDirectionsOrNoVisibleWindowDoesNot
         EXPECT_EQ(app->cycleWindows(direction), nullptr) << direction;
     }
     for (const auto& node : nodes)
-        node->setMinimized(*world, true);
+        node->setMinimized(true);
     EXPECT_EQ(app->cycleWindows(Direction::right), nullptr);
     settleEffects();
     EXPECT_TRUE(requestsOf(sim::WorkspaceRequest::Kind::activate).empty());
@@ -179,8 +179,8 @@ TEST_F(ApplicationOperationsTest, CyclingOtherDirectionsOrNoVisibleWindowDoesNot
 }
 
 TEST_F(ApplicationOperationsTest, CyclingASingleWindowRaisesItAndKeepsTheCycleState) {
-    nodes[0]->setMinimized(*world, true);
-    nodes[1]->setMinimized(*world, true);
+    nodes[0]->setMinimized(true);
+    nodes[1]->setMinimized(true);
     AppCycleState::shared() = {.pid = 77, .pidUnknown = false, .count = 5, .rightIndex = 3};
     const WindowRef raised = editor()->cycleWindows(Direction::left);
     EXPECT_EQ(titleOf(raised), "C");
@@ -222,8 +222,8 @@ TEST_F(ApplicationOperationsTest, ANewWindowCountOrAnotherProcessRestartsAtPosit
 
 TEST_F(ApplicationOperationsTest, UnminimizeLastTakesTheLatestStampAndRemovesOnlyIt) {
     const auto app = editor();
-    nodes[0]->setMinimized(*world, true);
-    nodes[1]->setMinimized(*world, true);
+    nodes[0]->setMinimized(true);
+    nodes[1]->setMinimized(true);
     PidTimestamps::shared().record(editorPid, windowOf(nodes[0])->id(), 20);
     PidTimestamps::shared().record(editorPid, windowOf(nodes[1])->id(), 10);
 
@@ -243,8 +243,8 @@ TEST_F(ApplicationOperationsTest, UnminimizeLastTakesTheLatestStampAndRemovesOnl
 }
 
 TEST_F(ApplicationOperationsTest, UnminimizeLastKeepsAStaleStampAndTakesTheLastMinimisedWindow) {
-    nodes[0]->setMinimized(*world, true);
-    nodes[1]->setMinimized(*world, true);
+    nodes[0]->setMinimized(true);
+    nodes[1]->setMinimized(true);
     // C was restored some other way after its stamp.
     PidTimestamps::shared().record(editorPid, windowOf(nodes[0])->id(), 10);
     PidTimestamps::shared().record(editorPid, windowOf(nodes[2])->id(), 30);
@@ -277,8 +277,8 @@ TEST_F(ApplicationOperationsTest, UnminimizeLastWithoutMinimisedWindowsActivates
     EXPECT_EQ(*valueOf(app->unminimizeLast()), *visible[1]);
 
     for (const auto& node : nodes)
-        node->close(*world);
-    sim::workspace(*world).activateNow(*world, otherPid);
+        node->close();
+    sim::workspace(*world).activateNow(otherPid);
     EXPECT_TRUE(failedWithDefault(app->unminimizeLast()));
 }
 
@@ -293,9 +293,9 @@ TEST_F(ApplicationOperationsTest, ActivateLogsTheNominalWaitAndRaisesTheFrontWin
     for (const Case& c : {Case{true, "Application: Activated in 0ms"},
                           Case{false, "Application: Activated in 60ms"}}) {
         if (c.activeBefore) {
-            sim::workspace(*world).activateNow(*world, editorPid);
+            sim::workspace(*world).activateNow(editorPid);
         } else {
-            sim::workspace(*world).activateNow(*world, otherPid);
+            sim::workspace(*world).activateNow(otherPid);
         }
         output.clear();
         const auto app = editor();
@@ -310,7 +310,7 @@ TEST_F(ApplicationOperationsTest, ActivateLogsTheNominalWaitAndRaisesTheFrontWin
 
 TEST_F(ApplicationOperationsTest, ActivateWithoutVisibleWindowsBringsBackTheLatestMinimised) {
     for (const auto& node : nodes)
-        node->setMinimized(*world, true);
+        node->setMinimized(true);
     PidTimestamps::shared().record(editorPid, windowOf(nodes[1])->id(), 5);
     EXPECT_EQ(titleOf(valueOf(editor()->activate())), "B");
     settleEffects();
@@ -322,7 +322,7 @@ TEST_F(ApplicationOperationsTest, ActivateWithoutVisibleWindowsBringsBackTheLate
 TEST_F(ApplicationOperationsTest, ActivateFallsBackToTheDockTile) {
     // The workspace never brings the application in front; its Dock tile does.
     world->component<sim::Timing>().activation = 1000;
-    sim::Dock::install(*world).addApplicationTile(*world, "Editor", editorURL);
+    sim::Dock::install(*world).addApplicationTile("Editor", editorURL);
     const double start = now();
     const WindowRef window = valueOf(editor()->activate());
     // The click check only asks for a visible window, which the application already shows.
@@ -342,10 +342,10 @@ TEST_F(ApplicationOperationsTest, ActivateFailsWithoutDockTileOrWindow) {
 
     // A tile whose press fails, and the application shows no window: 21 click checks, then the
     // failure.
-    const auto tile = sim::Dock::install(*world).addApplicationTile(*world, "Editor", editorURL);
+    const auto tile = sim::Dock::install(*world).addApplicationTile("Editor", editorURL);
     world->injectError(tile->element(), "AXPress", platform::ax::cannotComplete);
     for (const auto& node : nodes)
-        node->close(*world);
+        node->close();
     const auto app = editor();
     const double start = now();
     EXPECT_TRUE(failedWithDefault(app->activateByClick()));

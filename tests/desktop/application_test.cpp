@@ -165,10 +165,10 @@ TEST_F(ApplicationTest, TheDockTileIsLookedUpUntilFound) {
     EXPECT_EQ(app->dockItem(), nullptr) << "no Dock";
 
     sim::Dock& dock = sim::Dock::install(*world);
-    dock.addFolderTile(*world, "Downloads", "file:///Users/me/Downloads/");
-    dock.addApplicationTile(*world, "Viewer", "file:///Applications/Viewer.app/");
+    dock.addFolderTile("Downloads", "file:///Users/me/Downloads/");
+    dock.addApplicationTile("Viewer", "file:///Applications/Viewer.app/");
     EXPECT_EQ(app->dockItem(), nullptr) << "not in the Dock";
-    auto tile = dock.addApplicationTile(*world, "Editor", editorBundleURL);
+    auto tile = dock.addApplicationTile("Editor", editorBundleURL);
     const auto found = app->dockItem();
     ASSERT_TRUE(found) << "the Dock is walked again";
     EXPECT_EQ(found->element(), tile->element());

@@ -62,11 +62,11 @@ protected:
     std::shared_ptr<Tab> tabOfWindow(const std::vector<std::string>& titles) {
         auto window = world->makeNode<sim::WindowNode>(browserPid, 40);
         window->set("AXMinimized", false);
-        window->moveTo(*world, {100, 100});
-        window->resizeTo(*world, {800, 600});
+        window->moveTo({100, 100});
+        window->resizeTo({800, 600});
         world->process(browserPid)->application->appendChild(window);
         const auto strip =
-            sim::Tabs::install(*world).addTabs(*world, window, sim::TabTreeShape::browser, titles);
+            sim::Tabs::install(*world).addTabs(window, sim::TabTreeShape::browser, titles);
         const auto label = strip.labels.back();
         const CGPoint location{label->frame()->midX(), label->frame()->midY()};
         sim::InputDevices::of(*world).movePointer(location);
@@ -177,13 +177,13 @@ protected:
         const auto& displays = sim::Displays::of(*world).displays();
         screens = {whole(displays[0]), whole(displays[1])};
         Screen::setScreens(screens);
-        spaces().setDisplaySpaces(*world, {{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
+        spaces().setDisplaySpaces({{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
         auto& editor = world->addProcess(5, "org.example.editor", "Editor");
         auto window = world->makeNode<sim::WindowNode>(5, 50);
-        window->moveTo(*world, {2000, 100});
-        window->resizeTo(*world, {800, 600});
+        window->moveTo({2000, 100});
+        window->resizeTo({800, 600});
         editor.application->appendChild(window);
-        spaces().showMissionControl(*world);
+        spaces().showMissionControl();
     }
     ~SpaceDragTiming() override { Screen::setScreens({}); }
 

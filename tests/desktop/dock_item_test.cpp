@@ -42,7 +42,7 @@ protected:
         dock = &sim::Dock::install(*world);
         notes = addWindow("Notes", 34);
         draft = addWindow("Draft", 35);
-        sim::workspace(*world).activateNow(*world, editorPid);
+        sim::workspace(*world).activateNow(editorPid);
     }
 
     std::shared_ptr<sim::WindowNode> addWindow(const std::string& title, std::int64_t number) {
@@ -50,7 +50,7 @@ protected:
         made->set("AXTitle", title);
         made->set("AXMinimized", false);
         made->setSettable("AXMinimized");
-        made->resizeTo(*world, {400, 300});
+        made->resizeTo({400, 300});
         world->process(editorPid)->application->appendChild(made);
         return made;
     }
@@ -97,12 +97,11 @@ TEST_F(DockItemTest, TilesAreRecognisedByTheirSubrole) {
     };
     auto bare = world->makeNode(dock->pid(), "AXDockItem");
     const std::vector<Case> cases = {
-        {"application", dock->addApplicationTile(*world, "Editor", editorURL), true, false},
+        {"application", dock->addApplicationTile("Editor", editorURL), true, false},
         {"minimised window", dock->tileOf(*draft), false, true},
-        {"folder", dock->addFolderTile(*world, "Downloads", "file:///Users/me/Downloads/"), false,
-         false},
-        {"separator", dock->addSeparator(*world), false, false},
-        {"trash", dock->addTrash(*world), false, false},
+        {"folder", dock->addFolderTile("Downloads", "file:///Users/me/Downloads/"), false, false},
+        {"separator", dock->addSeparator(), false, false},
+        {"trash", dock->addTrash(), false, false},
         {"no subrole", bare, false, false},
     };
     for (const Case& c : cases) {
@@ -119,11 +118,11 @@ TEST_F(DockItemTest, TilesAreRecognisedByTheirSubrole) {
 }
 
 TEST_F(DockItemTest, ATilesBundleIdentifierComesFromItsURL) {
-    auto editorTile = dock->addApplicationTile(*world, "Editor", editorURL);
-    auto folderTile = dock->addApplicationTile(*world, "Stuff", "file:///Users/me/Stuff/");
-    auto broken = dock->addApplicationTile(*world, "Broken", editorURL);
+    auto editorTile = dock->addApplicationTile("Editor", editorURL);
+    auto folderTile = dock->addApplicationTile("Stuff", "file:///Users/me/Stuff/");
+    auto broken = dock->addApplicationTile("Broken", editorURL);
     world->injectError(broken->element(), "AXURL", ax::cannotComplete);
-    auto bare = dock->addApplicationTile(*world, "Bare", editorURL);
+    auto bare = dock->addApplicationTile("Bare", editorURL);
     bare->remove("AXURL");
 
     EXPECT_EQ(DockItem::make(wrap(editorTile))->bundleIdentifier(), "org.example.editor");

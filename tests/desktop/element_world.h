@@ -60,14 +60,13 @@ public:
 
     using sim::Node::Node;
 
-    ax::Error write(sim::World& world, std::string_view attribute,
-                    const ax::Value& value) override {
+    ax::Error write(std::string_view attribute, const ax::Value& value) override {
         calls.push_back({std::string(attribute), value, now()});
-        return sim::Node::write(world, attribute, value);
+        return sim::Node::write(attribute, value);
     }
-    ax::Error perform(sim::World& world, std::string_view action) override {
+    ax::Error perform(std::string_view action) override {
         calls.push_back({std::string(action), ax::Value(), now()});
-        return sim::Node::perform(world, action);
+        return sim::Node::perform(action);
     }
 
     std::vector<std::string> callNames() const {

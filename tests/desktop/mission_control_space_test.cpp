@@ -41,8 +41,8 @@ protected:
 
         sim::Process& editor = world->addProcess(spacesEditorPid, "org.example.editor", "Editor");
         auto window = world->makeNode<sim::WindowNode>(spacesEditorPid, 50);
-        window->moveTo(*world, {2000, 100});
-        window->resizeTo(*world, {800, 600});
+        window->moveTo({2000, 100});
+        window->resizeTo({800, 600});
         editor.application->appendChild(window);
         // Another application is in front until the space's drop activates the editor.
         world->addProcess(6, "org.example.viewer", "Viewer");
@@ -52,7 +52,7 @@ protected:
 
     sim::Spaces& spaces() { return sim::Spaces::of(*world); }
     void setSpaces(std::vector<DisplaySpaces> displays) {
-        spaces().setDisplaySpaces(*world, std::move(displays));
+        spaces().setDisplaySpaces(std::move(displays));
     }
 
     static UIElementRef wrap(const std::shared_ptr<sim::Node>& node) {
@@ -94,16 +94,16 @@ protected:
 
 TEST_F(MissionControlSpaceTest, ShowingFollowsTheDocksOverviewChild) {
     EXPECT_FALSE(isMissionControlShowing());
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     EXPECT_TRUE(isMissionControlShowing());
-    spaces().showAppExpose(*world);
+    spaces().showAppExpose();
     EXPECT_TRUE(isMissionControlShowing());
-    spaces().hide(*world);
+    spaces().hide();
     EXPECT_FALSE(isMissionControlShowing());
 }
 
 TEST_F(MissionControlSpaceTest, OnlyButtonsOfASpacesBarWhileShowingMakeASpace) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     const auto button = spaces().buttonOf(2);
     ASSERT_TRUE(space(2));
     EXPECT_EQ(space(2)->element(), button->element());
@@ -124,7 +124,7 @@ TEST_F(MissionControlSpaceTest, OnlyButtonsOfASpacesBarWhileShowingMakeASpace) {
 }
 
 TEST_F(MissionControlSpaceTest, TheUpwardWalkEndsAfterThirtySteps) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     const auto bar = spaces().barOf("LEFT");
     for (const int between : {29, 30}) {
         auto top = world->makeNode(sim::Dock::defaultPid, "AXGroup");
@@ -156,7 +156,7 @@ TEST_F(MissionControlSpaceTest, MovableTruthTable) {
         {"only desktop", {{1, true}, {2}}, 1, 2, false},
         {"only desktop beside full screens", {{1}, {2, true}, {3, true}}, 2, 1, false},
     };
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     for (const Case& c : cases) {
         setSpaces({{"LEFT", c.current, c.spaces}, {"RIGHT", 10, {{10}}}});
         const auto subject = space(c.asked);
@@ -171,7 +171,7 @@ TEST_F(MissionControlSpaceTest, MovableTruthTable) {
 }
 
 TEST_F(MissionControlSpaceTest, ASpaceWithoutItsDisplaysRecordIsNotMovable) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     const auto subject = space(2);
     ASSERT_TRUE(subject->isMovable(left));
     // The button on another screen's bar, or a screen the window server names otherwise.
@@ -208,7 +208,7 @@ TEST_F(MissionControlSpaceTest, ASpaceWithoutItsDisplaysRecordIsNotMovable) {
 }
 
 TEST_F(MissionControlSpaceTest, AppExposeShowsButFindsNoButtons) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     overview()->set("AXTitle", std::string("App Expose"));
     const auto subject = space(2);
     ASSERT_TRUE(subject);
@@ -280,7 +280,7 @@ TEST_F(MissionControlSpaceTest, ManagedDisplaySpacesDropEveryMalformedDisplay) {
 }
 
 TEST_F(MissionControlSpaceTest, ActionWithoutANeighbourOrAMovableSpaceDoesNothing) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     EXPECT_FALSE(space(2)->missionControlSpaceAction(Direction::inwards, left));
     EXPECT_FALSE(space(2)->missionControlSpaceAction(Direction::left, left));
     EXPECT_FALSE(space(1)->missionControlSpaceAction(Direction::right, left));
@@ -310,9 +310,9 @@ TEST_F(MissionControlSpaceTest, ActionWithoutTargetButtonsReturnsTheTargetAndPos
          }},
     };
     for (const Case& c : cases) {
-        spaces().hide(*world);
+        spaces().hide();
         setSpaces({{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
-        spaces().showMissionControl(*world);
+        spaces().showMissionControl();
         c.breakTarget();
         EXPECT_EQ(space(2)->missionControlSpaceAction(Direction::right, left), right) << c.name;
         scheduler().runUntilIdle();
@@ -321,7 +321,7 @@ TEST_F(MissionControlSpaceTest, ActionWithoutTargetButtonsReturnsTheTargetAndPos
 }
 
 TEST_F(MissionControlSpaceTest, DragsTheButtonBehindTheTargetsLastAndActivatesWhatLiesThere) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     const auto subject = space(2);
     world->resetRoundTrips();
     // What the resolution pays to ask, and what the action pays before its drag: each reads the
@@ -371,7 +371,7 @@ TEST_F(MissionControlSpaceTest, DragsTheButtonBehindTheTargetsLastAndActivatesWh
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front().pid, spacesEditorPid);
     EXPECT_EQ(requests.front().options, platform::activateIgnoringOtherApps);
-    EXPECT_EQ(sim::workspace(*world).frontmost(*world), spacesEditorPid);
+    EXPECT_EQ(sim::workspace(*world).frontmost(), spacesEditorPid);
     // Two frames, the element at the centre, its application's role, the check's window reads
     // and the front-most write.
     EXPECT_EQ(world->roundTripCount(), 8);
@@ -379,7 +379,7 @@ TEST_F(MissionControlSpaceTest, DragsTheButtonBehindTheTargetsLastAndActivatesWh
 
 TEST_F(MissionControlSpaceTest, AnActivationLeftToTheWorkspaceIsPolled) {
     // Without the front-most write taking effect the check waits out the request's latency.
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     world->injectError(world->process(spacesEditorPid)->application->element(), "AXFrontmost",
                        platform::ax::Error::cannotComplete);
     ASSERT_EQ(space(2)->missionControlSpaceAction(Direction::right, left), right);

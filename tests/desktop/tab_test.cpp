@@ -76,10 +76,10 @@ protected:
         window->set("AXTitle", "Window");
         window->set("AXMinimized", false);
         window->setSettable("AXMinimized");
-        window->moveTo(*world, {100, 100});
-        window->resizeTo(*world, {800, 600});
+        window->moveTo({100, 100});
+        window->resizeTo({800, 600});
         world->process(kind.pid)->application->appendChild(window);
-        return {window, tabs().addTabs(*world, window, kind.shape, titles)};
+        return {window, tabs().addTabs(window, kind.shape, titles)};
     }
 
     static UIElementRef wrap(const std::shared_ptr<sim::Node>& node) {
@@ -180,7 +180,7 @@ TEST_F(TabTest, EachKindFindsItsTabAroundTheElementUnderThePointer) {
         ASSERT_TRUE(direct);
         EXPECT_EQ(direct->element(),
                   (kind.pid == xcode.pid ? built.strip.tabs[1] : built.strip.tabs[2])->element());
-        built.window->close(*world);
+        built.window->close();
     }
 }
 
@@ -231,14 +231,14 @@ TEST_F(TabTest, ATabLikeControlInsideWebContentIsNoBrowserTab) {
     for (const auto& [kind, found] : cases) {
         SCOPED_TRACE(kind.bundleIdentifier);
         const Built built = addWindow(kind, {"One"});
-        const auto control = tabs().addWebContent(*world, built.window, {0, 80, 800, 520});
+        const auto control = tabs().addWebContent(built.window, {0, 80, 800, 520});
         control->set("AXIdentifier", "TabCellView");
         const auto tab = Tab::make(wrap(control), windowOf(built.window), centre(control));
         EXPECT_EQ(tab != nullptr, found);
         if (tab) {
             EXPECT_EQ(tab->element(), control->element());
         }
-        built.window->close(*world);
+        built.window->close();
     }
 }
 

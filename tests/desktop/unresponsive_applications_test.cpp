@@ -151,14 +151,14 @@ TEST_F(UnresponsiveApplicationsTest, AHitTestReachesTheFrontWindowsOwnerOrOverTh
     // A status item of the editor, over the menu bar; a window of the program's own, over all.
     auto status = world->makeNode<sim::WindowNode>(editorPid, 90);
     status->setLayer(25);
-    status->moveTo(*world, {1300, 0});
-    status->resizeTo(*world, {30, 25});
+    status->moveTo({1300, 0});
+    status->resizeTo({30, 25});
     world->process(editorPid)->application->appendChild(status);
     world->programProcess();
     auto tooltip = world->makeNode<sim::WindowNode>(world->programPid(), 91);
     tooltip->setLayer(101);
-    tooltip->moveTo(*world, {90, 90});
-    tooltip->resizeTo(*world, {500, 500});
+    tooltip->moveTo({90, 90});
+    tooltip->resizeTo({500, 500});
     world->process(world->programPid())->application->appendChild(tooltip);
 
     struct Row {

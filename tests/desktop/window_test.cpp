@@ -56,8 +56,8 @@ protected:
         made->set("AXFullScreen", false);
         for (const char* attribute : {"AXMinimized", "AXFullScreen"})
             made->setSettable(attribute);
-        made->moveTo(*world, frame.origin);
-        made->resizeTo(*world, frame.size);
+        made->moveTo(frame.origin);
+        made->resizeTo(frame.size);
         world->process(editorPid)->application->appendChild(made);
         return made;
     }

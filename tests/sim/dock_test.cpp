@@ -26,13 +26,13 @@ protected:
         workspace(*world).info(1).bundleURL = "file:///Applications/Editor.app/";
         world->addProcess(2, "org.example.viewer", "Viewer");
         dock = &Dock::install(*world);
-        appTile = dock->addApplicationTile(*world, "Editor", "file:///Applications/Editor.app/");
-        folder = dock->addFolderTile(*world, "Downloads", "file:///Users/me/Downloads/");
+        appTile = dock->addApplicationTile("Editor", "file:///Applications/Editor.app/");
+        folder = dock->addFolderTile("Downloads", "file:///Users/me/Downloads/");
         window = world->makeNode<WindowNode>(1, 10);
         window->set("AXTitle", "Draft");
         window->set("AXMinimized", false);
         window->setSettable("AXMinimized");
-        window->resizeTo(*world, {600, 500});
+        window->resizeTo({600, 500});
         editor.application->appendChild(window);
     }
 
@@ -74,13 +74,13 @@ TEST_F(DockTest, MinimisedWindowsGetATileThatRestoresThem) {
 }
 
 TEST_F(DockTest, AnApplicationTileActivatesAndBringsBackAWindow) {
-    window->setMinimized(*world, true);
+    window->setMinimized(true);
     ASSERT_EQ(ax::performAction(appTile->element(), "AXPress"), ax::success);
     EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 1);
     scheduler().advance(world->component<Timing>().restore);
     EXPECT_FALSE(window->isMinimized());
     // With no window at all, the application opens one.
-    window->close(*world);
+    window->close();
     ASSERT_EQ(ax::performAction(appTile->element(), "AXPress"), ax::success);
     auto application = std::dynamic_pointer_cast<ApplicationNode>(world->process(1)->application);
     ASSERT_EQ(application->windows().size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(DockTest, AnApplicationTileActivatesAndBringsBackAWindow) {
     EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 1);
 
     // The user's click on the tile does what the press does; a press dragged off it does not.
-    workspace(*world).activateNow(*world, 2);
+    workspace(*world).activateNow(2);
     const platform::CGRect frame = *appTile->frame();
     Hands& hands = Hands::of(*world);
     hands.movePointer({frame.midX(), frame.midY()});
@@ -114,7 +114,7 @@ TEST_F(DockTest, TilesLeadToBundlesAndLieAboveWindows) {
               "org.example.notes");
 
     // A window reaching under the Dock: the tile is hit, not the window.
-    window->moveTo(*world, {0, 400});
+    window->moveTo({0, 400});
     const auto frame = *appTile->frame();
     const auto hit = ax::copyElementAtPosition(
         ax::createSystemWide(), static_cast<float>(frame.midX()), static_cast<float>(frame.midY()));
@@ -123,9 +123,9 @@ TEST_F(DockTest, TilesLeadToBundlesAndLieAboveWindows) {
 }
 
 TEST_F(DockTest, AClosedMinimisedWindowTakesItsTileAlong) {
-    window->setMinimized(*world, true);
+    window->setMinimized(true);
     ASSERT_TRUE(dock->tileOf(*window));
-    window->close(*world);
+    window->close();
     EXPECT_EQ(subroles(), (std::vector<std::string>{"AXApplicationDockItem", "AXFolderDockItem"}));
 }
 

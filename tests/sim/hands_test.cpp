@@ -42,8 +42,8 @@ protected:
         Displays::of(*world).setDisplays({Display{.number = 1, .frame = {0, 0, 1440, 900}}});
         world->addProcess(5, "org.example.editor", "Editor");
         window = world->makeNode<WindowNode>(5, 50, WindowLimits{.minimum = CGSize{300, 200}});
-        window->moveTo(*world, {100, 100});
-        window->resizeTo(*world, {400, 300});
+        window->moveTo({100, 100});
+        window->resizeTo({400, 300});
         world->process(5)->application->appendChild(window);
         // The set-up's own notifications are posted before anyone listens.
         scheduler().runUntilIdle();
@@ -139,7 +139,7 @@ TEST_F(HandsTest, ATitleBarDragKeepsTheTitleBarOnTheDisplayBelowTheMenuBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window->moveTo(*world, {100, 100});
+        window->moveTo({100, 100});
         hands().dragWindow(*window, c.delta, 4);
         finish();
         EXPECT_EQ(window->position(), c.origin);
@@ -202,8 +202,8 @@ TEST_F(HandsTest, EdgesAndCornersResizeWithinTheLimitsKeepingTheOppositeEdges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window->moveTo(*world, {100, 100});
-        window->resizeTo(*world, {400, 300});
+        window->moveTo({100, 100});
+        window->resizeTo({400, 300});
         scheduler().runUntilIdle();
         heard.clear();
         hands().resizeWindow(*window, c.edges, c.delta, 4);
@@ -250,8 +250,8 @@ TEST_F(HandsTest, AResizeGoesOnFromTheFrameTheWindowHasNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Displays::of(*world).setDisplays({laptop, external});
-        window->moveTo(*world, {1600, 100});
-        window->resizeTo(*world, {400, 300});
+        window->moveTo({1600, 100});
+        window->resizeTo({400, 300});
         scheduler().runUntilIdle();
         // The right edge out by 80 in four moves, 0.02 s apart; the change comes after the second.
         hands().resizeWindow(*window, rightEdge, {80, 0}, 4, {}, 0.02);
@@ -294,8 +294,8 @@ TEST_F(HandsTest, AnEdgeHeldPastTheLimitsFollowsThePointerBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window->setLimits(c.limits);
-        window->moveTo(*world, {100, 100});
-        window->resizeTo(*world, {400, 300});
+        window->moveTo({100, 100});
+        window->resizeTo({400, 300});
         const CGPoint grip = gripOf(*window->frame(), rightEdge);
         hands().movePointer(grip);
         hands().pressButton();

@@ -306,23 +306,23 @@ TEST_F(InputPipelineTest, ALeftPressActivatesTheApplicationAndRaisesOnlyItsWindo
     world->addProcess(8, "org.example.viewer", "Viewer");
     const auto add = [&](platform::ProcessId pid, std::int64_t number, platform::CGRect frame) {
         auto window = world->makeNode<WindowNode>(pid, number);
-        window->moveTo(*world, frame.origin);
-        window->resizeTo(*world, frame.size);
+        window->moveTo(frame.origin);
+        window->resizeTo(frame.size);
         world->process(pid)->application->appendChild(window);
         return window;
     };
     const auto editorBack = add(7, 70, {0, 100, 300, 300});
     const auto editorFront = add(7, 71, {600, 100, 300, 300});
     add(8, 80, {0, 100, 300, 300});
-    ASSERT_EQ(workspace(*world).frontmost(*world), 8);
+    ASSERT_EQ(workspace(*world).frontmost(), 8);
 
     // With Command held the window is not brought forward.
     post(CGEventType::leftMouseDown, {100, 300}, CGEventFlags::maskCommand);
     post(CGEventType::leftMouseUp, {100, 300});
-    EXPECT_EQ(workspace(*world).frontmost(*world), 8);
+    EXPECT_EQ(workspace(*world).frontmost(), 8);
     post(CGEventType::leftMouseDown, {700, 300});
     post(CGEventType::leftMouseUp, {700, 300});
-    EXPECT_EQ(workspace(*world).frontmost(*world), 7);
+    EXPECT_EQ(workspace(*world).frontmost(), 7);
     const auto order = WindowServer::of(*world).windows();
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order[0].number, 71);

@@ -54,11 +54,11 @@ TEST_F(ProgramWindowsTest, AnOrderedInWindowIsSeenAboveEverythingAndNeverHit) {
         .canJoinAllSpaces = true};
     // Bottom-left coordinates: 100 points above the bottom of a 900-point display.
     const auto number = platform::programWindowCreate(style, CGRect{200, 100, 40, 30});
-    EXPECT_TRUE(windows().visible(*world).empty()) << "made ordered out";
+    EXPECT_TRUE(windows().visible().empty()) << "made ordered out";
     EXPECT_FALSE(WindowServer::of(*world).window(*windows().node(number)));
 
     platform::programWindowOrderFront(number);
-    const auto seen = windows().visible(*world);
+    const auto seen = windows().visible();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].frame, (CGRect{200, 100, 40, 30}));
     EXPECT_EQ(seen[0].alpha, 1.0);
@@ -73,17 +73,17 @@ TEST_F(ProgramWindowsTest, AnOrderedInWindowIsSeenAboveEverythingAndNeverHit) {
     platform::programWindowSetFrame(number, CGRect{0, 0, 50, 50});
     EXPECT_EQ(*node->frame(), (CGRect{0, 850, 50, 50}));
     platform::programWindowSetAlpha(number, 0.25);
-    EXPECT_EQ(windows().visible(*world).at(0).alpha, 0.25);
+    EXPECT_EQ(windows().visible().at(0).alpha, 0.25);
     platform::programWindowSetAlpha(number, -1);
-    EXPECT_TRUE(windows().visible(*world).empty()) << "fully transparent is not seen";
+    EXPECT_TRUE(windows().visible().empty()) << "fully transparent is not seen";
     EXPECT_EQ(windows().window(number)->alpha, 0.0) << "clamped";
 
     platform::programWindowSetAlpha(number, 1);
     platform::programWindowOrderOut(number);
-    EXPECT_TRUE(windows().visible(*world).empty());
+    EXPECT_TRUE(windows().visible().empty());
     EXPECT_FALSE(WindowServer::of(*world).window(*node)) << "off screen leaves the window server";
     platform::programWindowOrderFront(number);
-    EXPECT_EQ(windows().visible(*world).size(), 1u) << "and comes back with the same number";
+    EXPECT_EQ(windows().visible().size(), 1u) << "and comes back with the same number";
     EXPECT_EQ(WindowServer::of(*world).window(*node)->number, number);
 
     EXPECT_EQ(std::vector(windows().orderings().begin(), windows().orderings().end()),
@@ -92,7 +92,7 @@ TEST_F(ProgramWindowsTest, AnOrderedInWindowIsSeenAboveEverythingAndNeverHit) {
 
     platform::programWindowDestroy(number);
     EXPECT_EQ(windows().count(), 0u);
-    EXPECT_TRUE(windows().visible(*world).empty());
+    EXPECT_TRUE(windows().visible().empty());
     platform::programWindowSetAlpha(number, 1);  // ignored, as for any unknown number
 }
 
@@ -123,7 +123,7 @@ TEST_F(ProgramWindowsTest, WindowsStackByLevelWhateverOrderTheyAreOrderedFrontIn
         {0, 0, 10, 10});
     const auto numbers = [&] {
         std::vector<platform::WindowNumber> seen;
-        for (const ProgramWindow& window : windows().visible(*world))
+        for (const ProgramWindow& window : windows().visible())
             seen.push_back(window.number);
         return seen;
     };
@@ -148,15 +148,15 @@ TEST_F(ProgramWindowsTest, OnlyWindowsThatJoinAllSpacesStayWhenTheSpaceChanges) 
         {.level = 3, .ignoresMouseEvents = true, .canJoinAllSpaces = false}, {0, 0, 10, 10});
     platform::programWindowOrderFront(everywhere);
     platform::programWindowOrderFront(here);
-    ASSERT_EQ(windows().visible(*world).size(), 2u);
-    EXPECT_EQ(windows().visible(*world).front().number, here) << "the later order is in front";
+    ASSERT_EQ(windows().visible().size(), 2u);
+    EXPECT_EQ(windows().visible().front().number, here) << "the later order is in front";
 
     Spaces& spaces = Spaces::of(*world);
-    spaces.setDisplaySpaces(*world, {{"LAPTOP", 1, {{1}, {2}}}});
+    spaces.setDisplaySpaces({{"LAPTOP", 1, {{1}, {2}}}});
     // As before every switch: windows of no space yet join the shown one, unless on every space.
     WindowServer::of(*world).pinUnplaced(*Displays::of(*world).topLeftFrame("LAPTOP"), 1);
-    ASSERT_TRUE(spaces.switchSpace(*world, "LAPTOP", true));
-    const auto seen = windows().visible(*world);
+    ASSERT_TRUE(spaces.switchSpace("LAPTOP", true));
+    const auto seen = windows().visible();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].number, everywhere);
 }

@@ -46,12 +46,11 @@ protected:
         Displays::of(*world).setDisplays(
             {Display{.number = 1, .uuid = "LEFT", .frame = {0, 0, 1440, 900}},
              Display{.number = 2, .uuid = "RIGHT", .frame = {1440, 0, 1920, 1080}}});
-        spaces().setDisplaySpaces(*world,
-                                  {{"LEFT", 1, {{1}, {2}, {3, true}}}, {"RIGHT", 10, {{10}}}});
+        spaces().setDisplaySpaces({{"LEFT", 1, {{1}, {2}, {3, true}}}, {"RIGHT", 10, {{10}}}});
         Process& editor = world->addProcess(5, "org.example.editor", "Editor");
         window = world->makeNode<WindowNode>(5, 50);
-        window->moveTo(*world, {100, 200});
-        window->resizeTo(*world, {600, 400});
+        window->moveTo({100, 200});
+        window->resizeTo({600, 400});
         editor.application->appendChild(window);
         spaces().placeWindow(50, 1);
     }
@@ -62,8 +61,8 @@ protected:
     std::shared_ptr<WindowNode> addWindow(std::int64_t number, platform::CGRect frame,
                                           std::int64_t space) {
         auto made = world->makeNode<WindowNode>(5, number);
-        made->moveTo(*world, frame.origin);
-        made->resizeTo(*world, frame.size);
+        made->moveTo(frame.origin);
+        made->resizeTo(frame.size);
         world->process(5)->application->appendChild(made);
         spaces().placeWindow(number, space);
         return made;
@@ -124,15 +123,15 @@ TEST_F(SpacesTest, WindowServerAnswerHasOneEntryPerDisplayWithTheFullScreenMarke
 TEST_F(SpacesTest, NoOverviewOpensWhileTheDocksProcessIsGone) {
     Dock::install(*world);
     world->removeProcess(Dock::defaultPid);
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     EXPECT_FALSE(spaces().isShowing());
-    spaces().showAppExpose(*world);
+    spaces().showAppExpose();
     EXPECT_FALSE(spaces().isShowing());
     EXPECT_EQ(world->process(5)->application->children().size(), 1U) << "the editor's window";
 }
 
 TEST_F(SpacesTest, MissionControlHangsOneSpacesBarPerDisplayUnderTheDock) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     ASSERT_NE(Dock::of(*world), nullptr);
     const auto& dockChildren = world->process(Dock::defaultPid)->application->children();
     const auto overview = dockChildren.back();
@@ -154,13 +153,13 @@ TEST_F(SpacesTest, MissionControlHangsOneSpacesBarPerDisplayUnderTheDock) {
               platform::CGRect(200, 5, 160, 90));
 
     const auto button = spaces().buttonOf(2);
-    spaces().hide(*world);
+    spaces().hide();
     EXPECT_FALSE(spaces().isShowing());
     EXPECT_TRUE(button->isDestroyed());
     EXPECT_EQ(world->process(Dock::defaultPid)->application->children().size(),
               dockChildren.size());
 
-    spaces().showAppExpose(*world);
+    spaces().showAppExpose();
     EXPECT_TRUE(spaces().isShowing());
     EXPECT_EQ(spaces().barOf("LEFT"), nullptr);
 }
@@ -195,7 +194,7 @@ TEST_F(SpacesTest, HotKeyCarriesTheWindowWhoseTitleBarIsHeld) {
         {{300, 260}, 1},  // in the window's content
     };
     for (const Case& c : cases) {
-        spaces().setDisplaySpaces(*world, {{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
+        spaces().setDisplaySpaces({{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
         spaces().placeWindow(50, 1);
         post(CGEventType::leftMouseDown, c.press);
         pressKey(rightArrow, controlFn, c.press);
@@ -206,7 +205,7 @@ TEST_F(SpacesTest, HotKeyCarriesTheWindowWhoseTitleBarIsHeld) {
     }
 
     // The user's own press on the title bar, and the user's own hot key, carry the window too.
-    spaces().setDisplaySpaces(*world, {{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
+    spaces().setDisplaySpaces({{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
     spaces().placeWindow(50, 1);
     Hands& hands = Hands::of(*world);
     hands.movePointer({300, 210});
@@ -257,7 +256,7 @@ TEST_F(SpacesTest, TheUsersHotKeyFileReplacesTheDefault) {
 }
 
 TEST_F(SpacesTest, DraggingASpaceButtonOntoAnotherDisplaysBarMovesTheSpace) {
-    spaces().showMissionControl(*world);
+    spaces().showMissionControl();
     const auto button = spaces().buttonOf(2);
     const CGPoint start{280, 15};
     // Released on its own display's bar: stays.
@@ -284,10 +283,10 @@ TEST_F(SpacesTest, DraggingASpaceButtonOntoAnotherDisplaysBarMovesTheSpace) {
 }
 
 TEST_F(SpacesTest, MovingKeepsADisplaysLastSpaceAndReplacesItsCurrentOne) {
-    EXPECT_FALSE(spaces().moveSpace(*world, 10, "LEFT"));
-    EXPECT_FALSE(spaces().moveSpace(*world, 2, "LEFT"));
-    EXPECT_FALSE(spaces().moveSpace(*world, 2, "NOWHERE"));
-    EXPECT_TRUE(spaces().moveSpace(*world, 1, "RIGHT"));
+    EXPECT_FALSE(spaces().moveSpace(10, "LEFT"));
+    EXPECT_FALSE(spaces().moveSpace(2, "LEFT"));
+    EXPECT_FALSE(spaces().moveSpace(2, "NOWHERE"));
+    EXPECT_TRUE(spaces().moveSpace(1, "RIGHT"));
     EXPECT_EQ(currentOf("LEFT"), 2);
     EXPECT_EQ(currentOf("RIGHT"), 10);
     // Events posted to one process never reach the window server's shortcuts.
@@ -302,8 +301,8 @@ TEST_F(SpacesTest, MovingKeepsADisplaysLastSpaceAndReplacesItsCurrentOne) {
 // A switch shows the windows of the space and hides the others: it moves and resizes nothing.
 TEST_F(SpacesTest, SwitchingShowsAndHidesWindowsWithoutMovingThem) {
     auto second = world->makeNode<WindowNode>(5, 51);
-    second->moveTo(*world, {300, 300});
-    second->resizeTo(*world, {500, 300});
+    second->moveTo({300, 300});
+    second->resizeTo({500, 300});
     world->process(5)->application->appendChild(second);
     spaces().placeWindow(51, 2);
     scheduler().runUntilIdle();
@@ -332,7 +331,7 @@ TEST_F(SpacesTest, SwitchingShowsAndHidesWindowsWithoutMovingThem) {
         {true, {51}}, {false, {50}}, {true, {51}}};
     EXPECT_EQ(shown(), (std::vector<std::int64_t>{50}));
     for (const auto& [towardsRight, expected] : steps) {
-        ASSERT_TRUE(spaces().switchSpace(*world, "LEFT", towardsRight));
+        ASSERT_TRUE(spaces().switchSpace("LEFT", towardsRight));
         scheduler().runUntilIdle();
         EXPECT_EQ(shown(), expected);
         EXPECT_EQ(window->frame(), platform::CGRect(100, 200, 600, 400));
@@ -365,17 +364,17 @@ TEST_F(SpacesTest, ARemovedDisplaysWindowsComeOntoThePrimaryDisplay) {
     std::vector<std::shared_ptr<WindowNode>> windows;
     for (const Case& c : cases) {
         auto made = world->makeNode<WindowNode>(5, 60 + static_cast<std::int64_t>(windows.size()));
-        made->moveTo(*world, c.before.origin);
-        made->resizeTo(*world, c.before.size);
+        made->moveTo(c.before.origin);
+        made->resizeTo(c.before.size);
         world->process(5)->application->appendChild(made);
         spaces().placeWindow(made->windowNumber(), 10);
         windows.push_back(made);
     }
     auto full = world->makeNode<WindowNode>(5, 70);
-    full->moveTo(*world, {1600, 100});
-    full->resizeTo(*world, {600, 400});
+    full->moveTo({1600, 100});
+    full->resizeTo({600, 400});
     world->process(5)->application->appendChild(full);
-    full->setFullScreen(*world, true);
+    full->setFullScreen(true);
     scheduler().advance(1);
     ASSERT_TRUE(full->isFullScreen());
     const std::int64_t fullSpace = *spaces().spaceOfWindow(70);
@@ -439,13 +438,13 @@ TEST_F(SpacesTest, ARemovedDisplaysWindowsOfEveryLevelComeOver) {
 // on a display that exists: its own frame brought over as a window's would be.
 TEST_F(SpacesTest, LeavingFullScreenAfterItsDisplayWentReturnsOntoADisplay) {
     auto full = addWindow(70, {1600, 100, 600, 400}, 10);
-    full->setFullScreen(*world, true);
+    full->setFullScreen(true);
     scheduler().advance(1);
     ASSERT_TRUE(full->isFullScreen());
 
     ASSERT_TRUE(Displays::of(*world).removeDisplay(2));
     EXPECT_EQ(full->frame(), platform::CGRect(0, 0, 1440, 900));
-    full->setFullScreen(*world, false);
+    full->setFullScreen(false);
     scheduler().advance(1);
     ASSERT_FALSE(full->isFullScreen());
     EXPECT_EQ(full->frame(), platform::CGRect(160, 280, 600, 400));

@@ -68,7 +68,7 @@ protected:
         editorWindow->set("AXPosition", platform::CGPoint{100, 100});
         editorWindow->set("AXSize", platform::CGSize{800, 600});
         world->process(editorPid)->application->appendChild(editorWindow);
-        workspace(*world).activateNow(*world, editorPid);
+        workspace(*world).activateNow(editorPid);
 
         menu->addItem(MenuItem::make("Counter"));
         menu->delegate = delegate;
@@ -162,7 +162,7 @@ TEST_F(StatusBarTest, ALeftClickOpensTheMenuOnceItsDelegateWasToldAndTheMonitorS
     EXPECT_EQ(seen[0].window, item->button()->window());
     EXPECT_EQ(seen[0].locationInWindow, (platform::CGPoint{12.5, 12.5}));
     // Clicking the item activates nobody.
-    EXPECT_EQ(workspace(*world).frontmost(*world), editorPid);
+    EXPECT_EQ(workspace(*world).frontmost(), editorPid);
 
     // A click on the item again closes the menu; the open menu takes it.
     ASSERT_TRUE(hands().clickStatusItem(*item));
@@ -360,7 +360,7 @@ TEST_F(StatusBarTest, AnOpenMenuTakesAPressElsewhereAndClosesWithoutPassingItOn)
     viewerWindow->set("AXPosition", platform::CGPoint{1000, 500});
     viewerWindow->set("AXSize", platform::CGSize{300, 300});
     world->process(50)->application->appendChild(viewerWindow);
-    workspace(*world).activateNow(*world, editorPid);
+    workspace(*world).activateNow(editorPid);
 
     ASSERT_TRUE(hands().clickStatusItem(*item));
     scheduler().runUntilIdle();
@@ -369,12 +369,12 @@ TEST_F(StatusBarTest, AnOpenMenuTakesAPressElsewhereAndClosesWithoutPassingItOn)
     hands().releaseButton();
     scheduler().runUntilIdle();
     EXPECT_FALSE(bar().openMenu());
-    EXPECT_EQ(workspace(*world).frontmost(*world), editorPid)
+    EXPECT_EQ(workspace(*world).frontmost(), editorPid)
         << "the press closed the menu and went nowhere else";
 
     hands().pressButton();
     hands().releaseButton();
-    EXPECT_EQ(workspace(*world).frontmost(*world), 50) << "with the menu closed, it goes on";
+    EXPECT_EQ(workspace(*world).frontmost(), 50) << "with the menu closed, it goes on";
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ protected:
         node->set("AXTitle", "Window " + std::to_string(number));
         node->set("AXMinimized", false);
         node->setSettable("AXMinimized");
-        node->moveTo(*world, frame.origin);
-        node->resizeTo(*world, frame.size);
+        node->moveTo(frame.origin);
+        node->resizeTo(frame.size);
         process->application->appendChild(node);
         return node;
     }
@@ -105,7 +105,7 @@ TEST_F(TabsTest, EachShapeBuildsTheTreeItsApplicationsShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.barRole + std::string(" ") + std::to_string(c.labelDepth));
         auto owner = addWindow(40 + static_cast<int>(c.shape), {100, 100, 800, 600});
-        const TabStrip strip = tabs().addTabs(*world, owner, c.shape, {"One", "Two"});
+        const TabStrip strip = tabs().addTabs(owner, c.shape, {"One", "Two"});
         ASSERT_EQ(strip.tabs.size(), 2U);
         EXPECT_EQ(readString(strip.bar, "AXRole"), c.barRole);
         const auto& tab = strip.tabs[1];
@@ -125,14 +125,14 @@ TEST_F(TabsTest, EachShapeBuildsTheTreeItsApplicationsShow) {
         EXPECT_EQ(frameOf(tab), (CGRect{300, c.barTop, 200, Tabs::barHeight}));
         EXPECT_EQ(WindowServer::of(*world).hitTest({310, c.barTop + 5}, browserPid),
                   strip.labels[1]);
-        owner->moveTo(*world, {0, 50});
+        owner->moveTo({0, 50});
         EXPECT_EQ(frameOf(tab), (CGRect{200, c.barTop - 50, 200, Tabs::barHeight}));
-        owner->close(*world);
+        owner->close();
     }
 }
 
 TEST_F(TabsTest, WebContentHoldsATabLikeControlUnderAWebArea) {
-    const auto control = tabs().addWebContent(*world, window, {0, 80, 800, 520});
+    const auto control = tabs().addWebContent(window, {0, 80, 800, 520});
     EXPECT_EQ(readString(control, "AXSubrole"), "AXTabButton");
     bool underWebArea = false;
     for (auto node = control->parent(); node; node = node->parent())
@@ -143,8 +143,7 @@ TEST_F(TabsTest, WebContentHoldsATabLikeControlUnderAWebArea) {
 }
 
 TEST_F(TabsTest, DraggingATabOutOfItsBarDetachesItAfterTheLatency) {
-    const TabStrip strip =
-        tabs().addTabs(*world, window, TabTreeShape::browser, {"News", "Mail", "Maps"});
+    const TabStrip strip = tabs().addTabs(window, TabTreeShape::browser, {"News", "Mail", "Maps"});
     drag(centre(strip.labels[1]), {400, 183});
     scheduler().advance(0.1);
     EXPECT_TRUE(tabs().isDetachPending());
@@ -167,14 +166,14 @@ TEST_F(TabsTest, DraggingATabOutOfItsBarDetachesItAfterTheLatency) {
 }
 
 TEST_F(TabsTest, ADragThatStaysNearItsBarOrMovesTheOnlyTabDetachesNothing) {
-    const TabStrip strip = tabs().addTabs(*world, window, TabTreeShape::native, {"A", "B"});
+    const TabStrip strip = tabs().addTabs(window, TabTreeShape::native, {"A", "B"});
     // The bar runs from 128 to 158; the drag must end more than 40 points past it.
     drag(centre(strip.labels[0]), {200, 190});
     scheduler().advance(1);
     EXPECT_EQ(windows().size(), 1U);
 
     auto single = addWindow(35, {900, 100, 400, 300});
-    const TabStrip only = tabs().addTabs(*world, single, TabTreeShape::native, {"Only"});
+    const TabStrip only = tabs().addTabs(single, TabTreeShape::native, {"Only"});
     drag(centre(only.labels[0]), {1000, 400});
     scheduler().advance(1);
     EXPECT_EQ(windows().size(), 2U);
@@ -187,7 +186,7 @@ TEST_F(TabsTest, ADragThatStaysNearItsBarOrMovesTheOnlyTabDetachesNothing) {
 }
 
 TEST_F(TabsTest, EscapeDuringTheWaitCancelsTheDetach) {
-    const TabStrip strip = tabs().addTabs(*world, window, TabTreeShape::browser, {"A", "B"});
+    const TabStrip strip = tabs().addTabs(window, TabTreeShape::browser, {"A", "B"});
     drag(centre(strip.labels[1]), {400, 300});
     scheduler().advance(0.1);
     ASSERT_TRUE(tabs().isDetachPending());
@@ -200,7 +199,7 @@ TEST_F(TabsTest, EscapeDuringTheWaitCancelsTheDetach) {
 }
 
 TEST_F(TabsTest, AMiddleClickClosesTheTabAndTheLastTabItsWindow) {
-    const TabStrip strip = tabs().addTabs(*world, window, TabTreeShape::browser, {"A", "B"});
+    const TabStrip strip = tabs().addTabs(window, TabTreeShape::browser, {"A", "B"});
     const CGPoint a = centre(strip.labels[0]);
     const CGPoint b = centre(strip.labels[1]);
 

@@ -27,8 +27,8 @@ protected:
         window = world->makeNode<WindowNode>(
             12, 34, WindowLimits{.minimum = CGSize{200, 100}, .maximum = CGSize{1000, 800}});
         window->set("AXTitle", "Notes");
-        window->moveTo(*world, {10, 20});
-        window->resizeTo(*world, {400, 300});
+        window->moveTo({10, 20});
+        window->resizeTo({400, 300});
         process.application->appendChild(window);
     }
 
@@ -82,8 +82,8 @@ TEST_F(WindowNodeTest, WritesMoveAndResizeWithinTheLimitsAndNotify) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        window->moveTo(*world, {10, 20});
-        window->resizeTo(*world, {400, 300});
+        window->moveTo({10, 20});
+        window->resizeTo({400, 300});
         scheduler().runUntilIdle();
         writes = [&] { c.write(window->element()); };
         EXPECT_EQ(notifications(), c.heard);
@@ -196,14 +196,14 @@ TEST_F(WindowNodeTest, FullScreenFillsTheDisplayAndEnteringAndLeavingItTakeTime)
     });
     world->component<Timing>().fullScreenEnter = 0.3;
     world->component<Timing>().fullScreenExit = 0.15;
-    Spaces::of(*world).setDisplaySpaces(*world, {{"a", 1, {{1}}}, {"b", 5, {{5}, {7, true}}}});
+    Spaces::of(*world).setDisplaySpaces({{"a", 1, {{1}}}, {"b", 5, {{5}, {7, true}}}});
     const auto spacesOfB = [&] { return *Spaces::of(*world).displaySpaces("b"); };
     const ax::Element w = window->element();
     const ax::Element app = world->process(12)->application->element();
     EXPECT_EQ(ax::setAttributeValue(w, "AXFullScreen", true), ax::attributeUnsupported);
     window->set("AXFullScreen", false);
     window->setSettable("AXFullScreen");
-    window->moveTo(*world, {1500, 50});  // centre on the second display
+    window->moveTo({1500, 50});  // centre on the second display
     scheduler().runUntilIdle();
 
     // The observer's full-screen branches run on the resize notifications of both changes.

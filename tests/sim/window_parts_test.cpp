@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(WindowPartsTest, TitleBarButtonsAreCentredInTheBandAndNamedByTheWindow) {
-    const auto buttons = WindowParts::addTitleBarButtons(*world, window, {.height = 28});
+    const auto buttons = WindowParts::of(*world).addTitleBarButtons(window, {.height = 28});
     // Midpoint (28 - 1) / 2 = 13.5 below the top edge, 14 x 16 points, 20 apart.
     EXPECT_EQ(frameOf(buttons.close), (CGRect{107, 105.5, 14, 16}));
     EXPECT_EQ(frameOf(buttons.minimize), (CGRect{127, 105.5, 14, 16}));
@@ -84,10 +84,10 @@ TEST_F(WindowPartsTest, TitleBarButtonsAreCentredInTheBandAndNamedByTheWindow) {
 }
 
 TEST_F(WindowPartsTest, PartsFollowTheirWindow) {
-    const auto buttons = WindowParts::addTitleBarButtons(*world, window);
-    const auto toolbar = WindowParts::addToolbar(*world, window, 28, 52, {"Back"});
-    window->moveTo(*world, {300, 200});
-    window->resizeTo(*world, {500, 400});
+    const auto buttons = WindowParts::of(*world).addTitleBarButtons(window);
+    const auto toolbar = WindowParts::of(*world).addToolbar(window, 28, 52, {"Back"});
+    window->moveTo({300, 200});
+    window->resizeTo({500, 400});
     settle();
     EXPECT_EQ(frameOf(buttons.close).origin, (CGPoint{307, 205.5}));
     EXPECT_EQ(frameOf(toolbar), (CGRect{300, 228, 500, 52}));
@@ -95,7 +95,8 @@ TEST_F(WindowPartsTest, PartsFollowTheirWindow) {
 }
 
 TEST_F(WindowPartsTest, AnEnabledCloseButtonClosesItsWindowADisabledOneDoesNothing) {
-    const auto disabled = WindowParts::addTitleBarButtons(*world, window, {.closeEnabled = false});
+    const auto disabled =
+        WindowParts::of(*world).addTitleBarButtons(window, {.closeEnabled = false});
     EXPECT_EQ(ax::performAction(disabled.close->element(), "AXPress"), ax::success);
     EXPECT_FALSE(window->isDestroyed());
 
@@ -103,7 +104,7 @@ TEST_F(WindowPartsTest, AnEnabledCloseButtonClosesItsWindowADisabledOneDoesNothi
     other->set("AXPosition", CGPoint{0, 0});
     other->set("AXSize", platform::CGSize{200, 200});
     world->process(editorPid)->application->appendChild(other);
-    const auto enabled = WindowParts::addTitleBarButtons(*world, other);
+    const auto enabled = WindowParts::of(*world).addTitleBarButtons(other);
     EXPECT_EQ(ax::performAction(enabled.close->element(), "AXPress"), ax::success);
     settle();
     EXPECT_TRUE(other->isDestroyed());
@@ -111,15 +112,16 @@ TEST_F(WindowPartsTest, AnEnabledCloseButtonClosesItsWindowADisabledOneDoesNothi
 
 TEST_F(WindowPartsTest, TheZoomButtonIsNoFullScreenButton) {
     const auto buttons =
-        WindowParts::addTitleBarButtons(*world, window, {.green = GreenButton::zoom});
+        WindowParts::of(*world).addTitleBarButtons(window, {.green = GreenButton::zoom});
     EXPECT_EQ(textOf(buttons.green, "AXSubrole"), "AXZoomButton");
     EXPECT_FALSE(read(window, "AXFullScreenButton"));
     EXPECT_EQ(elementOf(window, "AXZoomButton"), buttons.green->element());
 }
 
 TEST_F(WindowPartsTest, PopoversAndMenusLieInsideTheWindow) {
-    const auto popover = WindowParts::addPopover(*world, window, {100, 30, 150, 60});
-    const auto menu = WindowParts::addMenu(*world, window, {300, 30, 100, 60}, {"Copy", "Paste"});
+    const auto popover = WindowParts::of(*world).addPopover(window, {100, 30, 150, 60});
+    const auto menu =
+        WindowParts::of(*world).addMenu(window, {300, 30, 100, 60}, {"Copy", "Paste"});
     EXPECT_EQ(frameOf(popover), (CGRect{200, 130, 150, 60}));
     EXPECT_EQ(hit(CGPoint{205, 135}), popover);
     EXPECT_EQ(hit(CGPoint{275, 160}), popover->children()[0]);
@@ -131,7 +133,7 @@ TEST_F(WindowPartsTest, PopoversAndMenusLieInsideTheWindow) {
 class MenuBarTest : public WindowPartsTest {};
 
 TEST_F(MenuBarTest, TheFrontApplicationsMenuBarLiesAboveTheVisibleFrame) {
-    const auto bar = MenuBar::add(*world, editorPid, {"File", "Edit"});
+    const auto bar = MenuBar::of(*world).add(editorPid, {"File", "Edit"});
     ASSERT_EQ(bar.items.size(), 4U);
     EXPECT_EQ(textOf(bar.items[1], "AXTitle"), "Editor");
     EXPECT_EQ(frameOf(bar.bar), (CGRect{0, 0, 1440, 25}));
@@ -142,7 +144,7 @@ TEST_F(MenuBarTest, TheFrontApplicationsMenuBarLiesAboveTheVisibleFrame) {
 
     // Another application in front: its element answers there, for it has no bar of its own.
     world->addProcess(30, "org.example.other", "Other");
-    workspace(*world).activateNow(*world, 30);
+    workspace(*world).activateNow(30);
     EXPECT_EQ(hit(CGPoint{1000, 10}), world->process(30)->application);
 }
 
@@ -150,7 +152,7 @@ TEST_F(MenuBarTest, TheBarLiesOnTheDisplayUnderThePointer) {
     Displays::of(*world).setDisplays(
         {{.number = 1, .uuid = "LAPTOP", .frame = {0, 0, 1440, 900}, .menuBarHeight = 25},
          {.number = 2, .uuid = "RIGHT", .frame = {1440, 0, 1920, 1080}, .menuBarHeight = 30}});
-    const auto bar = MenuBar::add(*world, editorPid, {"File"});
+    const auto bar = MenuBar::of(*world).add(editorPid, {"File"});
     InputDevices::of(*world).movePointer({2000, 500});
     // The right display's top is 180 points above the laptop's in top-left coordinates.
     EXPECT_EQ(frameOf(bar.bar), (CGRect{1440, -180, 1920, 30}));
@@ -158,11 +160,11 @@ TEST_F(MenuBarTest, TheBarLiesOnTheDisplayUnderThePointer) {
 }
 
 TEST_F(MenuBarTest, StatusItemsLieRightToLeftInFrontOfTheBar) {
-    const auto bar = MenuBar::add(*world, editorPid, {"File"});
+    const auto bar = MenuBar::of(*world).add(editorPid, {"File"});
     world->addProcess(clockPid, "org.example.clock", "Clock");
     workspace(*world).info(clockPid).activationPolicy = platform::ActivationPolicy::accessory;
-    const auto first = MenuBar::addStatusItem(*world, clockPid, "12:00");
-    const auto second = MenuBar::addStatusItem(*world, clockPid, "Wi");
+    const auto first = MenuBar::of(*world).addStatusItem(clockPid, "12:00");
+    const auto second = MenuBar::of(*world).addStatusItem(clockPid, "Wi");
     EXPECT_EQ(frameOf(first).maxX(), 1430);
     EXPECT_EQ(frameOf(second).maxX(), frameOf(first).minX());
     EXPECT_EQ(textOf(first, "AXSubrole"), "AXMenuExtra");

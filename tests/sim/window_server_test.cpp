@@ -41,7 +41,7 @@ struct InterleavedDesktop {
     InterleavedDesktop() {
         Displays::of(*world).setDisplays(
             {Display{.number = 1, .uuid = "MAIN", .frame = {0, 0, 1440, 900}}});
-        Spaces::of(*world).setDisplaySpaces(*world, {{"MAIN", 1, {{1}, {2}}}});
+        Spaces::of(*world).setDisplaySpaces({{"MAIN", 1, {{1}, {2}}}});
         world->addProcess(serverViewerPid, "org.example.viewer", "Viewer");
         world->addProcess(serverEditorPid, "org.example.editor", "Editor");
         add("b2", serverViewerPid, 22, {50, 50, 900, 700});
@@ -59,8 +59,8 @@ struct InterleavedDesktop {
         window->set("AXTitle", name);
         window->set("AXMinimized", false);
         window->setSettable("AXMinimized");
-        window->moveTo(*world, frame.origin);
-        window->resizeTo(*world, frame.size);
+        window->moveTo(frame.origin);
+        window->resizeTo(frame.size);
         world->process(pid)->application->appendChild(window);
         windows[name] = window;
     }
@@ -130,29 +130,25 @@ TEST_F(WindowServerTest, WhatIsSeenHitAndFocusedFollowsEveryChangeOfVisibility) 
     const std::vector<Case> cases = {
         {"as built", [](InterleavedDesktop&) {}, "a1", "b2", {"a1", "b1", "a2", "b2"}, "a1"},
         {"the front window minimised",
-         [](InterleavedDesktop& t) { t.windows.at("a1")->setMinimized(*t.world, true); },
+         [](InterleavedDesktop& t) { t.windows.at("a1")->setMinimized(true); },
          "b1",
          "b2",
          {"b1", "a2", "b2"},
          "a2"},
         {"the back window minimised",
-         [](InterleavedDesktop& t) { t.windows.at("b2")->setMinimized(*t.world, true); },
+         [](InterleavedDesktop& t) { t.windows.at("b2")->setMinimized(true); },
          "a1",
          "",
          {"a1", "b1", "a2"},
          "a1"},
         {"the active application hidden",
-         [](InterleavedDesktop& t) {
-             workspace(*t.world).setHidden(*t.world, serverEditorPid, true);
-         },
+         [](InterleavedDesktop& t) { workspace(*t.world).setHidden(serverEditorPid, true); },
          "b1",
          "b2",
          {"b1", "b2"},
          "b1"},
         {"the other application hidden",
-         [](InterleavedDesktop& t) {
-             workspace(*t.world).setHidden(*t.world, serverViewerPid, true);
-         },
+         [](InterleavedDesktop& t) { workspace(*t.world).setHidden(serverViewerPid, true); },
          "a1",
          "",
          {"a1", "a2"},
@@ -166,7 +162,7 @@ TEST_F(WindowServerTest, WhatIsSeenHitAndFocusedFollowsEveryChangeOfVisibility) 
         {"the display switched to the space of the front windows",
          [&](InterleavedDesktop& t) {
              spaceOf({"a1", "b1"}, 2)(t);
-             Spaces::of(*t.world).switchSpace(*t.world, "MAIN", true);
+             Spaces::of(*t.world).switchSpace("MAIN", true);
          },
          "a1",
          "",
@@ -176,20 +172,20 @@ TEST_F(WindowServerTest, WhatIsSeenHitAndFocusedFollowsEveryChangeOfVisibility) 
          [&](InterleavedDesktop& t) {
              spaceOf({"a1", "a2"}, 1)(t);
              spaceOf({"b1", "b2"}, 2)(t);
-             Spaces::of(*t.world).switchSpace(*t.world, "MAIN", true);
+             Spaces::of(*t.world).switchSpace("MAIN", true);
          },
          "b1",
          "b2",
          {"b1", "b2"},
          "b1"},
         {"the front window closed",
-         [](InterleavedDesktop& t) { t.windows.at("a1")->close(*t.world); },
+         [](InterleavedDesktop& t) { t.windows.at("a1")->close(); },
          "b1",
          "b2",
          {"b1", "a2", "b2"},
          "a2"},
         {"the viewer activated",
-         [](InterleavedDesktop& t) { workspace(*t.world).activateNow(*t.world, serverViewerPid); },
+         [](InterleavedDesktop& t) { workspace(*t.world).activateNow(serverViewerPid); },
          "b1",
          "b2",
          {"b1", "b2", "a1", "a2"},
@@ -210,8 +206,8 @@ TEST_F(WindowServerTest, AClickThroughWindowAboveEverythingIsNeverHit) {
     Process& program = world->programProcess();
     auto tooltip = world->makeNode<WindowNode>(program.pid, server().allocateNumber());
     tooltip->set("AXTitle", "tooltip");
-    tooltip->moveTo(*world, {0, 0});
-    tooltip->resizeTo(*world, {1440, 900});
+    tooltip->moveTo({0, 0});
+    tooltip->resizeTo({1440, 900});
     program.application->appendChild(tooltip);
     server().setOptions(
         *tooltip,
@@ -222,7 +218,7 @@ TEST_F(WindowServerTest, AClickThroughWindowAboveEverythingIsNeverHit) {
     EXPECT_EQ(hitAt({1400, 880}), "") << "nothing else lies there";
     // It is on screen, above everything, on every space.
     EXPECT_EQ(onScreen(), (std::vector<std::string>{"tooltip", "a1", "b1", "a2", "b2"}));
-    Spaces::of(*world).switchSpace(*world, "MAIN", true);
+    Spaces::of(*world).switchSpace("MAIN", true);
     EXPECT_EQ(onScreen(), (std::vector<std::string>{"tooltip"}));
 
     // The same window, when it takes the pointer, takes every point.
@@ -231,8 +227,7 @@ TEST_F(WindowServerTest, AClickThroughWindowAboveEverythingIsNeverHit) {
         {.level = windowLevel::assistiveTechHigh, .clickThrough = false, .allSpaces = true});
     EXPECT_EQ(hitAt(probe), "tooltip");
     EXPECT_EQ(ax::getPid(tooltip->element()).value(), World::defaultProgramPid);
-    EXPECT_EQ(workspace(*world).frontmost(*world), serverEditorPid)
-        << "the program never comes forward";
+    EXPECT_EQ(workspace(*world).frontmost(), serverEditorPid) << "the program never comes forward";
 }
 
 TEST_F(WindowServerTest, NewWindowsOpenInFrontOfTheirApplicationBehindTheApplicationsInFront) {
@@ -240,9 +235,9 @@ TEST_F(WindowServerTest, NewWindowsOpenInFrontOfTheirApplicationBehindTheApplica
     add("a3", serverEditorPid, 13, {0, 0, 10, 10});
     EXPECT_EQ(onScreen(), (std::vector<std::string>{"a3", "a1", "b3", "b1", "a2", "b2"}));
     // Raising a window brings it where its application's front window stands.
-    windows.at("a2")->makeMain(*world);
+    windows.at("a2")->makeMain();
     EXPECT_EQ(onScreen(), (std::vector<std::string>{"a2", "a3", "a1", "b3", "b1", "b2"}));
-    windows.at("b2")->makeMain(*world);
+    windows.at("b2")->makeMain();
     EXPECT_EQ(onScreen(), (std::vector<std::string>{"a2", "a3", "a1", "b2", "b3", "b1"}));
 }
 
@@ -319,8 +314,8 @@ TEST_F(WindowServerTest, TheProgramsFrameWritesLeaveTheTitleBarReachable) {
         Displays::of(*world).setDisplays({laptop, external});
         if (c.externalGone)
             Displays::of(*world).removeDisplay(2);
-        window->moveTo(*world, {100, 100});
-        window->resizeTo(*world, {400, 300});
+        window->moveTo({100, 100});
+        window->resizeTo({400, 300});
         ASSERT_EQ(ax::setAttributeValue(window->element(), "AXPosition", c.written), ax::success);
         EXPECT_EQ(window->position(), c.origin);
     }
@@ -360,7 +355,7 @@ TEST_F(WindowServerTest, LookupsOfOneWindowAgreeWithTheOrderThroughEveryChange) 
         {"the viewer at the back",
          [&] { world->bringToBack(serverViewerPid); },
          {"a2", "a1", "b2", "b1"}},
-        {"a window closed", [&] { windows.at("a1")->close(*world); }, {"a2", "b2", "b1"}},
+        {"a window closed", [&] { windows.at("a1")->close(); }, {"a2", "b2", "b1"}},
         {"a window on a higher level",
          [&] { server().setOptions(*windows.at("b1"), {.level = 3, .clickThrough = false}); },
          {"b1", "a2", "b2"}},

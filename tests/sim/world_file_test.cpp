@@ -315,7 +315,7 @@ TEST_F(WorldFileTest, TabBarsLoadDetachAndLoadBack) {
     ASSERT_TRUE(two);
     EXPECT_EQ(answer<std::string>(ax::copyAttributeValue(two->element(), "AXTitle")), "Two");
     Tabs& tabs = world->component<Tabs>();
-    tabs.releaseDragged(*world, two, {900, 700});
+    tabs.releaseDragged(two, {900, 700});
     scheduler().advance(1);
 
     const Json dumped = dumpWorld(*world);
@@ -376,7 +376,7 @@ TEST_F(WorldFileTest, WindowPartsMenuBarsAndStatusItemsLoadFollowTheirPlaceAndDu
     EXPECT_EQ(world->component<Tabs>().barFrame(dynamic_cast<const WindowNode&>(*node("w"))),
               platform::CGRect(100, 220, 600, Tabs::barHeight));
     // The parts follow their window.
-    std::dynamic_pointer_cast<WindowNode>(node("w"))->moveTo(*world, {300, 200});
+    std::dynamic_pointer_cast<WindowNode>(node("w"))->moveTo({300, 200});
     EXPECT_EQ(frame("popover"), platform::CGRect(400, 260, 150, 60));
     EXPECT_EQ(frame("close").origin, (platform::CGPoint{close.minX() + 200, close.minY() + 100}));
     // The menu bar: the system's menu, the application's, then the file's; the status items at
@@ -414,9 +414,9 @@ TEST_F(WorldFileTest, WindowPartsMenuBarsAndStatusItemsLoadFollowTheirPlaceAndDu
     made->set("AXPosition", platform::CGPoint{100, 100});
     made->set("AXSize", platform::CGSize{600, 400});
     coded->process(7)->application->appendChild(made);
-    WindowParts::addToolbar(*coded, made, 0, 52, {"Back", "Share"});
-    WindowParts::addTitleBarButtons(
-        *coded, made, {.height = 52, .green = GreenButton::zoom, .closeEnabled = false});
+    WindowParts::of(*coded).addToolbar(made, 0, 52, {"Back", "Share"});
+    WindowParts::of(*coded).addTitleBarButtons(
+        made, {.height = 52, .green = GreenButton::zoom, .closeEnabled = false});
     const Json codedDump = dumpWorld(*coded);
     const Json& codedWindow = codedDump["processes"][0]["children"][0]["window"];
     ASSERT_EQ(codedWindow["parts"].size(), 2u) << codedDump.dump(2);

@@ -136,7 +136,7 @@ TEST_F(SimWorldTest, AWindowsNumberIsOneRoundTripToItsApplication) {
     world->process(42)->hung = true;
     EXPECT_EQ(ax::getWindow(numbered->element()).error(), ax::cannotComplete);
     world->process(42)->hung = false;
-    numbered->close(*world);
+    numbered->close();
     EXPECT_EQ(ax::getWindow(numbered->element()).error(), ax::invalidUIElement);
 }
 
@@ -453,7 +453,7 @@ TEST_F(SimWorldTest, AClosedWindowsWholeSubtreeIsInvalid) {
     closing->appendChild(group);
     world->process(42)->application->appendChild(closing);
     ASSERT_TRUE(ax::copyAttributeValue(text->element(), "AXRole").ok());
-    closing->close(*world);
+    closing->close();
     for (const auto& node : {std::shared_ptr<Node>(closing), group, text}) {
         EXPECT_EQ(ax::copyAttributeValue(node->element(), "AXRole").error(), ax::invalidUIElement)
             << node->role();

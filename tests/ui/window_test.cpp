@@ -36,7 +36,7 @@ class WindowTest : public testing::UiWorldTest {
 protected:
     sim::ProgramWindows& desktop() { return sim::ProgramWindows::of(*world); }
     std::optional<sim::ProgramWindow> seen(const Window& window) {
-        for (const auto& shown : desktop().visible(*world)) {
+        for (const auto& shown : desktop().visible()) {
             if (shown.number == window.windowNumber())
                 return shown;
         }

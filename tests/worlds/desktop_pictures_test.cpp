@@ -194,7 +194,7 @@ TEST_F(DesktopPicturesTest, AScaledDownProgramWindowKeepsItsStrokes) {
     sim::ProgramWindows& windows = sim::ProgramWindows::of(*world);
     const int width = 300;
     const int height = 100;
-    const auto number = windows.create(*world, {}, {100, 100, width, height});
+    const auto number = windows.create({}, {100, 100, width, height});
     windows.setContent(number, [] {
         platform::ProgramWindowPixels pixels{width, height, {}};
         for (int y = 0; y < height; ++y)
@@ -202,7 +202,7 @@ TEST_F(DesktopPicturesTest, AScaledDownProgramWindowKeepsItsStrokes) {
                 pixels.argb.push_back(x % 4 == 1 ? 0xFF000000u : 0xFFFFFFFFu);
         return pixels;
     });
-    windows.orderFront(*world, number);
+    windows.orderFront(number);
     ASSERT_FALSE(writeDesktopPicture(*world, folder / "lines.png"));
     const QImage shot = picture("lines");
     ASSERT_EQ(shot.width(), 3200);
@@ -227,7 +227,7 @@ TEST_F(DesktopPicturesTest, WhatAProgramWindowPaintsBesideItsFrameLiesBesideIt) 
     sim::Displays::of(*world).setDisplays(
         {sim::Display{.number = 1, .uuid = "WIDE", .frame = {0, 0, 3360, 400}}});
     sim::ProgramWindows& windows = sim::ProgramWindows::of(*world);
-    const auto number = windows.create(*world, {}, {100, 100, 300, 100});
+    const auto number = windows.create({}, {100, 100, 300, 100});
     // The window in blue, a popover in red 100 points right of it and 20 below its top.
     windows.setContent(number, [] {
         const int width = 400;
@@ -243,7 +243,7 @@ TEST_F(DesktopPicturesTest, WhatAProgramWindowPaintsBesideItsFrameLiesBesideIt) 
         pixels.frameTop = 20;
         return pixels;
     });
-    windows.orderFront(*world, number);
+    windows.orderFront(number);
     ASSERT_FALSE(writeDesktopPicture(*world, folder / "beside.png"));
     const QImage shot = picture("beside");
 
@@ -282,8 +282,8 @@ TEST_F(DesktopPicturesTest, TheBarShowsTheProgramsItemAndWindowsTheirTabs) {
         std::vector{platform::MenuItem::make("Zoral"), platform::MenuItem::make("Help")});
     sim::workspace(*world).info(world->programPid()).activationPolicy =
         platform::ActivationPolicy::regular;
-    sim::workspace(*world).activateNow(*world, world->programPid());
-    ASSERT_TRUE(sim::MainMenu::isShown(*world));
+    sim::workspace(*world).activateNow(world->programPid());
+    ASSERT_TRUE(sim::MainMenu::of(*world).isShown());
     const auto item =
         sim::SystemStatusBar::of(*world).statusItemWithLength(platform::squareStatusItemLength);
     item->button()->setImage("MenuBarIcon");

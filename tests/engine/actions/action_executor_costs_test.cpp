@@ -118,11 +118,11 @@ Origin onSnappedFront(T& t) {
     return t.originOn(t.front);
 }
 Origin onFullScreenFront(T& t) {
-    t.front->setFullScreen(*t.world, true);
+    t.front->setFullScreen(true);
     return t.originOn(t.front);
 }
 Origin onMinimizedFront(T& t) {
-    t.front->setMinimized(*t.world, true);
+    t.front->setMinimized(true);
     return t.originOn(t.front);
 }
 // The editor's Dock tile, the viewer in front.
@@ -138,15 +138,15 @@ Origin onEditorTileAfterMinimizing(T& t) {
     return onEditorTile(t);
 }
 Origin onEditorTileAllMinimized(T& t) {
-    t.front->setMinimized(*t.world, true);
-    t.back->setMinimized(*t.world, true);
+    t.front->setMinimized(true);
+    t.back->setMinimized(true);
     return onEditorTile(t);
 }
 Origin onSecondTab(T& t) {
     return t.tabOrigin(1);
 }
 Origin onMinimizedBacksTile(T& t) {
-    t.back->setMinimized(*t.world, true);
+    t.back->setMinimized(true);
     t.settle(1);
     return t.minDockItemOrigin(t.back);
 }

@@ -88,7 +88,7 @@ TEST_F(ActionExecutorTest, WithoutItsOperandAnActionDoesNothing) {
         {Action(Kind::cmdNew), Missing::application, true},
     };
     // Every other operand is there, so an action that reached for the wrong one would act.
-    back->setMinimized(*world, true);
+    back->setMinimized(true);
     settle(1);
     Origin full = tabOrigin(1);
     full.window = windowOf(front);
@@ -299,7 +299,7 @@ const std::vector<ActingRow> actingRows{
      }},
     {"minimizeFS",
      [](T& t) {
-         t.front->setFullScreen(*t.world, true);
+         t.front->setFullScreen(true);
          t.settle(1);
          performUnchanged(t, t.originOn(t.front), Action(Kind::minimizeFS));
          t.settle(2);
@@ -414,8 +414,8 @@ const std::vector<ActingRow> actingRows{
      }},
     {"unminimizeAll",
      [](T& t) {
-         t.front->setMinimized(*t.world, true);
-         t.back->setMinimized(*t.world, true);
+         t.front->setMinimized(true);
+         t.back->setMinimized(true);
          t.world->bringToFront(T::viewerPid);
          t.settle(1);
          performUnchanged(t, t.originOn(t.front), Action(Kind::unminimizeAll));
@@ -426,7 +426,7 @@ const std::vector<ActingRow> actingRows{
      }},
     {"unminimizeFromPreview",
      [](T& t) {
-         t.back->setMinimized(*t.world, true);
+         t.back->setMinimized(true);
          t.settle(1);
          const Origin origin = t.minDockItemOrigin(t.back);
          ASSERT_TRUE(origin.minDockItem);
@@ -523,8 +523,8 @@ TEST_F(ActionExecutorTest, CloseOfASnappedWindowUnsnapsItFirstAndClosesItAFifthO
 }
 
 TEST_F(ActionExecutorTest, MinimizeNextWithNothingLeftToMinimiseDoesNothing) {
-    front->setMinimized(*world, true);
-    back->setMinimized(*world, true);
+    front->setMinimized(true);
+    back->setMinimized(true);
     settle(1);
     world->resetRoundTrips();
     const auto [after, flag] = perform(originOn(front), Action(Kind::minimizeNext));
@@ -552,7 +552,7 @@ TEST_F(ActionExecutorTest, TheScreenAndDesktopOperationsRunOnTheGlobalQueue) {
     for (const Row& row : rows) {
         SCOPED_TRACE(platform::caseName(row.kind));
         for (const auto& node : {front, viewerWindow})
-            node->setMinimized(*world, row.startsMinimized);
+            node->setMinimized(row.startsMinimized);
         settle(1);
         const Origin origin = originOn(front);
         world->resetRoundTrips();
@@ -618,11 +618,11 @@ TEST_F(ActionExecutorTest, ADetachedTabOfAnotherApplicationLeavesTheOriginAndGiv
 
 TEST_F(ActionExecutorTest, AWaitingActionWhoseOperationFailsGivesFalse) {
     // The minimised window's tile goes before it is pressed: the focus never moves.
-    back->setMinimized(*world, true);
+    back->setMinimized(true);
     settle(1);
     const Origin origin = minDockItemOrigin(back);
     ASSERT_TRUE(origin.minDockItem);
-    back->setMinimized(*world, false);
+    back->setMinimized(false);
     settle(1);
     const auto [after, flag] = perform(origin, Action(Kind::unminimizeFromPreview));
     EXPECT_FALSE(flag);

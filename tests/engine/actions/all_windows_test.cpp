@@ -151,7 +151,7 @@ TEST_F(AllWindowsTest, UnminimizeLastBringsBackTheWindowOfTheScreenMinimisedLast
         EXPECT_FALSE(nodes[1 - minimisedLast]->isMinimized());
         settle(1);
         for (const auto& node : nodes)
-            node->close(*world);
+            node->close();
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(AllWindowsTest, TheFourBulkOperationsRunOnAGlobalQueue) {
     const std::string global = platform::DispatchQueue::global().label();
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
-        node->setMinimized(*world, row.startsMinimized);
+        node->setMinimized(row.startsMinimized);
         settle();
         world->resetRoundTrips();
 

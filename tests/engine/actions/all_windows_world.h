@@ -32,7 +32,7 @@ protected:
     std::shared_ptr<sim::WindowNode> addMinimizedWindow(const CGRect& frame,
                                                         platform::ProcessId pid = editorPid) {
         auto node = addWindow(frame, {}, pid);
-        node->setMinimized(*world, true);
+        node->setMinimized(true);
         return node;
     }
     static std::shared_ptr<desktop::Application> application(platform::ProcessId pid) {

@@ -69,14 +69,14 @@ public:
     ExecutorWorldTest() {
         sim::Dock::install(*world);
         sim::Spaces::of(*world).setDisplaySpaces(
-            *world, {{"LAPTOP", 1, {{1}, {2}}}, {"EXTERNAL", 10, {{10}}}});
+            {{"LAPTOP", 1, {{1}, {2}}}, {"EXTERNAL", 10, {{10}}}});
         world->addProcess(browserPid, "com.google.Chrome", "Browser");
         back = addWindow({300, 300, 500, 300});
         front = addWindow(onLaptop);
         viewerWindow = addWindow(onExternal, {}, viewerPid);
         browserWindow = addWindow({750, 450, 650, 400}, {}, browserPid);
-        strip = sim::Tabs::install(*world).addTabs(*world, browserWindow,
-                                                   sim::TabTreeShape::browser, {"One", "Two"});
+        strip = sim::Tabs::install(*world).addTabs(browserWindow, sim::TabTreeShape::browser,
+                                                   {"One", "Two"});
         world->bringToFront(editorPid);
         input().movePointer({onLaptop.midX(), onLaptop.minY() + 10});
         settle();
@@ -118,7 +118,7 @@ public:
     }
     // The button of the space in Mission Control's spaces bar, Mission Control showing.
     Origin spaceOrigin(std::int64_t id) const {
-        sim::Spaces::of(*world).showMissionControl(*world);
+        sim::Spaces::of(*world).showMissionControl();
         Origin origin = makeOrigin(OriginType::mcSpace);
         origin.screen = screen(0);
         origin.space = desktop::MissionControlSpace::make(

@@ -136,7 +136,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
         // --- Toolbar and traffic lights: the window's own gestures
         {"toolbar scroll right snaps the right half",
          [](T& t) {
-             sim::WindowParts::addToolbar(*t.world, t.front, 28, 38, {"Back", "Share"});
+             sim::WindowParts::of(*t.world).addToolbar(t.front, 28, 38, {"Back", "Share"});
          },
          [](T& t) {
              t.play({T::frameOf(t.front).maxX() - 40, T::frameOf(t.front).minY() + 45},
@@ -146,7 +146,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
          {"Origin: org.example.editor toolbar",
           "Action: snap(start: (1, 0), end: (2, 1), matrix: (2, 1)) true"}},
         {"traffic lights pinch closes the window",
-         [](T& t) { t.buttons = sim::WindowParts::addTitleBarButtons(*t.world, t.front); },
+         [](T& t) { t.buttons = sim::WindowParts::of(*t.world).addTitleBarButtons(t.front); },
          [](T& t) { t.play(t.centreOf(t.buttons.close), {pinch(-0.02)}); },
          [](T& t) {
              EXPECT_FALSE(t.isOpen(t.front));
@@ -154,7 +154,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
          },
          {"Origin: org.example.editor trafficLights", "Action: close true"}},
         {"traffic lights scroll down minimises",
-         [](T& t) { t.buttons = sim::WindowParts::addTitleBarButtons(*t.world, t.front); },
+         [](T& t) { t.buttons = sim::WindowParts::of(*t.world).addTitleBarButtons(t.front); },
          [](T& t) { t.play(t.centreOf(t.buttons.minimize), {scroll({downwards})}); },
          [](T& t) { EXPECT_TRUE(t.front->isMinimized()); },
          {"Origin: org.example.editor trafficLights", "Action: minimize true"}},
@@ -184,7 +184,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
           "Origin: org.example.editor dockItem", "Action: hide true"}},
         {"minimised window's dock tile scroll up restores that window",
          [](T& t) {
-             t.back->setMinimized(*t.world, true);
+             t.back->setMinimized(true);
              t.settle(1);
          },
          [](T& t) {
@@ -218,7 +218,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
          {"Origin: org.example.editor menu", "Action: minimizeNext true"}},
         {"application menu in full screen scroll up leaves full screen",
          [](T& t) {
-             t.front->setFullScreen(*t.world, true);
+             t.front->setFullScreen(true);
              t.settle(2);
          },
          [](T& t) { t.play(t.centreOf(t.menuBar.items.at(1)), {scroll({upwards})}, 2); },
@@ -229,7 +229,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
          {"Origin: org.example.editor menuFS", "Action: unfullscreen true"}},
         {"menu bar in full screen scroll down minimises out of full screen",
          [](T& t) {
-             t.front->setFullScreen(*t.world, true);
+             t.front->setFullScreen(true);
              t.settle(2);
          },
          [](T& t) {
@@ -284,7 +284,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
         {"mission control space scroll right moves the space to the external display",
          [](T&) { enable({settings::ActionUserType::missionControlSpace}); },
          [](T& t) {
-             sim::Spaces::of(*t.world).showMissionControl(*t.world);
+             sim::Spaces::of(*t.world).showMissionControl();
              t.settle(1);
              t.play(t.centreOf(sim::Spaces::of(*t.world).buttonOf(2)), {scroll({rightwards})}, 2);
          },
@@ -296,7 +296,7 @@ const std::vector<EndToEndRow>& endToEndRows() {
          {"Origin: unknown mcSpace", "Action: sendSpaceToScreen(right) true"}},
         {"mission control window pinch closes that window",
          [](T& t) {
-             sim::Spaces::of(*t.world).showMissionControl(*t.world);
+             sim::Spaces::of(*t.world).showMissionControl();
              t.settle(1);
          },
          [](T& t) { t.play(t.centreOf(t.viewerWindow), {pinch(-0.02)}, 2); },

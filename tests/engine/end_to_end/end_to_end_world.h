@@ -64,8 +64,8 @@ public:
         reinitializeScreens();
         sim::workspace(*world).info(editorPid).bundleURL = editorURL;
         sim::workspace(*world).installBundle(editorURL, "org.example.editor");
-        editorTile = sim::Dock::of(*world)->addApplicationTile(*world, "Editor", editorURL);
-        menuBar = sim::MenuBar::add(*world, editorPid, {"File", "Edit", "View"});
+        editorTile = sim::Dock::of(*world)->addApplicationTile("Editor", editorURL);
+        menuBar = sim::MenuBar::of(*world).add(editorPid, {"File", "Edit", "View"});
         world->programProcess();
         desktop::AXAccess::shared().setIsTrusted(true);
         settle();
@@ -105,8 +105,8 @@ public:
     NodeRef addNotesWithTabs() {
         world->addProcess(notesPid, "org.example.notes", "Notes");
         notesWindow = addWindow(notesFrame, {}, notesPid);
-        notesStrip = sim::Tabs::install(*world).addTabs(
-            *world, notesWindow, sim::TabTreeShape::native, {"Draft", "List"});
+        notesStrip = sim::Tabs::install(*world).addTabs(notesWindow, sim::TabTreeShape::native,
+                                                        {"Draft", "List"});
         world->bringToFront(notesPid);
         settle();
         return notesWindow;

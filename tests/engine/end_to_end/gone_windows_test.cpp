@@ -69,14 +69,14 @@ const std::vector<Ending>& endings() {
                                       .kind = sim::RoundTrip::setAttributeValue,
                                       .name = "AXSize",
                                       .seconds = 1});
-             later(0.6, [&t] { t.front->close(*t.world); });
+             later(0.6, [&t] { t.front->close(); });
              t.play(t.titleBarOf(t.front), {scrollLeft()}, 5);
          }},
         {"the application closes the window before the fingers lift",
          [](T& t) {
              ScrollStroke stroke = scrollLeft();
              stroke.moves.front().holdAfter = 0.5;
-             later(0.3, [&t] { t.front->close(*t.world); });
+             later(0.3, [&t] { t.front->close(); });
              t.play(t.titleBarOf(t.front), {stroke}, 2);
          }},
         {"the application crashes before the fingers lift",

@@ -210,7 +210,7 @@ TEST_F(HeldModifiersTest, TheSpaceMovesKeysPassTheTapWhileTheUserHoldsTheSuperMo
         EXPECT_EQ(platform::pressedMouseButtons(), 0U);
 
         // Back on the first space for the next row.
-        sim::Spaces::of(*world).switchSpace(*world, "LAPTOP", false);
+        sim::Spaces::of(*world).switchSpace("LAPTOP", false);
         sim::Spaces::of(*world).placeWindow(front->windowNumber(), 1);
         engine.reset();
         settle(1);
@@ -283,7 +283,7 @@ TEST_F(HeldModifiersTest, ModifiersLetGoWhileAHungApplicationsSnappedWindowMoves
     platform::DispatchQueue::global().asyncAfter(platform::DispatchTime::now() + 0.2, [this] {
         sim::Displays::of(*world).removeDisplay(2);
         // The system fits the window to the display that stays.
-        viewerWindow->resizeTo(*world, {600, 700});
+        viewerWindow->resizeTo({600, 700});
         reinitializeScreens();
     });
     output.clear();

@@ -54,9 +54,7 @@ const std::vector<PreviewRow>& previewRows() {
 
 class PreviewSettings : public EndToEndWorld, public ::testing::WithParamInterface<PreviewRow> {
 protected:
-    std::vector<sim::ProgramWindow> seen() {
-        return sim::ProgramWindows::of(*world).visible(*world);
-    }
+    std::vector<sim::ProgramWindow> seen() { return sim::ProgramWindows::of(*world).visible(); }
     sim::Cursor& cursor() { return sim::Cursor::of(*world); }
 };
 

@@ -90,8 +90,8 @@ public:
     }
 
     void putBack(const CGRect& frame) {
-        front->moveTo(*world, frame.origin);
-        front->resizeTo(*world, frame.size);
+        front->moveTo(frame.origin);
+        front->resizeTo(frame.size);
         settle();
     }
 };
@@ -170,7 +170,7 @@ TEST_F(UnresponsiveApplicationTest, EveryKindOfGestureOverAHungApplicationWaitsO
     engine.reset();
     settings::Defaults::writeValue(settings::Defaults::Keys::hotkeys(), true);
     startEngine();
-    back->setMinimized(*world, true);
+    back->setMinimized(true);
     settle(1);
     for (const GestureRow& row : everyKindOfGesture()) {
         SCOPED_TRACE(row.name);
@@ -204,7 +204,7 @@ TEST_F(UnresponsiveApplicationTest, GesturesOverAnApplicationThatStaysHungWaitOn
     engine.reset();
     settings::Defaults::writeValue(settings::Defaults::Keys::hotkeys(), true);
     startEngine();
-    back->setMinimized(*world, true);
+    back->setMinimized(true);
     settle(1);
     world->process(editorPid)->hung = true;
     const auto rows = everyKindOfGesture();
@@ -214,7 +214,7 @@ TEST_F(UnresponsiveApplicationTest, GesturesOverAnApplicationThatStaysHungWaitOn
             SCOPED_TRACE(std::string(row.name) + (round == 0 ? "" : ", again"));
             // The Dock itself restores the window from its tile, hung editor or not.
             if (!back->isMinimized()) {
-                back->setMinimized(*world, true);
+                back->setMinimized(true);
                 settle(1);
             }
             const CGPoint place = row.place(*this);
@@ -301,7 +301,7 @@ TEST_F(UnresponsiveApplicationTest,
        ARestoreFromADockTileWhileTheFocusedApplicationHangsEndsItsPreview) {
     // The restore reads the focused window before and after its press; the focused editor answers
     // nothing, and the tooltip and the hidden cursor must still go as the gesture ends.
-    back->setMinimized(*world, true);
+    back->setMinimized(true);
     settle(1);
     world->process(editorPid)->hung = true;
     world->resetRoundTrips();
@@ -312,14 +312,14 @@ TEST_F(UnresponsiveApplicationTest,
 
     EXPECT_EQ(linesStarting({"Action: unminimizeFromPreview"}).size(), 1U) << "it was proposed";
     EXPECT_EQ(sim::Cursor::of(*world).hideCount(), 0);
-    EXPECT_TRUE(sim::ProgramWindows::of(*world).visible(*world).empty());
+    EXPECT_TRUE(sim::ProgramWindows::of(*world).visible().empty());
     EXPECT_LE(editorWaits(), 1);
     expectTapKeptUp();
     world->process(editorPid)->hung = false;
 }
 
 TEST_F(UnresponsiveApplicationTest, ASnapOfAWindowThatClosesAsTheFingersLiftRecordsNothing) {
-    scrollAndBreakAtTheLift([](T& t) { t.front->close(*t.world); });
+    scrollAndBreakAtTheLift([](T& t) { t.front->close(); });
     EXPECT_EQ(SnappedWindows::shared().count(), 0U);
 }
 

@@ -36,8 +36,8 @@ public:
     }
     void showMissionControl() {
         auto& spaces = sim::Spaces::of(*world);
-        spaces.setDisplaySpaces(*world, {{"LAPTOP", 1, {{1, false}, {2, false}}}});
-        spaces.showMissionControl(*world);
+        spaces.setDisplaySpaces({{"LAPTOP", 1, {{1, false}, {2, false}}}});
+        spaces.showMissionControl();
     }
 };
 
@@ -273,7 +273,7 @@ const OriginRow originRows[] = {
      }},
     {"StatusItemIsNoMenu", {}, [](Fixture& f) { return f.centre(f.statusItem); }, noFlags, nothing},
     {"BareApplicationElementAboveVisibleFrame",
-     [](Fixture& f) { sim::workspace(*f.world).activateNow(*f.world, f.browserPid); },
+     [](Fixture& f) { sim::workspace(*f.world).activateNow(f.browserPid); },
      [](Fixture&) {
          return platform::CGPoint{700, 10};
      },
@@ -303,7 +303,7 @@ const OriginRow originRows[] = {
      [](Fixture& f) {
          for (const auto& window :
               {f.plain, f.toolbarWindow, f.zoomWindow, f.popoverWindow, f.bare})
-             window->setMinimized(*f.world, true);
+             window->setMinimized(true);
      },
      [](Fixture& f) { return f.centre(f.editorTile); }, fn, nothing},
     {"ApplicationTileWithSuperRequired",
@@ -320,7 +320,7 @@ const OriginRow originRows[] = {
      [](Fixture& f) { return f.centre(f.strangerTile); },
      noFlags,
      nothing},
-    {"MinimizedWindowTile", [](Fixture& f) { f.plain->setMinimized(*f.world, true); },
+    {"MinimizedWindowTile", [](Fixture& f) { f.plain->setMinimized(true); },
      [](Fixture& f) { return f.centre(f.dock->tileOf(*f.plain)); }, noFlags,
      [](Fixture&) {
          Expected expected{OriginType::minDockItem, nullptr, nullptr, std::nullopt};

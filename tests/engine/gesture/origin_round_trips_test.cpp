@@ -30,21 +30,21 @@ public:
     std::shared_ptr<sim::Node> addTabWindow(const TabKind& kind) {
         world->addProcess(kind.pid, kind.bundleIdentifier, kind.bundleIdentifier);
         auto window = addWindow(kind.pid, cell(1, 2));
-        sim::WindowParts::addTitleBarButtons(*world, window);
+        sim::WindowParts::of(*world).addTitleBarButtons(window);
         return sim::Tabs::install(*world)
-            .addTabs(*world, window, kind.shape, {"One", "Two", "Three"})
+            .addTabs(window, kind.shape, {"One", "Two", "Three"})
             .labels[0];
     }
 
     // A window whose toolbar below the title strip holds many items, each a group with a button.
     std::shared_ptr<sim::WindowNode> addDeepToolbarWindow() {
         auto window = addWindow(editorPid, cell(2, 2));
-        sim::WindowParts::addTitleBarButtons(*world, window);
+        sim::WindowParts::of(*world).addTitleBarButtons(window);
         std::vector<std::string> items;
         for (int item = 0; item < 8; ++item)
             items.push_back("Item " + std::to_string(item));
-        sim::WindowParts::addToolbar(*world, window, 28, 52, items);
-        sim::WindowParts::addContent(*world, window, 80);
+        sim::WindowParts::of(*world).addToolbar(window, 28, 52, items);
+        sim::WindowParts::of(*world).addContent(window, 80);
         return window;
     }
 

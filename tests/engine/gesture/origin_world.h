@@ -74,7 +74,7 @@ public:
                                         named<sim::PartButtonNode>(window + "-green")};
         };
         dock = sim::Dock::of(*world);
-        menuBar = sim::MenuBar::barOf(*world, editorPid)->elements;
+        menuBar = sim::MenuBar::of(*world).barOf(editorPid)->elements;
         statusItem = named<sim::LaidOutNode>("clock");
 
         plain = named<sim::WindowNode>("plain");

@@ -27,9 +27,9 @@ public:
     // A window of the editor whose title strip of 28 points has a 52-point toolbar below it.
     std::shared_ptr<sim::WindowNode> addExpandedToolbarWindow() {
         auto window = addWindow(editorPid, cell(2, 2));
-        sim::WindowParts::addTitleBarButtons(*world, window);
-        sim::WindowParts::addToolbar(*world, window, 28, 52, {"Back", "Forward"});
-        sim::WindowParts::addContent(*world, window, 80);
+        sim::WindowParts::of(*world).addTitleBarButtons(window);
+        sim::WindowParts::of(*world).addToolbar(window, 28, 52, {"Back", "Forward"});
+        sim::WindowParts::of(*world).addContent(window, 80);
         return window;
     }
 };
@@ -83,11 +83,11 @@ TEST_F(TitlebarHeightTest, TheCloseButtonAttributeMeasuresWhereTheButtonLiesDeep
     // attribute names it.
     using sim::WindowParts;
     const auto outer =
-        WindowParts::addPart(*world, bare, bare, "AXGroup", sim::stretchedPart(0, 28));
+        WindowParts::of(*world).addPart(bare, bare, "AXGroup", sim::stretchedPart(0, 28));
     const auto inner =
-        WindowParts::addPart(*world, bare, outer, "AXGroup", sim::stretchedPart(0, 28));
-    const auto button =
-        WindowParts::addPart(*world, bare, inner, "AXButton", sim::fixedPart({300, 5.5, 14, 16}));
+        WindowParts::of(*world).addPart(bare, outer, "AXGroup", sim::stretchedPart(0, 28));
+    const auto button = WindowParts::of(*world).addPart(bare, inner, "AXButton",
+                                                        sim::fixedPart({300, 5.5, 14, 16}));
     button->set("AXSubrole", std::string("AXCloseButton"));
     bare->set("AXCloseButton", ax::Value(button->element()));
 
@@ -150,7 +150,7 @@ TEST_F(TitlebarHeightTest, NoHotkeyOriginInMissionControlOrForABlacklistedApplic
     writeValue(Keys::blacklist(), std::set<std::string>{});
     ASSERT_TRUE(originForHotkey(*settings).has_value());
 
-    sim::Spaces::of(*world).showMissionControl(*world);
+    sim::Spaces::of(*world).showMissionControl();
     EXPECT_FALSE(originForHotkey(*settings).has_value());
 }
 

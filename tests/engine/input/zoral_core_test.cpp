@@ -111,8 +111,8 @@ TEST_F(CoreTest, GesturesOnATabTheMenuBarOrAMissionControlSpaceNeverSwallow) {
         {"Mission Control space",
          [](CoreTest& f) {
              auto& spaces = sim::Spaces::of(*f.world);
-             spaces.setDisplaySpaces(*f.world, {{"LAPTOP", 1, {{1, false}, {2, false}}}});
-             spaces.showMissionControl(*f.world);
+             spaces.setDisplaySpaces({{"LAPTOP", 1, {{1, false}, {2, false}}}});
+             spaces.showMissionControl();
              return centre(spaces.buttonOf(2));
          },
          "Origin: unknown mcSpace"},

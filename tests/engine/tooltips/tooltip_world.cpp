@@ -37,7 +37,7 @@ ui::Image screenshotOf(sim::World& world, const TooltipController& controller,
                 (channel(desktopColour.green) << 8) | channel(desktopColour.blue);
     }
     const auto windows = windowsOf(controller);
-    const auto shown = sim::ProgramWindows::of(world).visible(world);
+    const auto shown = sim::ProgramWindows::of(world).visible();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         const auto found = std::find_if(windows.begin(), windows.end(), [&](const ui::Window* w) {
             return w->windowNumber() == it->number;

@@ -67,7 +67,7 @@ protected:
 
     // --- What the user sees
     std::vector<sim::ProgramWindow> seen() const {
-        return sim::ProgramWindows::of(*world).visible(*world);
+        return sim::ProgramWindows::of(*world).visible();
     }
     std::optional<sim::ProgramWindow> seen(const ui::Window& window) const {
         for (const auto& shown : seen()) {

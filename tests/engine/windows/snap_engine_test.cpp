@@ -162,7 +162,7 @@ TEST_F(SnapEngineTest, CentringForgetsTheSnapAndUsesThePreSnapSizeOnlyWhenRestor
     EXPECT_FALSE(recordOf(node));
 
     // Without a record the current size is used, restore or not.
-    node->resizeTo(*world, {301, 201});
+    node->resizeTo({301, 201});
     center(window, screen(0), {.restore = true});
     EXPECT_EQ(frameOf(node), (CGRect{570, 362, 301, 201})) << "569.5 rounds away from zero";
 }
@@ -224,7 +224,7 @@ TEST_F(SnapEngineTest, ASnapWhoseWindowCannotBeReadBackRecordsNothing) {
     const auto window = windowOf(node);
     world->addLatencyRule(
         {.pid = editorPid, .kind = sim::RoundTrip::setAttributeValue, .seconds = 0.01});
-    base::runAfterDelay(platform::DispatchQueue::global(), 0.005, [&] { node->close(*world); });
+    base::runAfterDelay(platform::DispatchQueue::global(), 0.005, [&] { node->close(); });
     output.clear();
     snap(window, leftHalf, screen(0));
     EXPECT_EQ(SnappedWindows::shared().count(), 0U);
@@ -319,7 +319,7 @@ TEST_F(SnapEngineTest, ThePointerFollowsTheWindowWhenAsked) {
 
 TEST_F(SnapEngineTest, ActivatingBringsTheApplicationInFrontAndWaitsForTheFocus) {
     world->addProcess(20, "org.example.other", "Other");
-    sim::workspace(*world).activateNow(*world, 20);
+    sim::workspace(*world).activateNow(20);
     const auto first = addWindow({200, 150, 600, 400});
     const auto second = addWindow({300, 150, 600, 400});
     snap(windowOf(first), leftHalf, screen(0), {.activate = true});

@@ -91,8 +91,8 @@ TEST_F(SnappedWindowObserverTest, ResizingOneHalfMovesTheOtherHalfsFacingEdge) {
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.front().rfind("Resizer: Initialized from <AXWindow pid=12 id=", 0), 0U)
             << seen.front();
-        left->close(*world);
-        right->close(*world);
+        left->close();
+        right->close();
         settle(resizerLifetime);
     }
 }
@@ -146,7 +146,7 @@ TEST_F(SnappedWindowObserverTest, InAQuarterLayoutAlignedAndFacingEdgesFollow) {
         EXPECT_EQ(frameOf(topRight), c.topRight);
         EXPECT_EQ(frameOf(bottomRight), c.bottomRight);
         for (const auto& node : {topLeft, bottomLeft, topRight, bottomRight})
-            node->close(*world);
+            node->close();
         settle(resizerLifetime);
     }
 }
@@ -154,7 +154,7 @@ TEST_F(SnappedWindowObserverTest, InAQuarterLayoutAlignedAndFacingEdgesFollow) {
 // The on-screen list lacks windows of another space and minimised ones: their snapped frames stay.
 TEST_F(SnappedWindowObserverTest, ANeighbourTheWindowServerDoesNotShowIsLeftAlone) {
     sim::Spaces& spaces = sim::Spaces::of(*world);
-    spaces.setDisplaySpaces(*world, {{"LAPTOP", 1, {{1}, {2}}}});
+    spaces.setDisplaySpaces({{"LAPTOP", 1, {{1}, {2}}}});
     for (const bool onAnotherSpace : {true, false}) {
         SCOPED_TRACE(onAnotherSpace ? "on another space" : "minimised");
         const auto left = snapped(leftHalf);
@@ -162,15 +162,15 @@ TEST_F(SnappedWindowObserverTest, ANeighbourTheWindowServerDoesNotShowIsLeftAlon
         spaces.placeWindow(left->windowNumber(), 1);
         spaces.placeWindow(right->windowNumber(), onAnotherSpace ? 2 : 1);
         if (!onAnotherSpace)
-            right->setMinimized(*world, true);
+            right->setMinimized(true);
         settle();
 
         userResize(left, sim::rightEdge, {50, 0});
         EXPECT_EQ(frameOf(left), (CGRect{0, 25, 770, 875}));
         EXPECT_EQ(frameOf(right), (CGRect{721, 25, 719, 875}));
         EXPECT_TRUE(isSnapped(right));
-        left->close(*world);
-        right->close(*world);
+        left->close();
+        right->close();
         settle(resizerLifetime);
     }
 }
@@ -237,7 +237,7 @@ TEST_F(SnappedWindowObserverTest, DraggingAWindowOutOfItsCellUnsnapsIt) {
         EXPECT_EQ(frameOf(node), c.expected);
         EXPECT_EQ(reactions(), c.lines);
         EXPECT_FALSE(isSnapped(node));
-        node->close(*world);
+        node->close();
         settle();
     }
 }
@@ -274,7 +274,7 @@ TEST_F(SnappedWindowObserverTest, AFixedSizeWindowSnappedWhileDraggedUpStaysBelo
         // Centred across the laptop, its top against the menu bar.
         EXPECT_EQ(frameOf(node).origin, (CGPoint{420, 25}));
         EXPECT_FALSE(isSnapped(node));
-        node->close(*world);
+        node->close();
         settle();
     }
 }
@@ -301,7 +301,7 @@ TEST_F(SnappedWindowObserverTest, WithoutAdjacentResizingAResizeStopsTheSnap) {
 TEST_F(SnappedWindowObserverTest, LeavingFullScreenSnapsTheWindowBackIntoItsCell) {
     const auto node = snapped(leftHalf);
     output.clear();
-    node->setFullScreen(*world, true);
+    node->setFullScreen(true);
     settle(timing().fullScreenEnter);
     EXPECT_EQ(reactions(), (std::vector<std::string>{"Observer: Window move ignored",
                                                      "Observer: Window entering fullscreen mode"}));
@@ -310,7 +310,7 @@ TEST_F(SnappedWindowObserverTest, LeavingFullScreenSnapsTheWindowBackIntoItsCell
     settings::Defaults::writeValue(Keys::gridOffset(), std::int64_t{10});
     reinitializeScreens();
     output.clear();
-    node->setFullScreen(*world, false);
+    node->setFullScreen(false);
     settle(1);
     const auto seen = reactions();
     ASSERT_GE(seen.size(), 2U);
@@ -326,7 +326,7 @@ TEST_F(SnappedWindowObserverTest, AClosedWindowLeavesTheRegistry) {
     const auto node = snapped(leftHalf);
     const auto other = snapped(rightHalf);
     const auto window = windowOf(node);
-    node->close(*world);
+    node->close();
     settle();
     EXPECT_FALSE(SnappedWindows::shared().isSnapped(*window));
     EXPECT_TRUE(isSnapped(other));

@@ -94,7 +94,7 @@ TEST_F(WindowOperationsTest, AWindowGoesFullScreenOnTheNextScreen) {
 
     // From full screen: out, across, and in again 0.2 s after the move.
     const auto other = addWindow({100, 100, 600, 400});
-    other->setFullScreen(*world, true);
+    other->setFullScreen(true);
     settle(timing().fullScreenEnter);
     ASSERT_TRUE(other->isFullScreen());
     moveToFullscreenOnScreen(windowOf(other), Direction::right, screen(0));
@@ -119,7 +119,7 @@ TEST_F(WindowOperationsTest, ClosingPressesTheCloseButtonOrSendsCommandW) {
         node->set("AXCloseButton", platform::ax::Value(button->element()));
         const auto window = windowOf(node);
         input().resetPostedEvents();
-        sim::workspace(*world).activateNow(*world, editorPid);
+        sim::workspace(*world).activateNow(editorPid);
 
         close(window);
         settle();
@@ -144,7 +144,7 @@ TEST_F(WindowOperationsTest, ClosingAWindowWhoseProcessIsUnknownSendsNothing) {
     constexpr platform::ProcessId otherPid = 31;
     world->addProcess(otherPid, "org.example.other", "Other");
     const auto other = addWindow({200, 200, 600, 400}, {}, otherPid);
-    sim::workspace(*world).activateNow(*world, otherPid);
+    sim::workspace(*world).activateNow(otherPid);
     input().resetPostedEvents();
     world->setTrusted(false);
 
@@ -182,7 +182,7 @@ TEST_F(WindowOperationsTest, TheTitleBarPressLandsOnTheScreen) {
 
 TEST_F(WindowOperationsTest, AWindowIsCarriedToTheNextSpaceByItsTitleBar) {
     sim::Spaces& spaces = sim::Spaces::of(*world);
-    spaces.setDisplaySpaces(*world, {{"LAPTOP", 1, {{1}, {2}}}});
+    spaces.setDisplaySpaces({{"LAPTOP", 1, {{1}, {2}}}});
     const auto node = addWindow({100, 100, 600, 400});
     spaces.placeWindow(node->windowNumber(), 1);
     input().movePointer({700, 700});
@@ -216,7 +216,7 @@ TEST_F(WindowOperationsTest, TheUsersOwnSpaceShortcutIsPostedEvenWhenSwitchedOff
 <key>79</key><dict><key>enabled</key><false/><key>value</key><dict><key>parameters</key>
 <array><integer>65535</integer><integer>2</integer><integer>262144</integer></array>
 </dict></dict></dict></dict></plist>)";
-    sim::Spaces::of(*world).setDisplaySpaces(*world, {{"LAPTOP", 2, {{1}, {2}}}});
+    sim::Spaces::of(*world).setDisplaySpaces({{"LAPTOP", 2, {{1}, {2}}}});
     const auto node = addWindow({100, 100, 600, 400});
     input().resetPostedEvents();
 

@@ -16,11 +16,11 @@
 
 #include "desktop/screen.h"
 #include "desktop/system_wide.h"
+#include "desktop_calls/events.h"
 #include "engine/gesture/origin_classification.h"
 #include "engine/model/engine_settings.h"
 #include "engine/windows/screen_rebuild.h"
 #include "fifty_windows.h"
-#include "platform/events.h"
 #include "platform/home.h"
 #include "platform/output.h"
 #include "platform/user_defaults.h"

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/window_list.h"
 #include "fifty_windows.h"
-#include "platform/accessibility.h"
-#include "platform/window_list.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 # other. A new folder of src/ is one word here: in its own row, or in a row beside its peers.
 set(ZORAL_LAYERS
   "platform"
-  "settings promises signals plist"
+  "settings promises signals plist desktop_calls"
   "base"
   "desktop"
   "ui"
@@ -17,20 +17,46 @@ set(ZORAL_LAYERS
   "preferences"
   "program"
   "worlds")
-# sim/ answers platform/'s desktop calls on this machine. It uses platform/ only; the desktop calls
+# desktop_calls/ declares what the program asks of the desktop, over platform/'s foundation, and
+# sim/ answers it on this machine. sim/ uses platform/ and desktop_calls/ only; the desktop calls
 # bring it into every program that links them (zoral::desktop_calls), and of the folders of src/
 # only those that drive or draw the simulated desktop itself use it: ZORAL_SIMULATION_USERS.
 set(ZORAL_DESKTOP_CALLS_IMPLEMENTATION sim)
 set(ZORAL_SIMULATION_USERS worlds)
+# Who speaks to the desktop: the desktop model, the toolkit and the login items, which link
+# zoral::desktop_calls and include any of its headers. The rest of the program reaches the desktop
+# through them, but for the includes ZORAL_DESKTOP_CALLS_ALLOWED names, a <folder>/<header> each
+# (the header's name without ".h"): the engine's gesture events and event tap, the accessibility
+# and applications of the windows it moves, the displays, the cursor, the haptics, and the program
+# windows and system colours of its tooltips; the hot keys, key events, keyboard layouts, menus,
+# local monitors, alerts and displays the global shortcuts and their recorder are made of; the
+# application shell's status bar, menus, local monitors, displays, applications, cursor, updater,
+# input permission and relaunch; the preferences window's displays, alerts, links, colours, local
+# monitors and updater; the world script's accessibility, events and menus. A new include of a
+# desktop call outside the users is a new word here, or goes through desktop/.
+set(ZORAL_DESKTOP_CALLS_USERS desktop ui loginitems)
+set(ZORAL_DESKTOP_CALLS_ALLOWED
+  engine/accessibility engine/cursor engine/event_tap engine/events engine/haptics
+  engine/program_windows engine/screens engine/system_colors engine/workspace
+  shortcuts/alerts shortcuts/events shortcuts/hot_keys shortcuts/local_events shortcuts/menus
+  shortcuts/screens shortcuts/text_input_sources
+  app/cursor app/iohid app/launch_process app/local_events app/menus app/screens app/status_bar
+  app/updater app/workspace
+  preferences/alerts preferences/local_events preferences/screens preferences/system_colors
+  preferences/updater preferences/url_opening
+  worlds/accessibility worlds/events worlds/menus)
 # Inside engine/, the folders along the gesture's road, with the engine's assembly at its head: each
 # includes only itself and the folders after it; of them only tooltips/ (the tooltip windows)
 # includes ui/.
 set(ZORAL_ENGINE_ROAD assembly input gesture resolution actions tooltips windows model)
-# Inside ui/, its floors, lowest first, each including itself and the floors before it: the
-# toolkit's words (views, controls, windows, popovers), the adapters between them and Qt's types,
-# and the drawings of what the system shows. The words' headers include no Qt header; their
-# sources are made of Qt widgets, and so may include qt/ as well.
-set(ZORAL_UI_FLOORS toolkit qt system)
+# Inside ui/, its floors, lowest first, each including only itself and the floors before it: the
+# toolkit's words (views, controls, windows, popovers, images, colours, the interface descriptions
+# that build windows of them: the headers a Part's code includes, and the sources that need no Qt),
+# which include no Qt header; the adapters between them and Qt's types and painting; the toolkit's
+# widgets, the sources that make the words of Qt's widgets, images and files; and the drawings of
+# what the system shows (the status item, its menus, the tray). No folder but ui/ includes the
+# adapters or the widgets.
+set(ZORAL_UI_FLOORS toolkit qt widgets system)
 
 # zoral_layer_row(<folder> <row-variable>): the row of a folder of src/, or -1.
 function(zoral_layer_row folder result)
@@ -47,8 +73,8 @@ function(zoral_layer_row folder result)
 endfunction()
 
 # Run as a script, it prints the order for scripts/check-layers.sh, a line each:
-#   layer <row> <folder>, implementation <folder>, users <folder...>, road <step...>,
-#   floors <floor...>
+#   layer <row> <folder>, implementation <folder>, users <folder...>, calls <folder...>,
+#   allowed <folder/header...>, road <step...>, floors <floor...>
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   set(lines "")
   set(row 0)
@@ -62,6 +88,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   string(APPEND lines "implementation ${ZORAL_DESKTOP_CALLS_IMPLEMENTATION}\n")
   string(REPLACE ";" " " users "${ZORAL_SIMULATION_USERS}")
   string(APPEND lines "users ${users}\n")
+  string(REPLACE ";" " " calls "${ZORAL_DESKTOP_CALLS_USERS}")
+  string(REPLACE ";" " " allowed "${ZORAL_DESKTOP_CALLS_ALLOWED}")
+  string(APPEND lines "calls ${calls}\nallowed ${allowed}\n")
   string(REPLACE ";" " " road "${ZORAL_ENGINE_ROAD}")
   string(REPLACE ";" " " floors "${ZORAL_UI_FLOORS}")
   string(APPEND lines "road ${road}\nfloors ${floors}\n")

@@ -95,7 +95,14 @@ endfunction()
 function(zoral_check_layer folder)
   set(where "cmake/ZoralLayers.cmake")
   if(folder STREQUAL ZORAL_DESKTOP_CALLS_IMPLEMENTATION)
-    set(row 1)  # it uses platform/ alone
+    # It uses platform/ and the desktop calls it answers, and nothing else.
+    foreach(dep IN LISTS ARGN)
+      if(dep MATCHES "^zoral::" AND NOT dep MATCHES "^zoral::(platform|desktop_calls)$")
+        message(FATAL_ERROR "src/${folder}/ may not link ${dep}: it uses platform/ and "
+                            "desktop_calls/ alone (${where})")
+      endif()
+    endforeach()
+    return()
   else()
     zoral_layer_row(${folder} row)
     if(row LESS 0)
@@ -107,8 +114,10 @@ function(zoral_check_layer folder)
       continue()
     endif()
     set(used ${CMAKE_MATCH_1})
-    if(used STREQUAL "desktop_calls")
-      set(used platform)  # declared there
+    if(used STREQUAL "desktop_calls" AND NOT folder IN_LIST ZORAL_DESKTOP_CALLS_USERS)
+      message(FATAL_ERROR "src/${folder}/ may not link the desktop calls: only "
+                          "ZORAL_DESKTOP_CALLS_USERS do, and the rest reach the desktop through "
+                          "them (${where})")
     endif()
     if(used STREQUAL ZORAL_DESKTOP_CALLS_IMPLEMENTATION)
       if(folder IN_LIST ZORAL_SIMULATION_USERS)

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/window_list.h"
 #include "platform/home.h"
 #include "platform/json.h"
 #include "platform/output.h"
-#include "platform/window_list.h"
 #include "sim/displays.h"
 #include "sim/world.h"
 #include "sim/world_file.h"

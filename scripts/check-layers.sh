@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a folder that its layer may not use. The order is
 # cmake/ZoralLayers.cmake's, the one the build holds the folders' links to: a folder includes
-# only itself and the folders of the rows before its own; sim/ includes platform/ only, and only
-# the simulation's users include it. Inside engine/ the folders follow the gesture's road, each
-# including only itself and the folders after it, and only tooltips/ includes ui/. Inside ui/ the
-# floors (toolkit, qt, system) each include only themselves and the floors before them, but for
-# the toolkit's sources, which are made of Qt's widgets through qt/; the toolkit's headers include
-# no Qt header, and no folder but ui/ includes ui/qt/.
+# only itself and the folders of the rows before its own; sim/ includes platform/ and the desktop
+# calls it answers only, and only the simulation's users include it. The desktop calls
+# (desktop_calls/) are included by the folders that speak to the desktop, and elsewhere only where
+# ZORAL_DESKTOP_CALLS_ALLOWED names the folder and the header. Inside engine/ the folders follow
+# the gesture's road, each including only itself and the folders after it, and only tooltips/
+# includes ui/. Inside ui/ the floors (toolkit, qt, widgets, system) each include only themselves
+# and the floors before them; the toolkit's files include no Qt header, and no folder but ui/
+# includes ui/qt/ or ui/widgets/.
 #
 # Usage: scripts/check-layers.sh [root]   (root defaults to the repository)
 set -euo pipefail
@@ -25,6 +27,8 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
         if (words[1] == "layer") { row[words[3]] = words[2] + 0 }
         else if (words[1] == "implementation") { implementation = words[2] }
         else if (words[1] == "users") { for (j = 2; j <= m; j++) users[words[j]] = 1 }
+        else if (words[1] == "calls") { for (j = 2; j <= m; j++) callers[words[j]] = 1 }
+        else if (words[1] == "allowed") { for (j = 2; j <= m; j++) allowedCall[words[j]] = 1 }
         else if (words[1] == "road") { for (j = 2; j <= m; j++) rank[words[j]] = j }
         else if (words[1] == "floors") { for (j = 2; j <= m; j++) floor[words[j]] = j }
       }
@@ -35,6 +39,9 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
       known[implementation] = 1
       allowed[implementation, implementation] = 1
       allowed[implementation, "platform"] = 1
+      allowed[implementation, "desktop_calls"] = 1
+      callers[implementation] = 1
+      callers["desktop_calls"] = 1
       for (f in users) allowed[f, implementation] = 1
       faults = 0
     }
@@ -55,8 +62,8 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
         }
       }
       if (match(text, /<Q[^>]*>/)) {
-        if (fromFloor == "toolkit" && file ~ /\.h$/)
-          fault(sprintf("the toolkit'"'"'s words include no Qt header (%s): that is qt/'"'"'s", substr(text, RSTART, RLENGTH)))
+        if (fromFloor == "toolkit")
+          fault(sprintf("the toolkit'"'"'s words include no Qt header (%s): that is qt/'"'"'s and widgets/'"'"'s", substr(text, RSTART, RLENGTH)))
         next
       }
       match(text, /"[^"]+"/); target = substr(text, RSTART + 1, RLENGTH - 2)
@@ -65,11 +72,16 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
       if (!((from, to) in allowed)) {
         fault(sprintf("%s/ may not include %s/ (\"%s\"): it sits above it in the layer order", from, to, target)); next
       }
-      if (to == "ui" && include[2] == "qt" && from != "ui") {
-        fault(sprintf("%s/ may not include ui/qt/ (\"%s\"): only ui/ speaks Qt", from, target)); next
+      if (to == "desktop_calls" && !(from in callers)) {
+        header = include[2]; sub(/\.h$/, "", header)
+        if (!((from "/" header) in allowedCall)) {
+          fault(sprintf("%s/ may not include the desktop call \"%s\": it reaches the desktop through desktop/, or ZORAL_DESKTOP_CALLS_ALLOWED names %s/%s", from, target, from, header)); next
+        }
       }
-      if (from == "ui" && to == "ui" && (include[2] in floor) && floor[include[2]] > floor[fromFloor] &&
-          !(fromFloor == "toolkit" && include[2] == "qt" && file ~ /\.cpp$/)) {
+      if (to == "ui" && (include[2] == "qt" || include[2] == "widgets") && from != "ui") {
+        fault(sprintf("%s/ may not include ui/%s/ (\"%s\"): only ui/ speaks Qt", from, include[2], target)); next
+      }
+      if (from == "ui" && to == "ui" && (include[2] in floor) && floor[include[2]] > floor[fromFloor]) {
         fault(sprintf("ui/%s/ may not include ui/%s/ (\"%s\"): it sits above it among ui/'"'"'s floors", fromFloor, include[2], target)); next
       }
       if (from == "engine" && path[3] in rank) {

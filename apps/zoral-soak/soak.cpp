@@ -7,10 +7,10 @@
 
 #include <malloc.h>
 
+#include "desktop_calls/events.h"
 #include "engine/assembly/engine.h"
 #include "engine/input/zoral_core.h"
 #include "engine/windows/snapped_windows.h"
-#include "platform/events.h"
 #include "sim/application_node.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/geometry.h"
 #include "platform/json.h"
 

@@ -15,9 +15,9 @@
 
 #include "app/program_controls.h"
 #include "app/status_item_controller.h"
-#include "platform/local_events.h"
-#include "platform/menus.h"
-#include "platform/status_bar.h"
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/menus.h"
+#include "desktop_calls/status_bar.h"
 
 namespace zoral::app {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/status_bar.h"
+#include "desktop_calls/status_bar.h"
 
 namespace zoral::app {
 

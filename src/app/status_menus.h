@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "app/program_controls.h"
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 #include "settings/preferences_tab.h"
 
 namespace zoral::app {

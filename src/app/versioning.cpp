@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/iohid.h"
+#include "desktop_calls/iohid.h"
+#include "desktop_calls/screens.h"
+#include "desktop_calls/updater.h"
 #include "platform/output.h"
-#include "platform/screens.h"
-#include "platform/updater.h"
-#include "platform/url_opening.h"
+#include "platform/url_text.h"
 #include "settings/defaults.h"
 
 namespace zoral::app {

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 namespace zoral::desktop {
 

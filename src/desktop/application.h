@@ -13,7 +13,7 @@
 #include "desktop/direction.h"
 #include "desktop/observer.h"
 #include "desktop/ui_element.h"
-#include "platform/workspace.h"
+#include "desktop_calls/workspace.h"
 #include "promises/promises.h"
 
 namespace zoral::desktop {

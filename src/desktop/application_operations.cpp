@@ -20,10 +20,10 @@
 #include "desktop/snapped_window_registry.h"
 #include "desktop/synthetic_input.h"
 #include "desktop/window.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/workspace.h"
 #include "platform/dispatch.h"
-#include "platform/events.h"
 #include "platform/output.h"
-#include "platform/workspace.h"
 
 namespace zoral::desktop {
 

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "base/run_after_delay.h"
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/iohid.h"
+#include "desktop_calls/screens.h"
 #include "platform/dispatch.h"
-#include "platform/iohid.h"
 #include "platform/output.h"
 #include "platform/process_state.h"
-#include "platform/screens.h"
 
 namespace zoral::desktop {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/error.h"
 
 namespace zoral::desktop {

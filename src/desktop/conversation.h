@@ -35,7 +35,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 namespace zoral::desktop {
 

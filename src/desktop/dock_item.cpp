@@ -7,8 +7,8 @@
 #include "desktop/conversation.h"
 #include "desktop/system_wide.h"
 #include "desktop/window.h"
+#include "desktop_calls/workspace.h"
 #include "platform/output.h"
-#include "platform/workspace.h"
 
 namespace zoral::desktop {
 

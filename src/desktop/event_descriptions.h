@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "settings/modifier_flags.h"
 
 namespace zoral::desktop {

@@ -8,9 +8,9 @@
 #include <ostream>
 #include <set>
 
+#include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/enum_table.h"
-#include "platform/events.h"
-#include "platform/key_codes.h"
 
 namespace zoral::desktop {
 

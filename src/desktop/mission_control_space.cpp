@@ -10,11 +10,11 @@
 #include "desktop/synthetic_input.h"
 #include "desktop/system_wide.h"
 #include "desktop/window.h"
-#include "platform/events.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/workspace.h"
 #include "platform/output.h"
 #include "platform/process_state.h"
 #include "platform/scheduler.h"
-#include "platform/workspace.h"
 #include "promises/promises.h"
 
 namespace zoral::desktop {

@@ -20,8 +20,8 @@
 #include "desktop/direction.h"
 #include "desktop/screen.h"
 #include "desktop/ui_element.h"
+#include "desktop_calls/spaces.h"
 #include "platform/enum_table.h"
-#include "platform/spaces.h"
 
 namespace zoral::desktop {
 

@@ -10,7 +10,7 @@
 
 #include "desktop/ax_vocabulary.h"
 #include "desktop/ui_element.h"
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 namespace zoral::desktop {
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/thread_safety.h"
 
 namespace zoral::desktop {

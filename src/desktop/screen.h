@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "desktop/direction.h"
+#include "desktop_calls/screens.h"
 #include "platform/enum_table.h"
 #include "platform/geometry.h"
 #include "platform/notification_center.h"
-#include "platform/screens.h"
 
 namespace zoral::desktop {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 
 namespace zoral::desktop {
 

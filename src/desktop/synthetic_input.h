@@ -12,8 +12,8 @@
 
 #include "desktop/key.h"
 #include "desktop/press_state.h"
-#include "platform/accessibility.h"
-#include "platform/events.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
 #include "platform/geometry.h"
 
 namespace zoral::desktop {

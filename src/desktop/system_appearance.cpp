@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 #include "platform/user_defaults.h"
 
 namespace zoral::desktop {

@@ -2,10 +2,10 @@
 
 #include "desktop/application.h"
 #include "desktop/window.h"
-#include "platform/events.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/workspace.h"
 #include "platform/process_state.h"
 #include "platform/thread_safety.h"
-#include "platform/workspace.h"
 
 namespace zoral::desktop {
 

@@ -11,7 +11,7 @@
 #include "desktop/snapped_window_registry.h"
 #include "desktop/synthetic_input.h"
 #include "desktop/window.h"
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
 #include "settings/defaults.h"

@@ -8,11 +8,11 @@
 #include "desktop/conversation.h"
 #include "desktop/unresponsive_applications.h"
 #include "desktop/window.h"
+#include "desktop_calls/workspace.h"
 #include "platform/date.h"
 #include "platform/dispatch_time.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
-#include "platform/workspace.h"
 
 namespace zoral::desktop {
 

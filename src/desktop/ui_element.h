@@ -30,7 +30,7 @@
 
 #include "desktop/ax_error.h"
 #include "desktop/ax_vocabulary.h"
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/dispatch.h"
 #include "platform/geometry.h"
 

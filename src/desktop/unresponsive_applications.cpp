@@ -7,11 +7,11 @@
 #include "desktop/screen.h"
 #include "desktop/ui_element.h"
 #include "desktop/window.h"
+#include "desktop_calls/screens.h"
+#include "desktop_calls/workspace.h"
 #include "platform/dispatch_time.h"
 #include "platform/process_state.h"
 #include "platform/scheduler.h"
-#include "platform/screens.h"
-#include "platform/workspace.h"
 
 namespace zoral::desktop {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/geometry.h"
 #include "platform/thread_safety.h"
 

@@ -8,8 +8,8 @@
 #include "base/promise_error.h"
 #include "desktop/application.h"
 #include "desktop/conversation.h"
+#include "desktop_calls/window_list.h"
 #include "platform/output.h"
-#include "platform/window_list.h"
 
 namespace zoral::desktop {
 

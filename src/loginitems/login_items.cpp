@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_calls/login_items.h"
+#include "desktop_calls/screens.h"
+#include "desktop_calls/service_management.h"
 #include "platform/bundle.h"
-#include "platform/login_items.h"
 #include "platform/output.h"
-#include "platform/screens.h"
-#include "platform/service_management.h"
 #include "plist/url.h"
 
 namespace zoral::loginitems::LoginItems {

@@ -4,10 +4,9 @@
 // arguments as they are, so no character of a path or an argument is ever interpreted. The
 // program may ask for the start to wait a moment. The call returns at once and reports nothing.
 //
-// `launchProcess` is the system's call as the program makes it; only its declaration lives here,
-// and the simulated desktop (sim/) defines it. `startProcessAfterExit` is the machine's own: it
-// really starts the process, and the simulated desktop calls it where the program runs on the
-// machine's clock.
+// `launchProcess`, the system's call as the program makes it, is one of the desktop calls
+// (desktop_calls/launch_process.h). `startProcessAfterExit` is the machine's own: it really starts
+// the process, and the simulated desktop calls it where the program runs on the machine's clock.
 
 #include <string>
 #include <vector>
@@ -24,8 +23,6 @@ struct ProcessLaunch {
 
     friend bool operator==(const ProcessLaunch&, const ProcessLaunch&) = default;
 };
-
-void launchProcess(const ProcessLaunch& launch);
 
 // Starts the process in a session of its own, with this process's environment, working directory
 // and standard streams, once the delay has passed and this process has ended, however it ends.

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 #include "shortcuts/shortcut.h"
 
 namespace zoral::shortcuts::CarbonGlobalShortcuts {

@@ -1,14 +1,14 @@
 #pragma once
 
-// The owner of one local event monitor (platform/local_events.h): it starts the monitor, and the
-// monitor goes when the owner does. There is no stop: an owner that is done drops its
+// The owner of one local event monitor (desktop_calls/local_events.h): it starts the monitor, and
+// the monitor goes when the owner does. There is no stop: an owner that is done drops its
 // LocalEventMonitor. Main thread only.
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "platform/local_events.h"
+#include "desktop_calls/local_events.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

@@ -3,9 +3,9 @@
 #include <any>
 #include <utility>
 
+#include "desktop_calls/screens.h"
 #include "platform/dispatch.h"
 #include "platform/notification_center.h"
-#include "platform/screens.h"
 #include "shortcuts/global_shortcuts.h"
 #include "shortcuts/shortcut_display.h"
 #include "shortcuts/unicode_text.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-// Menu items (platform/menus.h) as far as shortcuts concern them: an item can be bound to a
+// Menu items (desktop_calls/menus.h) as far as shortcuts concern them: an item can be bound to a
 // shortcut's name, so that it shows the name's stored shortcut as its key equivalent and follows
 // every change of it; and a menu tree can be searched for an item that uses a shortcut already.
 
 #include <memory>
 #include <optional>
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 #include "shortcuts/name.h"
 #include "shortcuts/object_association.h"
 #include "shortcuts/shortcut.h"

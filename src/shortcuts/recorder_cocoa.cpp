@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/alerts.h"
+#include "desktop_calls/alerts.h"
+#include "desktop_calls/menus.h"
+#include "desktop_calls/screens.h"
 #include "platform/dispatch.h"
-#include "platform/menus.h"
-#include "platform/screens.h"
 #include "shortcuts/global_shortcuts.h"
 #include "shortcuts/menu_item.h"
 #include "shortcuts/shortcut_display.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/local_events.h"
+#include "desktop_calls/local_events.h"
 #include "platform/notification_center.h"
 #include "shortcuts/local_event_monitor.h"
 #include "shortcuts/name.h"

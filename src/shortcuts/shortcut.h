@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "settings/modifier_flags.h"
 #include "shortcuts/key.h"
 

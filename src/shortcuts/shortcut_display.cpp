@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/text_input_sources.h"
+#include "desktop_calls/text_input_sources.h"
 #include "shortcuts/key.h"
 #include "shortcuts/unicode_text.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 #include "shortcuts/carbon_global_shortcuts.h"
 #include "shortcuts/global_shortcuts.h"
 

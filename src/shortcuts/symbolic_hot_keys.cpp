@@ -1,6 +1,6 @@
 #include "shortcuts/symbolic_hot_keys.h"
 
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 #include "shortcuts/modifier_conversion.h"
 
 namespace zoral::shortcuts::CarbonGlobalShortcuts {

@@ -1,6 +1,6 @@
 // The platform's accessibility calls, answered by the simulated desktop.
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/activation_policy.h"
+#include "desktop_calls/activation_policy.h"
 
 #include "sim/workspace.h"
 #include "sim/world.h"

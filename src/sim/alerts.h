@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's alerts, beeps and modal sessions in the simulated desktop (platform/alerts.h).
+// The program's alerts, beeps and modal sessions in the simulated desktop (desktop_calls/alerts.h).
 // Every alert the program shows and every answer the user gives is written to the world's
 // journal; an alert stays on screen until the user (a test, a world script) presses one of its
 // buttons. A modal alert and a modal session block their caller the way blocking work waits on
@@ -8,9 +8,9 @@
 // item waits, the main queue's later items). An answer to a sheet runs the sheet's completion
 // handler inside the innermost modal session, or on the main queue when none runs.
 //
-// Where the program runs on a screen, a presenter (platform/alerts.h) puts each alert on it too,
-// and the person's press answers it as a test's would; an alert answered another way leaves the
-// screen. A modal wait then takes the window system's events meanwhile, as the system's does.
+// Where the program runs on a screen, a presenter (desktop_calls/alerts.h) puts each alert on it
+// too, and the person's press answers it as a test's would; an alert answered another way leaves
+// the screen. A modal wait then takes the window system's events meanwhile, as the system's does.
 //
 // A wait that nothing can end any more (no answer given, none arranged, no work left to run) is
 // a fault of the caller: it throws std::logic_error, where the system would hang.
@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/alerts.h"
+#include "desktop_calls/alerts.h"
 #include "platform/dispatch.h"
 #include "sim/journal.h"
 

@@ -2,7 +2,7 @@
 
 #include "sim/cursor.h"
 
-#include "platform/cursor.h"
+#include "desktop_calls/cursor.h"
 #include "sim/workspace.h"
 #include "sim/world.h"
 

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop_calls/screens.h"
 #include "platform/geometry.h"
-#include "platform/screens.h"
 #include "platform/thread_safety.h"
 
 namespace zoral::sim {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "sim/world_description.h"
 
 namespace zoral::sim {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/ax_names.h"
 #include "sim/journal.h"
 

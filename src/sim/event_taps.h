@@ -1,15 +1,15 @@
 #pragma once
 
-// The event taps of the simulated window server (platform/event_tap.h). A tap sits in the session's
-// chain of the world's input pipeline (sim/input_pipeline.h), at its head or its tail, and sees the
-// events of its mask that pass there: hardware events and events posted to the HID stream or the
-// session, never those posted to one process. Its callback runs on the main thread, as the main run
-// loop serves the tap's source; the window server waits for the answer at most `timeout` seconds
-// of virtual time (the accessibility round trips the callback makes count), after which it passes
-// the event on as it came, disables the tap and tells the callback with tapDisabledByTimeout on the
-// main queue. A disabled tap misses every event until the program enables it again. What became of
-// each event is recorded per tap: counted always, with the details of the latest
-// `keptRecords` events.
+// The event taps of the simulated window server (desktop_calls/event_tap.h). A tap sits in the
+// session's chain of the world's input pipeline (sim/input_pipeline.h), at its head or its tail,
+// and sees the events of its mask that pass there: hardware events and events posted to the HID
+// stream or the session, never those posted to one process. Its callback runs on the main thread,
+// as the main run loop serves the tap's source; the window server waits for the answer at most
+// `timeout` seconds of virtual time (the accessibility round trips the callback makes count), after
+// which it passes the event on as it came, disables the tap and tells the callback with
+// tapDisabledByTimeout on the main queue. A disabled tap misses every event until the program
+// enables it again. What became of each event is recorded per tap: counted always, with the details
+// of the latest `keptRecords` events.
 //
 // A component of the world: EventTaps::of(world). Its settings are the world's: whether creation
 // fails, and the time-out.
@@ -23,8 +23,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/event_tap.h"
-#include "platform/events.h"
+#include "desktop_calls/event_tap.h"
+#include "desktop_calls/events.h"
 #include "platform/thread_safety.h"
 
 namespace zoral::sim {

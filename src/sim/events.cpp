@@ -1,7 +1,7 @@
 // The platform's event calls, answered by the simulated pointer and keyboard; posted events enter
 // the world's input pipeline after the journal has recorded them.
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 
 #include <cmath>
 

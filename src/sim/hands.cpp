@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include "platform/key_codes.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/scheduler.h"
 #include "sim/input_devices.h"
 #include "sim/input_pipeline.h"

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop_calls/events.h"
+#include "desktop_calls/status_bar.h"
 #include "platform/dispatch.h"
-#include "platform/events.h"
 #include "platform/geometry.h"
-#include "platform/status_bar.h"
 #include "sim/hardware_steps.h"
 
 namespace zoral::sim {

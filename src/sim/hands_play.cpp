@@ -7,7 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "platform/key_codes.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/scheduler.h"
 #include "sim/hands.h"
 #include "sim/input_devices.h"

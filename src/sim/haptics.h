@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/haptics.h"
+#include "desktop_calls/haptics.h"
 #include "platform/thread_safety.h"
 #include "sim/latest_records.h"
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/geometry.h"
 
 namespace zoral::sim {

@@ -18,8 +18,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/events.h"
-#include "platform/hot_keys.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/hot_keys.h"
 
 namespace zoral::sim {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/events.h"
-#include "platform/key_codes.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/thread_safety.h"
 #include "sim/journal.h"
 

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "sim/node.h"
 
 namespace zoral::sim {

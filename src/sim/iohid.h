@@ -3,7 +3,7 @@
 // The simulated input-monitoring permission: one answer for posting events and one for
 // listening to them, granted unless a test or world says otherwise.
 
-#include "platform/iohid.h"
+#include "desktop_calls/iohid.h"
 
 namespace zoral::sim {
 

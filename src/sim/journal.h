@@ -18,13 +18,13 @@
 #include <variant>
 #include <vector>
 
-#include "platform/accessibility.h"
-#include "platform/alerts.h"
-#include "platform/events.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/alerts.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/program_windows.h"
+#include "desktop_calls/workspace.h"
 #include "platform/process_launcher.h"
-#include "platform/program_windows.h"
 #include "platform/thread_safety.h"
-#include "platform/workspace.h"
 
 namespace zoral::sim {
 

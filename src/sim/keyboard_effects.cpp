@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "desktop_calls/key_codes.h"
 #include "sim/application_node.h"
 #include "sim/input_pipeline.h"
 #include "sim/window_node.h"

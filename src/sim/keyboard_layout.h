@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_input_sources.h"
+#include "desktop_calls/text_input_sources.h"
 #include "platform/thread_safety.h"
 
 namespace zoral::platform::tis {

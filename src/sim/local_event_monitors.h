@@ -1,9 +1,9 @@
 #pragma once
 
-// The program's local event monitors (platform/local_events.h), kept as the system keeps them for
-// the program's process: in the order added, each until it is removed. Every event the simulated
-// desktop delivers to the program (a press or release on one of its status items) and every event
-// the program's toolkit code hands over passes them before it reaches its window.
+// The program's local event monitors (desktop_calls/local_events.h), kept as the system keeps them
+// for the program's process: in the order added, each until it is removed. Every event the
+// simulated desktop delivers to the program (a press or release on one of its status items) and
+// every event the program's toolkit code hands over passes them before it reaches its window.
 //
 // A component of the world: LocalEventMonitors::of(world). Main thread only.
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/local_events.h"
+#include "desktop_calls/local_events.h"
 
 namespace zoral::sim {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "desktop_calls/hot_keys.h"
+#include "desktop_calls/login_items.h"
 #include "platform/atomic_file.h"
-#include "platform/hot_keys.h"
-#include "platform/login_items.h"
 #include "sim/json_file.h"
 #include "sim/world.h"
 #include "sim/world_format.h"

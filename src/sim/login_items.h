@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop_calls/service_management.h"
 #include "platform/error.h"
 #include "platform/plist_object.h"
-#include "platform/service_management.h"
 #include "platform/thread_safety.h"
 
 namespace zoral::sim {

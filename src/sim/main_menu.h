@@ -1,8 +1,8 @@
 #pragma once
 
-// The program's main menu (platform/menus.h), as the system keeps it for the program's process.
-// An accessory program has no menu bar of its own: the menu serves the key equivalent searches
-// of the program. While the program is a regular application and the frontmost one (its
+// The program's main menu (desktop_calls/menus.h), as the system keeps it for the program's
+// process. An accessory program has no menu bar of its own: the menu serves the key equivalent
+// searches of the program. While the program is a regular application and the frontmost one (its
 // preferences window makes it so), the menu bar shows its main menu, and the user can choose an
 // item there by the titles that lead to it: the item's action runs on the main queue.
 //
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 
 namespace zoral::sim {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "sim/tabs.h"
 
 namespace zoral::sim {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/ax_names.h"
 
 namespace zoral::sim {

@@ -11,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 namespace zoral::sim {
 

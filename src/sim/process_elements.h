@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 namespace zoral::sim {
 

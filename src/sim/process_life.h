@@ -3,7 +3,7 @@
 // The workspace's share in a process's life, told by the world: the program's own process is an
 // accessory application, and every process that goes has its end announced, whatever ended it.
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 namespace zoral::sim {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 
 namespace zoral::sim {
 

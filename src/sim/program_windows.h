@@ -18,8 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "desktop_calls/program_windows.h"
 #include "platform/geometry.h"
-#include "platform/program_windows.h"
 #include "sim/latest_records.h"
 
 namespace zoral::sim {

@@ -1,6 +1,6 @@
 // The platform's display calls, answered by the simulated displays.
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 
 #include "sim/displays.h"
 #include "sim/input_devices.h"

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "desktop_calls/key_codes.h"
+#include "desktop_calls/spaces.h"
 #include "platform/home.h"
-#include "platform/key_codes.h"
 #include "platform/plist_serialization.h"
-#include "platform/spaces.h"
 #include "sim/displays.h"
 #include "sim/dock.h"
 #include "sim/input_pipeline.h"

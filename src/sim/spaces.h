@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/geometry.h"
 #include "platform/plist_object.h"
 #include "sim/node.h"

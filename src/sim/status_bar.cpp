@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/key_codes.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/scheduler.h"
 #include "sim/displays.h"
 #include "sim/input_pipeline.h"

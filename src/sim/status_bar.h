@@ -1,8 +1,8 @@
 #pragma once
 
-// The simulated system status bar (platform/status_bar.h). The program's items are status items
-// of the menu bar (sim/menu_bar.h): windows of the program's process at the status level, at the
-// right end of the bar of every display, as wide as their length, out of the bar (never hit, no
+// The simulated system status bar (desktop_calls/status_bar.h). The program's items are status
+// items of the menu bar (sim/menu_bar.h): windows of the program's process at the status level, at
+// the right end of the bar of every display, as wide as their length, out of the bar (never hit, no
 // frame) while invisible. A press on an item is the status bar's, and activates nothing:
 //   - with Command held, the left button takes the item along the bar; letting go outside the
 //     menu bar takes an item whose behaviour allows it out of the bar: it vanishes `removalDelay`
@@ -32,11 +32,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/menus.h"
+#include "desktop_calls/status_bar.h"
 #include "platform/dispatch.h"
 #include "platform/geometry.h"
-#include "platform/local_events.h"
-#include "platform/menus.h"
-#include "platform/status_bar.h"
 
 namespace zoral::sim {
 

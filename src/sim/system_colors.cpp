@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/system_colors.h"
+#include "desktop_calls/system_colors.h"
 #include "platform/user_defaults.h"
 #include "sim/displays.h"
 

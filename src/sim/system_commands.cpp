@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_calls/launch_process.h"
+#include "desktop_calls/updater.h"
 #include "platform/process_launcher.h"
 #include "platform/process_state.h"
 #include "platform/scheduler.h"
-#include "platform/updater.h"
 #include "sim/journal.h"
 #include "sim/world.h"
 

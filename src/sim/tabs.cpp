@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/dispatch.h"
 #include "platform/dispatch_time.h"
-#include "platform/events.h"
-#include "platform/key_codes.h"
 #include "sim/application_node.h"
 #include "sim/input_pipeline.h"
 #include "sim/window_node.h"

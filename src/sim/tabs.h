@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/geometry.h"
 #include "sim/node.h"
 

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "desktop_calls/url_opening.h"
 #include "platform/scheduler.h"
-#include "platform/url_opening.h"
 #include "sim/world.h"
 
 namespace zoral::sim {

@@ -1,7 +1,7 @@
 // The window server's list of windows, from the simulated window server: front to back, every
 // level, only the visible windows when asked for the windows on screen.
 
-#include "platform/window_list.h"
+#include "desktop_calls/window_list.h"
 
 #include "sim/window_server.h"
 #include "sim/world.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/window_list.h"
+#include "desktop_calls/window_list.h"
 #include "sim/displays.h"
 #include "sim/spaces.h"
 #include "sim/window_node.h"

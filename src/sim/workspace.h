@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workspace.h"
+#include "desktop_calls/workspace.h"
 #include "sim/journal.h"
 #include "sim/process_life.h"
 #include "sim/world.h"

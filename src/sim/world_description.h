@@ -13,13 +13,13 @@
 #include <variant>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/iohid.h"
+#include "desktop_calls/screens.h"
+#include "desktop_calls/service_management.h"
+#include "desktop_calls/workspace.h"
 #include "platform/geometry.h"
-#include "platform/iohid.h"
 #include "platform/plist_object.h"
-#include "platform/screens.h"
-#include "platform/service_management.h"
-#include "platform/workspace.h"
 #include "sim/displays.h"
 #include "sim/dock.h"
 #include "sim/system_settings.h"

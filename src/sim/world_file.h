@@ -103,7 +103,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/json.h"
 #include "sim/json_file.h"
 #include "sim/world.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_calls/menus.h"
 #include "platform/ax_names.h"
-#include "platform/menus.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/input_devices.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/json.h"
 
 namespace zoral::worlds {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/geometry.h"
 #include "platform/json.h"
 #include "sim/json_codec.h"

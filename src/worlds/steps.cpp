@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "desktop/ax_error.h"
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
 #include "platform/dispatch.h"
 #include "platform/enum_table.h"
-#include "platform/events.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
 #include "settings/action_user_type.h"

@@ -8,8 +8,8 @@
 
 #include "desktop/dock_item.h"
 #include "desktop/window.h"
+#include "desktop_calls/workspace.h"
 #include "element_world.h"
-#include "platform/workspace.h"
 #include "sim/dock.h"
 #include "sim/enhanced_interface.h"
 #include "sim/workspace.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/iohid.h"
+#include "desktop_calls/iohid.h"
 #include "platform/notification_center.h"
 #include "platform/scheduler.h"
 #include "sim/displays.h"

@@ -8,8 +8,8 @@
 
 #include "base/promise_error.h"
 #include "desktop/window.h"
+#include "desktop_calls/accessibility.h"
 #include "element_world.h"
-#include "platform/accessibility.h"
 #include "platform/dispatch_time.h"
 #include "sim/displays.h"
 #include "sim/dock.h"

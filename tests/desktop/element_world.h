@@ -16,7 +16,7 @@
 #include "desktop/ax_error.h"
 #include "desktop/screen.h"
 #include "desktop/ui_element.h"
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "sim/node.h"
 #include "sim/world.h"
 #include "support/captured_output.h"

@@ -4,8 +4,8 @@
 
 #include "desktop/screen.h"
 #include "desktop/ui_element.h"
-#include "platform/events.h"
-#include "platform/spaces.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/spaces.h"
 #include "sim/application_node.h"
 #include "sim/displays.h"
 #include "sim/dock.h"

@@ -9,8 +9,8 @@
 
 #include "base/promise_error.h"
 #include "desktop/window.h"
+#include "desktop_calls/events.h"
 #include "fake_snapped_window_registry.h"
-#include "platform/events.h"
 #include "platform/scheduler.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"

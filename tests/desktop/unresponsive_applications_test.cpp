@@ -13,8 +13,8 @@
 
 #include "desktop/conversation.h"
 #include "desktop/system_wide.h"
+#include "desktop_calls/workspace.h"
 #include "element_world.h"
-#include "platform/workspace.h"
 #include "sim/displays.h"
 #include "sim/window_node.h"
 

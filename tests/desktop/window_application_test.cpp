@@ -7,8 +7,8 @@
 
 #include "desktop/application.h"
 #include "desktop/window.h"
+#include "desktop_calls/workspace.h"
 #include "element_world.h"
-#include "platform/workspace.h"
 
 namespace zoral::desktop {
 namespace {

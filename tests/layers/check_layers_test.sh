@@ -17,7 +17,8 @@ mkdir -p "$work/scripts" "$work/cmake"
 cp -r "$root/src" "$work/src"
 cp "$root/scripts/check-layers.sh" "$work/scripts/"
 cp "$root/cmake/ZoralLayers.cmake" "$work/cmake/"
-mkdir -p "$work/src/newfolder" "$work/src/ui/toolkit" "$work/src/ui/qt" "$work/src/ui/system" \
+mkdir -p "$work/src/newfolder" "$work/src/ui/toolkit" "$work/src/ui/qt" "$work/src/ui/widgets" \
+  "$work/src/ui/system" \
   "$work/src/engine/model" "$work/src/engine/tooltips"
 
 # file | include added | what the check says of it ("" when it keeps the order)
@@ -27,6 +28,15 @@ src/desktop/seeded.cpp|"ui/toolkit/view.h"|desktop/ may not include ui/
 src/desktop/seeded.cpp|"sim/world.h"|desktop/ may not include sim/
 src/sim/seeded.cpp|"desktop/screen.h"|sim/ may not include desktop/
 src/sim/seeded.cpp|"platform/geometry.h"|
+src/sim/seeded.cpp|"desktop_calls/events.h"|
+src/desktop_calls/seeded.h|"platform/geometry.h"|
+src/desktop_calls/seeded.h|"desktop/screen.h"|desktop_calls/ may not include desktop/
+src/platform/seeded.h|"desktop_calls/events.h"|platform/ may not include desktop_calls/
+src/desktop/seeded.cpp|"desktop_calls/spaces.h"|
+src/loginitems/seeded.cpp|"desktop_calls/login_items.h"|
+src/base/seeded.cpp|"desktop_calls/events.h"|base/ may not include the desktop call "desktop_calls/events.h"
+src/app/seeded.cpp|"desktop_calls/status_bar.h"|
+src/app/seeded.cpp|"desktop_calls/spaces.h"|ZORAL_DESKTOP_CALLS_ALLOWED names app/spaces
 src/newfolder/seeded.cpp|"platform/geometry.h"|src/newfolder/ has no place in the layer order
 src/preferences/seeded.cpp|"app/seeded.h"|
 src/engine/model/seeded.h|"engine/gesture/gesture.h"|engine/model/ may not include engine/gesture/
@@ -36,12 +46,21 @@ src/engine/tooltips/seeded.cpp|"ui/qt/qt_view.h"|engine/ may not include ui/qt/
 src/ui/seeded.cpp|"platform/geometry.h"|has no floor of ui/
 src/ui/toolkit/seeded.h|<QWidget>|the toolkit'"'"'s words include no Qt header
 src/ui/toolkit/seeded.h|"ui/qt/qt_view.h"|ui/toolkit/ may not include ui/qt/
-src/ui/toolkit/seeded.cpp|"ui/qt/qt_view.h"|
+src/ui/toolkit/seeded.cpp|<QWidget>|the toolkit'"'"'s words include no Qt header
+src/ui/toolkit/seeded.cpp|"ui/qt/qt_view.h"|ui/toolkit/ may not include ui/qt/
+src/ui/toolkit/seeded.cpp|"ui/widgets/seeded.h"|ui/toolkit/ may not include ui/widgets/
 src/ui/toolkit/seeded.cpp|"ui/system/system_tray.h"|ui/toolkit/ may not include ui/system/
 src/ui/qt/seeded.h|<QWidget>|
 src/ui/qt/seeded.h|"ui/toolkit/view.h"|
+src/ui/qt/seeded.h|"ui/widgets/seeded.h"|ui/qt/ may not include ui/widgets/
 src/ui/qt/seeded.h|"ui/system/menu_painting.h"|ui/qt/ may not include ui/system/
+src/ui/widgets/seeded.cpp|<QWidget>|
+src/ui/widgets/seeded.cpp|"ui/qt/qt_view.h"|
+src/ui/widgets/seeded.cpp|"ui/toolkit/view.h"|
+src/ui/widgets/seeded.cpp|"ui/system/system_tray.h"|ui/widgets/ may not include ui/system/
 src/ui/system/seeded.cpp|"ui/qt/qt_image.h"|
+src/ui/system/seeded.cpp|"ui/widgets/seeded.h"|
+src/preferences/seeded.cpp|"ui/widgets/seeded.h"|preferences/ may not include ui/widgets/
 '
 # Each added include goes on a line of its own, so that the report names it by its line.
 while IFS='|' read -r file include expected; do

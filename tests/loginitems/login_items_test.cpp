@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "desktop_calls/service_management.h"
 #include "platform/bundle.h"
 #include "platform/error.h"
 #include "platform/plist_object.h"
-#include "platform/service_management.h"
 #include "sim/displays.h"
 #include "sim/login_items.h"
 #include "sim/world.h"

@@ -1,7 +1,7 @@
 // The menu model: titles and attributed titles kept in step as the system keeps them, runs of
 // text in their fonts, what a menu shows, and values attached to its items.
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 
 #include <memory>
 #include <string>

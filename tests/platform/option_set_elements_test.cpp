@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/option_set.h"
 
 namespace zoral::platform {

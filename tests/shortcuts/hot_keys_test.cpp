@@ -1,7 +1,7 @@
 // Registering stored shortcuts as system hot keys, and handing their presses and releases to the
 // handlers and the event streams.
 
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 
 #include <array>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 #include "platform/user_defaults.h"
 #include "recorder_fixture.h"
 #include "shortcuts/shortcut_display.h"

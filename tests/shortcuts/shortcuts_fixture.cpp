@@ -1,6 +1,6 @@
 #include "shortcuts/shortcuts_fixture.h"
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 
 namespace zoral::shortcuts::testing {
 

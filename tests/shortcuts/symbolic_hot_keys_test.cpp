@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/symbolic_hot_key.h"
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 #include "platform/plist_object.h"
 #include "platform/user_defaults.h"
 #include "shortcuts/shortcuts_fixture.h"

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/alerts.h"
+#include "desktop_calls/alerts.h"
 #include "platform/dispatch.h"
 #include "platform/run_loop.h"
 #include "platform/scheduler.h"

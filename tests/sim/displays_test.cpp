@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/screens.h"
 #include "platform/notification_center.h"
-#include "platform/screens.h"
 #include "platform/user_defaults.h"
 #include "sim/input_devices.h"
 #include "sim/world.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
-#include "platform/workspace.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/workspace.h"
 #include "sim/application_node.h"
 #include "sim/displays.h"
 #include "sim/hands.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "sim/world.h"
 #include "support/virtual_clock.h"
 

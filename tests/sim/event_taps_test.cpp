@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/event_tap.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/dispatch.h"
-#include "platform/event_tap.h"
-#include "platform/events.h"
-#include "platform/key_codes.h"
 #include "platform/run_loop.h"
 #include "platform/scheduler.h"
 #include "sim/hands.h"

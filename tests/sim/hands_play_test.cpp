@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/event_tap.h"
-#include "platform/events.h"
-#include "platform/key_codes.h"
+#include "desktop_calls/event_tap.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "platform/run_loop.h"
 #include "sim/event_taps.h"
 #include "sim/hands.h"

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
-#include "platform/events.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/window_list.h"
 #include "platform/run_loop.h"
-#include "platform/window_list.h"
 #include "sim/displays.h"
 #include "sim/input_pipeline.h"
 #include "sim/window_drags.h"

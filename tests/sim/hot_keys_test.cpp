@@ -1,7 +1,7 @@
 // The window server's hot keys: registration, the key events they take, and the events the
 // program's handlers get.
 
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 
 #include <array>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "sim/hot_keys.h"
 #include "sim/world.h"
 #include "support/temporary_home.h"

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events.h"
-#include "platform/hot_keys.h"
-#include "platform/key_codes.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/hot_keys.h"
+#include "desktop_calls/key_codes.h"
+#include "desktop_calls/workspace.h"
 #include "platform/scheduler.h"
-#include "platform/workspace.h"
 #include "sim/displays.h"
 #include "sim/hands.h"
 #include "sim/hot_keys.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events.h"
-#include "platform/key_codes.h"
-#include "platform/workspace.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
+#include "desktop_calls/workspace.h"
 #include "sim/application_node.h"
 #include "sim/timing.h"
 #include "sim/window_node.h"

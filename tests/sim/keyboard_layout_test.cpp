@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text_input_sources.h"
+#include "desktop_calls/text_input_sources.h"
 #include "sim/world.h"
 
 namespace zoral::sim {

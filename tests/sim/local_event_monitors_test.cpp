@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/local_events.h"
+#include "desktop_calls/local_events.h"
 #include "sim/world.h"
 #include "support/virtual_clock.h"
 

@@ -1,7 +1,7 @@
 // What starts at login on the simulated system: the main application's service and the
 // session's login-items list.
 
-#include "platform/login_items.h"
+#include "desktop_calls/login_items.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/service_management.h"
+#include "desktop_calls/service_management.h"
 #include "sim/login_items.h"
 #include "sim/world.h"
 #include "support/temporary_home.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cursor.h"
-#include "platform/program_windows.h"
-#include "platform/system_colors.h"
+#include "desktop_calls/cursor.h"
+#include "desktop_calls/program_windows.h"
+#include "desktop_calls/system_colors.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/spaces.h"

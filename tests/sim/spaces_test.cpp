@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
-#include "platform/events.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/spaces.h"
+#include "desktop_calls/window_list.h"
 #include "platform/plist_serialization.h"
 #include "platform/run_loop.h"
-#include "platform/spaces.h"
-#include "platform/window_list.h"
 #include "sim/application_node.h"
 #include "sim/displays.h"
 #include "sim/dock.h"

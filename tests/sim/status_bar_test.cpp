@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/key_codes.h"
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/status_bar.h"
 #include "platform/bundle.h"
 #include "platform/json.h"
-#include "platform/key_codes.h"
-#include "platform/local_events.h"
-#include "platform/status_bar.h"
 #include "sim/displays.h"
 #include "sim/hands.h"
 #include "sim/local_event_monitors.h"

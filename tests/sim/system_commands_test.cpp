@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/launch_process.h"
+#include "desktop_calls/updater.h"
 #include "platform/dispatch.h"
 #include "platform/process_launcher.h"
 #include "platform/shell.h"
-#include "platform/updater.h"
 #include "sim/journal.h"
 #include "sim/world.h"
 #include "support/virtual_clock.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
-#include "platform/events.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
 #include "sim/application_node.h"
 #include "sim/window_node.h"
 #include "sim/window_server.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/window_list.h"
 #include "platform/run_loop.h"
-#include "platform/window_list.h"
 #include "sim/button_node.h"
 #include "sim/displays.h"
 #include "sim/spaces.h"

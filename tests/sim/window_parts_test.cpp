@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
-#include "platform/haptics.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/haptics.h"
 #include "sim/displays.h"
 #include "sim/haptics.h"
 #include "sim/input_devices.h"

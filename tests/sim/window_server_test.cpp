@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/window_list.h"
 #include "platform/scheduler.h"
-#include "platform/window_list.h"
 #include "sim/application_node.h"
 #include "sim/displays.h"
 #include "sim/spaces.h"

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/workspace.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
-#include "platform/workspace.h"
 #include "sim/timing.h"
 #include "sim/workspace.h"
 #include "sim/world.h"

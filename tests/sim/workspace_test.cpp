@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/iohid.h"
-#include "platform/workspace.h"
+#include "desktop_calls/iohid.h"
+#include "desktop_calls/workspace.h"
 #include "sim/iohid.h"
 #include "support/virtual_clock.h"
 

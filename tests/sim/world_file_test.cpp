@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/workspace.h"
 #include "platform/bundle.h"
 #include "platform/home.h"
 #include "platform/user_defaults.h"
-#include "platform/workspace.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/dock.h"

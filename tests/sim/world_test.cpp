@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/workspace.h"
 #include "platform/dispatch.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
-#include "platform/workspace.h"
 #include "sim/journal.h"
 #include "sim/window_node.h"
 #include "support/virtual_clock.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <ostream>
 
-#include "platform/system_colors.h"
+#include "desktop_calls/system_colors.h"
 #include "ui/toolkit/image.h"
 
 namespace zoral::ui::testing {

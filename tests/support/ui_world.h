@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system_colors.h"
+#include "desktop_calls/system_colors.h"
 #include "sim/displays.h"
 #include "sim/world.h"
 #include "support/temporary_home.h"

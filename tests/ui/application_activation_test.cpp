@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/activation_policy.h"
-#include "platform/url_opening.h"
+#include "desktop_calls/activation_policy.h"
+#include "desktop_calls/url_opening.h"
 #include "sim/journal.h"
 #include "sim/url_opening.h"
 #include "sim/workspace.h"

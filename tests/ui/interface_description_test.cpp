@@ -1,4 +1,4 @@
-#include "ui/system/interface_description.h"
+#include "ui/toolkit/interface_description.h"
 
 #include <string>
 #include <vector>

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/local_events.h"
-#include "platform/menus.h"
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/menus.h"
 #include "support/ui_world.h"
 #include "ui/qt/qt_view.h"
 #include "ui/toolkit/button.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 #include "support/ui_world.h"
 
 namespace zoral::ui {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/local_events.h"
-#include "platform/status_bar.h"
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/status_bar.h"
 #include "support/ui_world.h"
 #include "ui/system/system_tray.h"
 #include "ui/toolkit/image_assets.h"

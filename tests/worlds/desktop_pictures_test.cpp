@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/menus.h"
+#include "desktop_calls/status_bar.h"
 #include "engine_steps.h"
 #include "platform/json.h"
-#include "platform/menus.h"
-#include "platform/status_bar.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/displays.h"

@@ -8,16 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/alerts.h"
+#include "desktop_calls/alerts.h"
+#include "desktop_calls/event_tap.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/menus.h"
+#include "desktop_calls/status_bar.h"
 #include "platform/bundle.h"
-#include "platform/event_tap.h"
-#include "platform/events.h"
 #include "platform/json.h"
-#include "platform/local_events.h"
-#include "platform/menus.h"
 #include "platform/plist_object.h"
 #include "platform/run_loop.h"
-#include "platform/status_bar.h"
 #include "platform/user_defaults.h"
 #include "settings/action_user_type.h"
 #include "settings/defaults.h"

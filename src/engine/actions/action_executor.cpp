@@ -18,18 +18,18 @@
 #include "desktop/synthetic_input.h"
 #include "desktop/tab.h"
 #include "desktop/window.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/screens.h"
+#include "desktop_calls/workspace.h"
 #include "engine/actions/all_windows.h"
 #include "engine/actions/app_switcher.h"
 #include "engine/windows/snap_engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine/windows/window_operations.h"
-#include "platform/accessibility.h"
 #include "platform/dispatch.h"
-#include "platform/events.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
-#include "platform/screens.h"
-#include "platform/workspace.h"
 
 namespace zoral::engine {
 

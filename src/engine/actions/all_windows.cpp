@@ -7,12 +7,12 @@
 #include "base/run_after_delay.h"
 #include "desktop/ax_vocabulary.h"
 #include "desktop/window.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
 #include "engine/windows/snap_engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine/windows/window_operations.h"
-#include "platform/accessibility.h"
 #include "platform/dispatch.h"
-#include "platform/events.h"
 
 namespace zoral::engine {
 

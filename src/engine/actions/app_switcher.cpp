@@ -5,7 +5,7 @@
 #include "desktop/key.h"
 #include "desktop/press_state.h"
 #include "desktop/synthetic_input.h"
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/process_state.h"
 
 namespace zoral::engine {

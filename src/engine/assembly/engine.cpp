@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "desktop_calls/cursor.h"
 #include "engine/resolution/desktop_action_resolver.h"
 #include "engine/tooltips/tooltip_controller.h"
-#include "platform/cursor.h"
 
 namespace zoral::engine {
 

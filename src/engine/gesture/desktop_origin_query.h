@@ -11,10 +11,10 @@
 
 #include "desktop/ax_vocabulary.h"
 #include "desktop/ui_element.h"
+#include "desktop_calls/events.h"
 #include "engine/gesture/origin_query.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
-#include "platform/events.h"
 
 namespace zoral::desktop {
 class Application;

@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "base/log_time_formatter.h"
+#include "desktop_calls/haptics.h"
 #include "engine/actions/app_switcher.h"
 #include "platform/dispatch.h"
-#include "platform/haptics.h"
 #include "platform/output.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "desktop_calls/events.h"
 #include "engine/gesture/origin_query.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
-#include "platform/events.h"
 
 namespace zoral::engine {
 

@@ -16,9 +16,9 @@
 
 #include "desktop/dispatch_control_item.h"
 #include "desktop/key.h"
+#include "desktop_calls/events.h"
 #include "engine/gesture/gesture.h"
 #include "engine/model/engine_settings.h"
-#include "platform/events.h"
 #include "settings/hotkeys_arrow_layout.h"
 #include "settings/hotkeys_center_layout.h"
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/event_tap.h"
-#include "platform/events.h"
+#include "desktop_calls/event_tap.h"
+#include "desktop_calls/events.h"
 #include "platform/run_loop.h"
 
 namespace zoral::engine {

@@ -14,10 +14,10 @@
 
 #include "desktop/direction.h"
 #include "desktop/dispatch_control_item.h"
+#include "desktop_calls/events.h"
 #include "engine/gesture/gesture.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/sensitivity.h"
-#include "platform/events.h"
 
 namespace zoral::engine {
 

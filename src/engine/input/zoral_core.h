@@ -20,14 +20,14 @@
 
 #include "desktop/dispatch_control_item.h"
 #include "desktop/key.h"
+#include "desktop_calls/event_tap.h"
+#include "desktop_calls/events.h"
 #include "engine/gesture/gesture_services.h"
 #include "engine/input/hotkey_engine.h"
 #include "engine/input/tap.h"
 #include "engine/input/trackpad_engine.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
-#include "platform/event_tap.h"
-#include "platform/events.h"
 
 namespace zoral::engine {
 

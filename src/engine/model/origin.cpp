@@ -1,6 +1,6 @@
 #include "engine/model/origin.h"
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 
 namespace zoral::engine {
 

@@ -6,8 +6,8 @@
 #include "desktop/mission_control_space.h"
 #include "desktop/screen.h"
 #include "desktop/window.h"
+#include "desktop_calls/screens.h"
 #include "engine/windows/snapped_windows.h"
-#include "platform/screens.h"
 
 namespace zoral::engine {
 

@@ -1,7 +1,7 @@
 #include "engine/tooltips/live_tooltip_window.h"
 
-#include "platform/program_windows.h"
-#include "platform/screens.h"
+#include "desktop_calls/program_windows.h"
+#include "desktop_calls/screens.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 

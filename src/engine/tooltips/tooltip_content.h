@@ -5,11 +5,11 @@
 // action's symbol in the tooltip colour filling the window. Pure: the windows keep and paint the
 // layers made here.
 
+#include "desktop_calls/system_colors.h"
 #include "engine/model/action.h"
 #include "engine/model/grid_span.h"
 #include "engine/model/tooltip_style.h"
 #include "platform/geometry.h"
-#include "platform/system_colors.h"
 #include "ui/toolkit/appearance.h"
 #include "ui/toolkit/layer.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "desktop_calls/cursor.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_group.h"
 #include "engine/tooltips/tooltip_window.h"
 #include "engine/windows/snap_engine.h"
-#include "platform/cursor.h"
 #include "platform/dispatch.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "desktop_calls/program_windows.h"
+#include "desktop_calls/screens.h"
 #include "engine/tooltips/tooltip_content.h"
 #include "engine/tooltips/tooltip_placement.h"
-#include "platform/program_windows.h"
-#include "platform/screens.h"
 
 namespace zoral::engine {
 

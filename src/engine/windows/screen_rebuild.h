@@ -5,9 +5,9 @@
 // the Stage Manager strip and inset by the snapping offset.
 
 #include "desktop/screen.h"
+#include "desktop_calls/screens.h"
 #include "engine/windows/grid_offset.h"
 #include "platform/geometry.h"
-#include "platform/screens.h"
 
 namespace zoral::engine {
 

@@ -8,15 +8,15 @@
 #include "desktop/application.h"
 #include "desktop/ax_vocabulary.h"
 #include "desktop/conversation.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/workspace.h"
 #include "engine/windows/screen_rebuild.h"
 #include "engine/windows/snapped_window_observer.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine/windows/snapping_geometry.h"
 #include "engine/windows/window_operations.h"
-#include "platform/accessibility.h"
-#include "platform/events.h"
 #include "platform/output.h"
-#include "platform/workspace.h"
 
 namespace zoral::engine {
 

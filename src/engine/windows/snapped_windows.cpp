@@ -4,9 +4,9 @@
 #include <any>
 #include <string>
 
+#include "desktop_calls/workspace.h"
 #include "engine/windows/snap_engine.h"
 #include "platform/process_state.h"
-#include "platform/workspace.h"
 
 namespace zoral::engine {
 

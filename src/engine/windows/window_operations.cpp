@@ -15,15 +15,15 @@
 #include "desktop/press_state.h"
 #include "desktop/symbolic_hot_key.h"
 #include "desktop/synthetic_input.h"
+#include "desktop_calls/accessibility.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/workspace.h"
 #include "engine/windows/snap_engine.h"
 #include "engine/windows/snapped_windows.h"
-#include "platform/accessibility.h"
 #include "platform/date.h"
 #include "platform/dispatch.h"
-#include "platform/events.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
-#include "platform/workspace.h"
 
 namespace zoral::engine {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "app/versioning.h"
+#include "desktop_calls/updater.h"
 #include "platform/bundle.h"
-#include "platform/updater.h"
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
 #include "ui/toolkit/image_view.h"

@@ -5,8 +5,8 @@
 
 #include "app/app_delegate.h"
 #include "desktop/shell_command.h"
+#include "desktop_calls/alerts.h"
 #include "engine/model/modifier.h"
-#include "platform/alerts.h"
 #include "platform/enum_table.h"
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"

@@ -1,8 +1,8 @@
 #include "preferences/tabs/snapping_tab.h"
 
+#include "desktop_calls/screens.h"
 #include "engine/windows/screen_rebuild.h"
 #include "engine/windows/snap_engine.h"
-#include "platform/screens.h"
 #include "preferences/tabs/tab_layout.h"
 #include "preferences/widgets/gesture_view.h"
 #include "settings/defaults.h"

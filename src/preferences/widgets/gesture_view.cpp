@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "desktop_calls/system_colors.h"
 #include "platform/enum_table.h"
 #include "platform/scheduler.h"
-#include "platform/system_colors.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "preferences/widgets/small_widgets.h"
 #include "settings/defaults.h"

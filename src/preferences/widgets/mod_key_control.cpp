@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/preferences_presenter.h"
-#include "platform/local_events.h"
+#include "desktop_calls/local_events.h"
 #include "settings/preferences_tab.h"
 #include "ui/toolkit/titled_window.h"
 

@@ -1,6 +1,6 @@
 #include "preferences/widgets/small_widgets.h"
 
-#include "platform/url_opening.h"
+#include "desktop_calls/url_opening.h"
 
 namespace zoral::preferences {
 

@@ -4,7 +4,7 @@
 
 #include "preferences/tabs/preferences_tabs.h"
 #include "settings/defaults.h"
-#include "ui/system/interface_description.h"
+#include "ui/toolkit/interface_description.h"
 #include "ui/toolkit/layout_guide.h"
 
 namespace zoral::preferences {

@@ -1,6 +1,6 @@
 #include "preferences/window/preferences_window.h"
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 #include "preferences/window/nib_preferences_controller.h"
 #include "preferences/window/swift_preferences_controller.h"
 

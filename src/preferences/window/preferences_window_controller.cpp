@@ -2,8 +2,8 @@
 
 #include "base/run_after_delay.h"
 #include "desktop/ax_access.h"
+#include "desktop_calls/screens.h"
 #include "platform/dispatch.h"
-#include "platform/screens.h"
 #include "preferences/onboarding/accessibility_window_controller.h"
 #include "preferences/onboarding/onboarding_popovers.h"
 #include "ui/toolkit/application_activation.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 #include "preferences/tabs/preferences_tabs.h"
 #include "settings/defaults.h"
 #include "ui/toolkit/image_view.h"

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "platform/local_events.h"
-#include "platform/menus.h"
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/menus.h"
 #include "ui/qt/qt_events.h"
 #include "ui/qt/qt_view.h"
 #include "ui/toolkit/titled_window.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The application's local event monitors (platform/local_events.h) see every input event that
+// The application's local event monitors (desktop_calls/local_events.h) see every input event that
 // reaches the program's widgets before the widget does: key presses and releases (flags-changed
 // for the modifier keys) and mouse presses and releases, each converted once (ui/qt/qt_events.h)
 // and marked with the regular window it is for. A consumed event never reaches the widget. The

@@ -7,9 +7,9 @@
 #include <cctype>
 #include <span>
 
-#include "platform/key_codes.h"
+#include "desktop_calls/key_codes.h"
+#include "desktop_calls/text_input_sources.h"
 #include "platform/scheduler.h"
-#include "platform/text_input_sources.h"
 
 namespace zoral::ui {
 

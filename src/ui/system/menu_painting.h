@@ -1,14 +1,14 @@
 #pragma once
 
 // An opened menu as the program's toolkit draws it: the toolkit's own menu widget, made from the
-// menu (platform/menus.h): each item's title (an attributed title with its runs in their fonts,
-// an italic run in italics), a check mark for the on state, the key equivalent as the system
+// menu (desktop_calls/menus.h): each item's title (an attributed title with its runs in their
+// fonts, an italic run in italics), a check mark for the on state, the key equivalent as the system
 // writes it at the right edge, disabled items dimmed, separators as lines; hidden items are left
 // out. Drawn offscreen, to look at and to test.
 
 #include <string>
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 #include "ui/toolkit/appearance.h"
 #include "ui/toolkit/image.h"
 

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <memory>
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 #include "ui/toolkit/appearance.h"
 
 namespace zoral::ui {

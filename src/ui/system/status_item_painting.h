@@ -6,7 +6,7 @@
 // the appearance (dark on a light bar, light on a dark one), at half strength while the button
 // appears disabled; while the item's menu is open the bar highlights the item behind it.
 
-#include "platform/status_bar.h"
+#include "desktop_calls/status_bar.h"
 #include "ui/toolkit/appearance.h"
 #include "ui/toolkit/image.h"
 

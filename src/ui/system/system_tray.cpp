@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/local_events.h"
+#include "desktop_calls/local_events.h"
 #include "platform/scheduler.h"
 #include "ui/qt/qt_image.h"
 #include "ui/system/qt_menu.h"

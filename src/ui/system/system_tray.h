@@ -4,7 +4,7 @@
 // (never offscreen): the button's image, drawn as the menu bar draws it for the system's
 // appearance, while the item is visible. A click goes the way a press on the status item goes: a
 // right click as a right press, a left click as a left press and release, each an event of the
-// button's window through the program's local monitors (platform/local_events.h); a press that
+// button's window through the program's local monitors (desktop_calls/local_events.h); a press that
 // passes them opens the item's menu, made afresh from the menu after its delegate was told, as the
 // status bar opens it. Choosing an entry runs the item's action; closing tells the delegate.
 //
@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "platform/events.h"
-#include "platform/status_bar.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/status_bar.h"
 
 namespace zoral::ui {
 

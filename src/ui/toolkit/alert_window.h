@@ -9,7 +9,7 @@
 // presented it which button it was.
 //
 // AlertWindows is the presenter that the simulated desktop shows alerts through where the program
-// runs on a screen (platform/alerts.h). Main thread only.
+// runs on a screen (desktop_calls/alerts.h). Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/alerts.h"
+#include "desktop_calls/alerts.h"
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/titled_window.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "desktop_calls/system_colors.h"
 #include "platform/enum_table.h"
-#include "platform/system_colors.h"
 
 namespace zoral::ui {
 

@@ -1,6 +1,6 @@
 #include "ui/toolkit/application_activation.h"
 
-#include "platform/activation_policy.h"
+#include "desktop_calls/activation_policy.h"
 
 namespace zoral::ui {
 

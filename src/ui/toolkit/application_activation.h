@@ -3,7 +3,7 @@
 // What the program asks of the system as an application: its activation policy (a regular
 // application has a Dock icon and a menu bar, an accessory one neither) and its activation.
 
-#include "platform/workspace.h"
+#include "desktop_calls/workspace.h"
 
 namespace zoral::ui {
 

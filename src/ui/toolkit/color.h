@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/system_colors.h"
+#include "desktop_calls/system_colors.h"
 #include "ui/toolkit/appearance.h"
 
 namespace zoral::ui {

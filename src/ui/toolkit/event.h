@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/local_events.h"
+#include "desktop_calls/program_windows.h"
 #include "platform/geometry.h"
-#include "platform/local_events.h"
-#include "platform/program_windows.h"
 
 namespace zoral::ui {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_colors.h"
+#include "desktop_calls/system_colors.h"
 
 namespace zoral::ui {
 

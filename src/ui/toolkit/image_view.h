@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/system_colors.h"
+#include "desktop_calls/system_colors.h"
 #include "ui/toolkit/color.h"
 #include "ui/toolkit/image.h"
 #include "ui/toolkit/view.h"

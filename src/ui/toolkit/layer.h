@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "desktop_calls/system_colors.h"
 #include "platform/geometry.h"
-#include "platform/system_colors.h"
 
 namespace zoral::ui {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop_calls/system_colors.h"
 #include "platform/geometry.h"
-#include "platform/system_colors.h"
 #include "ui/toolkit/view.h"
 
 namespace zoral::ui {

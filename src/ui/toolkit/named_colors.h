@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/system_colors.h"
+#include "desktop_calls/system_colors.h"
 #include "ui/toolkit/appearance.h"
 
 namespace zoral::ui {

@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_calls/program_windows.h"
+#include "desktop_calls/screens.h"
 #include "platform/geometry.h"
-#include "platform/program_windows.h"
-#include "platform/screens.h"
 #include "ui/toolkit/image.h"
 #include "ui/toolkit/toolbar.h"
 #include "ui/toolkit/view_controller.h"

@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include "desktop_calls/program_windows.h"
+#include "desktop_calls/screens.h"
 #include "platform/geometry.h"
-#include "platform/program_windows.h"
-#include "platform/screens.h"
 #include "ui/toolkit/animator.h"
 #include "ui/toolkit/appearance.h"
 #include "ui/toolkit/image.h"

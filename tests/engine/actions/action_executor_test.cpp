@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "desktop/pid_timestamps.h"
+#include "desktop_calls/screens.h"
 #include "engine/actions/app_switcher.h"
 #include "engine/windows/snap_engine.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine/windows/window_operations.h"
 #include "executor_world.h"
 #include "platform/dispatch.h"
-#include "platform/screens.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 

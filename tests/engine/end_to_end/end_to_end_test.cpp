@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/key_codes.h"
 #include "end_to_end_world.h"
 #include "engine/actions/app_switcher.h"
-#include "platform/key_codes.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/spaces.h"

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "end_to_end_world.h"
 #include "engine/windows/screen_rebuild.h"
 #include "engine/windows/snapped_windows.h"
 #include "platform/dispatch.h"
-#include "platform/events.h"
-#include "platform/key_codes.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/displays.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/screens.h"
 #include "end_to_end_world.h"
 #include "engine/tooltips/tooltip_world.h"
-#include "platform/screens.h"
 #include "sim/cursor.h"
 
 namespace zoral::engine::testing {

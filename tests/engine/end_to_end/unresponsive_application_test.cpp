@@ -13,8 +13,8 @@
 
 #include "desktop/conversation.h"
 #include "desktop/unresponsive_applications.h"
+#include "desktop_calls/key_codes.h"
 #include "end_to_end_world.h"
-#include "platform/key_codes.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/cursor.h"

@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "desktop/screen.h"
+#include "desktop_calls/events.h"
 #include "engine/gesture/origin_classification.h"
 #include "engine/model/engine_settings.h"
 #include "engine/windows/screen_rebuild.h"
-#include "platform/events.h"
 #include "platform/geometry.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"

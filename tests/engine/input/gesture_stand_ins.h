@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
+#include "desktop_calls/accessibility.h"
 #include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
 #include "engine/model/action.h"
 #include "engine/model/engine_settings.h"
 #include "engine/tooltips/tooltips.h"
-#include "platform/accessibility.h"
 
 namespace zoral::engine::testing {
 

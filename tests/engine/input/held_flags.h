@@ -2,7 +2,7 @@
 
 // The modifier flags the input tests hold, by the names of their keys.
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 
 namespace zoral::engine::testing {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/key_codes.h"
 #include "engine/input/engine_fixture.h"
 #include "engine/input/held_flags.h"
-#include "platform/key_codes.h"
 
 namespace zoral::engine::testing {
 namespace {

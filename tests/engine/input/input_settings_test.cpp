@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/key_codes.h"
 #include "engine/input/core_world.h"
 #include "engine/input/held_flags.h"
 #include "engine/model/engine_settings.h"
 #include "platform/identity.h"
-#include "platform/key_codes.h"
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/events.h"
 #include "engine/input/engine_fixture.h"
-#include "platform/events.h"
 
 namespace zoral::engine::testing {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "desktop/press_state.h"
 #include "desktop/synthetic_input.h"
+#include "desktop_calls/key_codes.h"
 #include "engine/input/core_world.h"
 #include "engine/input/held_flags.h"
 #include "platform/dispatch.h"
-#include "platform/key_codes.h"
 #include "sim/input_devices.h"
 #include "sim/spaces.h"
 

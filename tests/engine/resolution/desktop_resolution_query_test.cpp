@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/accessibility.h"
 #include "engine/windows/snap_engine.h"
-#include "platform/accessibility.h"
 #include "resolution_world.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 #include "sim/input_devices.h"
 #include "tooltip_world.h"
 #include "ui/toolkit/appearance.h"

@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_calls/cursor.h"
 #include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "engine/tooltips/tooltip_group.h"
 #include "engine/tooltips/tooltip_window.h"
 #include "engine/windows/snap_world.h"
-#include "platform/cursor.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "sim/cursor.h"

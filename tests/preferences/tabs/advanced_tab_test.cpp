@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "advanced_tab_world.h"
+#include "desktop_calls/key_codes.h"
 #include "modifier_keys.h"
-#include "platform/key_codes.h"
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
 #include "shortcuts/global_shortcuts.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "preferences/tabs/advanced_tab.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/modifier_flags.h"

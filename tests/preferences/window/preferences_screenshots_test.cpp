@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 #include "preferences_world.h"
 #include "support/screenshots.h"
 #include "ui/qt/qt_view.h"

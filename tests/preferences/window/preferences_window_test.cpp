@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/activation_policy.h"
+#include "desktop_calls/activation_policy.h"
+#include "desktop_calls/workspace.h"
 #include "platform/user_defaults.h"
-#include "platform/workspace.h"
 #include "preferences_world.h"
 #include "sim/displays.h"
 #include "sim/program_windows.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 #include "ui/qt/qt_image.h"
 #include "ui/qt/qt_view.h"
 #include "ui/toolkit/image_assets.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_windows.h"
+#include "desktop_calls/program_windows.h"
 
 namespace zoral::platform {
 

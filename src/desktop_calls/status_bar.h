@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
+#include "desktop_calls/program_windows.h"
 #include "platform/option_set.h"
-#include "platform/program_windows.h"
 
 namespace zoral::platform {
 

@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
+#include "desktop_calls/program_windows.h"
 #include "platform/geometry.h"
-#include "platform/program_windows.h"
 
 namespace zoral::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/alerts.h"
+#include "desktop_calls/alerts.h"
 
 namespace zoral::platform {
 

@@ -4,7 +4,7 @@
 // (the "ansi" keys are named after their place on a US keyboard). Key events carry them; the
 // simulated keyboard and the program's key vocabulary read them here.
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 
 namespace zoral::platform::virtualKey {
 

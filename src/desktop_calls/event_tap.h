@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/events.h"
+#include "desktop_calls/events.h"
 #include "platform/opaque_reference.h"
 #include "platform/run_loop.h"
 

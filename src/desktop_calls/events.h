@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/geometry.h"
 #include "platform/option_set.h"
 

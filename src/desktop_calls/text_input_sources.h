@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 
 namespace zoral::platform::tis {
 

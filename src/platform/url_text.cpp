@@ -1,4 +1,4 @@
-#include "platform/url_opening.h"
+#include "platform/url_text.h"
 
 #include <algorithm>
 #include <cctype>

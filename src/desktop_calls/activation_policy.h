@@ -6,7 +6,7 @@
 //
 // Only the declarations live here; the simulated desktop (sim/) defines them.
 
-#include "platform/workspace.h"
+#include "desktop_calls/workspace.h"
 
 namespace zoral::platform {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "desktop_calls/accessibility.h"
 #include "platform/notification_center.h"
 #include "platform/option_set.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 #include "platform/opaque_reference.h"
 #include "platform/plist_object.h"
 

@@ -1,4 +1,4 @@
-#include "platform/menus.h"
+#include "desktop_calls/menus.h"
 
 #include <utility>
 

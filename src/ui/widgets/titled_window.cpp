@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/screens.h"
+#include "desktop_calls/screens.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/qt_geometry.h"
 #include "ui/qt/qt_image.h"

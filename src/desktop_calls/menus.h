@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop_calls/events.h"
+#include "desktop_calls/local_events.h"
 #include "platform/associated_objects.h"
 #include "platform/attributed_string.h"
-#include "platform/events.h"
-#include "platform/local_events.h"
 
 namespace zoral::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/hot_keys.h"
+#include "desktop_calls/hot_keys.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 // system's own symbolic hot keys. The C calls of the system's event manager, in C++ form, with its
 // status codes.
 //
-// Events and their parameters are plain values (platform/hot_keys.cpp); the calls that reach the
-// window server are only declared here, and the simulated desktop (sim/) defines them.
+// Events and their parameters are plain values (desktop_calls/hot_keys.cpp); the calls that reach
+// the window server are only declared here, and the simulated desktop (sim/) defines them.
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,13 @@
+#pragma once
+
+// Starting a program as a process of its own, as the system's call does it: the program's own
+// start (platform/process_launcher.h) describes the process; the simulated desktop (sim/) defines
+// the call, and starts the process for real where the program runs on the machine's clock.
+
+#include "platform/process_launcher.h"
+
+namespace zoral::platform {
+
+void launchProcess(const ProcessLaunch& launch);
+
+}  // namespace zoral::platform

@@ -39,7 +39,7 @@
 #include "sim/window_node.h"
 #include "sim/window_parts.h"
 #include "sim/world.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 
 namespace {
 

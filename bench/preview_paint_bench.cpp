@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/qt/painting.h"
-#include "ui/toolkit/application.h"
 #include "ui/toolkit/visual_effect_view.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/qt_painting.h"
 
 namespace {
 

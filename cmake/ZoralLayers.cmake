@@ -49,13 +49,16 @@ set(ZORAL_DESKTOP_CALLS_ALLOWED
 # includes only itself and the folders after it; of them only tooltips/ (the tooltip windows)
 # includes ui/.
 set(ZORAL_ENGINE_ROAD assembly input gesture resolution actions tooltips windows model)
-# Inside ui/, its floors, lowest first, each including only itself and the floors before it: the
-# toolkit's words (views, controls, windows, popovers, images, colours, the interface descriptions
-# that build windows of them: the headers a Part's code includes, and the sources that need no Qt),
-# which include no Qt header; the adapters between them and Qt's types and painting; the toolkit's
-# widgets, the sources that make the words of Qt's widgets, images and files; and the drawings of
-# what the system shows (the status item, its menus, the tray). No folder but ui/ includes the
-# adapters or the widgets.
+# Inside ui/, its floors, lowest first, each including only itself and the floors before it, a
+# header beside its source: the toolkit's words that need no Qt (appearances, events, layers, the
+# visual-effect description, the animator, the resources' names), which include no Qt header; the
+# adapters between Qt's types and those words (geometry, input events); the widgets, the words made
+# of Qt (views, controls, windows, popovers, alerts, images, colours, their controllers and the
+# interface descriptions that build windows of them: the headers a Part's code includes); and the
+# drawings of what the system shows (the status item, its menus, the tray). The Qt-speaking helpers
+# of the widgets and the system (a view's widget, an image's pixels, the painting, the style, the
+# event routing) are ui/'s own, named qt_*.h: of ui/'s headers only they and qt/'s include Qt, and
+# no folder but ui/ includes them or qt/.
 set(ZORAL_UI_FLOORS toolkit qt widgets system)
 
 # zoral_layer_row(<folder> <row-variable>): the row of a folder of src/, or -1.

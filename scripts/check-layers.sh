@@ -7,8 +7,9 @@
 # ZORAL_DESKTOP_CALLS_ALLOWED names the folder and the header. Inside engine/ the folders follow
 # the gesture's road, each including only itself and the folders after it, and only tooltips/
 # includes ui/. Inside ui/ the floors (toolkit, qt, widgets, system) each include only themselves
-# and the floors before them; the toolkit's files include no Qt header, and no folder but ui/
-# includes ui/qt/ or ui/widgets/.
+# and the floors before them; the toolkit's files include no Qt header; a header of ui/ that
+# includes one is an adapter of qt/ or a Qt-speaking helper named qt_*.h, and no folder but ui/
+# includes either.
 #
 # Usage: scripts/check-layers.sh [root]   (root defaults to the repository)
 set -euo pipefail
@@ -62,8 +63,11 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
         }
       }
       if (match(text, /<Q[^>]*>/)) {
+        qtHeader = substr(text, RSTART, RLENGTH)
         if (fromFloor == "toolkit")
-          fault(sprintf("the toolkit'"'"'s words include no Qt header (%s): that is qt/'"'"'s and widgets/'"'"'s", substr(text, RSTART, RLENGTH)))
+          fault(sprintf("the toolkit'"'"'s words include no Qt header (%s): that is qt/'"'"'s and widgets/'"'"'s", qtHeader))
+        else if (fromFloor != "" && fromFloor != "qt" && file ~ /\.h$/ && path[4] !~ /^qt_/)
+          fault(sprintf("%s includes a Qt header (%s): only qt/'"'"'s adapters and the helpers named qt_*.h speak Qt in a header of ui/", file, qtHeader))
         next
       }
       match(text, /"[^"]+"/); target = substr(text, RSTART + 1, RLENGTH - 2)
@@ -78,8 +82,8 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
           fault(sprintf("%s/ may not include the desktop call \"%s\": it reaches the desktop through desktop/, or ZORAL_DESKTOP_CALLS_ALLOWED names %s/%s", from, target, from, header)); next
         }
       }
-      if (to == "ui" && (include[2] == "qt" || include[2] == "widgets") && from != "ui") {
-        fault(sprintf("%s/ may not include ui/%s/ (\"%s\"): only ui/ speaks Qt", from, include[2], target)); next
+      if (to == "ui" && from != "ui" && (include[2] == "qt" || include[3] ~ /^qt_/)) {
+        fault(sprintf("%s/ may not include \"%s\": only ui/ speaks Qt", from, target)); next
       }
       if (from == "ui" && to == "ui" && (include[2] in floor) && floor[include[2]] > floor[fromFloor]) {
         fault(sprintf("ui/%s/ may not include ui/%s/ (\"%s\"): it sits above it among ui/'"'"'s floors", fromFloor, include[2], target)); next

@@ -16,7 +16,7 @@
 #include "platform/user_defaults.h"
 #include "platform/user_defaults_termination.h"
 #include "program/program.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 #include "worlds/simulated_desktop.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "shortcuts/menu_item.h"
-#include "ui/toolkit/control.h"
+#include "ui/widgets/control.h"
 
 namespace zoral::app {
 

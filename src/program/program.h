@@ -35,8 +35,8 @@
 #include "preferences/window/preferences_window_controller.h"
 #include "program/desktop.h"
 #include "ui/system/system_tray.h"
-#include "ui/toolkit/alert_window.h"
-#include "ui/toolkit/event_pump.h"
+#include "ui/widgets/alert_window.h"
+#include "ui/widgets/event_pump.h"
 
 namespace zoral::program {
 

@@ -7,7 +7,7 @@
 
 #include "platform/dispatch.h"
 #include "shortcuts/key_event_streams.h"
-#include "ui/toolkit/visibility.h"
+#include "ui/widgets/visibility.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

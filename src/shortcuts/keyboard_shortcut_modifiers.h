@@ -10,7 +10,7 @@
 
 #include "shortcuts/event_type.h"
 #include "shortcuts/name.h"
-#include "ui/toolkit/view.h"
+#include "ui/widgets/view.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

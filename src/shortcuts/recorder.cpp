@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

@@ -14,7 +14,7 @@
 
 #include "shortcuts/name.h"
 #include "shortcuts/recorder_cocoa.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

@@ -13,7 +13,7 @@
 #include "shortcuts/shortcut_display.h"
 #include "shortcuts/symbolic_hot_keys.h"
 #include "ui/toolkit/event.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

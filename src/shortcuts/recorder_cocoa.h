@@ -20,7 +20,7 @@
 #include "shortcuts/local_event_monitor.h"
 #include "shortcuts/name.h"
 #include "shortcuts/shortcut.h"
-#include "ui/toolkit/search_field.h"
+#include "ui/widgets/search_field.h"
 
 namespace zoral::shortcuts::GlobalShortcuts {
 

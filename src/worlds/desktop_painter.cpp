@@ -28,7 +28,7 @@
 #include "sim/world.h"
 #include "ui/system/status_item_painting.h"
 #include "ui/toolkit/appearance.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 
 namespace zoral::worlds {
 

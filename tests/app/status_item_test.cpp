@@ -31,14 +31,14 @@
 #include "sim/workspace.h"
 #include "sim/world_file.h"
 #include "support/app_world.h"
-#include "ui/qt/qt_view.h"
 #include "ui/system/menu_painting.h"
 #include "ui/system/status_item_painting.h"
 #include "ui/toolkit/application_activation.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/layout_guide.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::app::testing {
 namespace {

@@ -24,7 +24,7 @@ mkdir -p "$work/src/newfolder" "$work/src/ui/toolkit" "$work/src/ui/qt" "$work/s
 # file | include added | what the check says of it ("" when it keeps the order)
 cases='
 src/settings/seeded.cpp|"plist/seeded.h"|settings/ may not include plist/
-src/desktop/seeded.cpp|"ui/toolkit/view.h"|desktop/ may not include ui/
+src/desktop/seeded.cpp|"ui/widgets/view.h"|desktop/ may not include ui/
 src/desktop/seeded.cpp|"sim/world.h"|desktop/ may not include sim/
 src/sim/seeded.cpp|"desktop/screen.h"|sim/ may not include desktop/
 src/sim/seeded.cpp|"platform/geometry.h"|
@@ -40,27 +40,33 @@ src/app/seeded.cpp|"desktop_calls/spaces.h"|ZORAL_DESKTOP_CALLS_ALLOWED names ap
 src/newfolder/seeded.cpp|"platform/geometry.h"|src/newfolder/ has no place in the layer order
 src/preferences/seeded.cpp|"app/seeded.h"|
 src/engine/model/seeded.h|"engine/gesture/gesture.h"|engine/model/ may not include engine/gesture/
-src/engine/model/seeded.h|"ui/toolkit/view.h"|engine/model/ may not include ui/
-src/engine/tooltips/seeded.cpp|"ui/toolkit/view.h"|
-src/engine/tooltips/seeded.cpp|"ui/qt/qt_view.h"|engine/ may not include ui/qt/
+src/engine/model/seeded.h|"ui/widgets/view.h"|engine/model/ may not include ui/
+src/engine/tooltips/seeded.cpp|"ui/widgets/view.h"|
+src/engine/tooltips/seeded.cpp|"ui/widgets/qt_view.h"|engine/ may not include "ui/widgets/qt_view.h"
+src/engine/tooltips/seeded.cpp|"ui/qt/qt_geometry.h"|engine/ may not include "ui/qt/qt_geometry.h"
 src/ui/seeded.cpp|"platform/geometry.h"|has no floor of ui/
 src/ui/toolkit/seeded.h|<QWidget>|the toolkit'"'"'s words include no Qt header
-src/ui/toolkit/seeded.h|"ui/qt/qt_view.h"|ui/toolkit/ may not include ui/qt/
+src/ui/toolkit/seeded.h|"ui/qt/qt_events.h"|ui/toolkit/ may not include ui/qt/
 src/ui/toolkit/seeded.cpp|<QWidget>|the toolkit'"'"'s words include no Qt header
-src/ui/toolkit/seeded.cpp|"ui/qt/qt_view.h"|ui/toolkit/ may not include ui/qt/
-src/ui/toolkit/seeded.cpp|"ui/widgets/seeded.h"|ui/toolkit/ may not include ui/widgets/
+src/ui/toolkit/seeded.cpp|"ui/qt/qt_geometry.h"|ui/toolkit/ may not include ui/qt/
+src/ui/toolkit/seeded.cpp|"ui/widgets/view.h"|ui/toolkit/ may not include ui/widgets/
 src/ui/toolkit/seeded.cpp|"ui/system/system_tray.h"|ui/toolkit/ may not include ui/system/
 src/ui/qt/seeded.h|<QWidget>|
-src/ui/qt/seeded.h|"ui/toolkit/view.h"|
-src/ui/qt/seeded.h|"ui/widgets/seeded.h"|ui/qt/ may not include ui/widgets/
+src/ui/qt/seeded.h|"ui/toolkit/event.h"|
+src/ui/qt/seeded.h|"ui/widgets/view.h"|ui/qt/ may not include ui/widgets/
 src/ui/qt/seeded.h|"ui/system/menu_painting.h"|ui/qt/ may not include ui/system/
 src/ui/widgets/seeded.cpp|<QWidget>|
-src/ui/widgets/seeded.cpp|"ui/qt/qt_view.h"|
-src/ui/widgets/seeded.cpp|"ui/toolkit/view.h"|
+src/ui/widgets/seeded.cpp|"ui/qt/qt_geometry.h"|
+src/ui/widgets/seeded.cpp|"ui/toolkit/event.h"|
 src/ui/widgets/seeded.cpp|"ui/system/system_tray.h"|ui/widgets/ may not include ui/system/
-src/ui/system/seeded.cpp|"ui/qt/qt_image.h"|
-src/ui/system/seeded.cpp|"ui/widgets/seeded.h"|
-src/preferences/seeded.cpp|"ui/widgets/seeded.h"|preferences/ may not include ui/widgets/
+src/ui/widgets/seeded.h|<QWidget>|only qt/'"'"'s adapters and the helpers named qt_*.h speak Qt
+src/ui/widgets/qt_seeded.h|<QWidget>|
+src/ui/system/seeded.h|<QMenu>|only qt/'"'"'s adapters and the helpers named qt_*.h speak Qt
+src/ui/system/seeded.cpp|"ui/widgets/qt_image.h"|
+src/ui/system/seeded.cpp|"ui/widgets/view.h"|
+src/preferences/seeded.cpp|"ui/widgets/view.h"|
+src/preferences/seeded.cpp|"ui/widgets/qt_view.h"|preferences/ may not include "ui/widgets/qt_view.h"
+src/preferences/seeded.cpp|"ui/qt/qt_events.h"|preferences/ may not include "ui/qt/qt_events.h"
 '
 # Each added include goes on a line of its own, so that the report names it by its line.
 while IFS='|' read -r file include expected; do

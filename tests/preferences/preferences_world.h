@@ -19,8 +19,8 @@
 #include "support/app/recording_controllers.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences::testing {
 

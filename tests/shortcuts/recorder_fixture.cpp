@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "sim/displays.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/layout_guide.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::shortcuts::testing {
 

@@ -16,9 +16,9 @@
 #include "shortcuts/shortcuts_fixture.h"
 #include "sim/alerts.h"
 #include "sim/journal.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::shortcuts::testing {
 

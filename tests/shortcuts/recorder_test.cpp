@@ -14,8 +14,8 @@
 #include "recorder_fixture.h"
 #include "shortcuts/shortcut_display.h"
 #include "sim/system_settings.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/event_pump.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::shortcuts::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include "recorder_fixture.h"
 #include "shortcuts/keyboard_shortcut_modifiers.h"
 #include "shortcuts/recorder.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::shortcuts::testing {
 namespace {

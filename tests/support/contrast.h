@@ -13,7 +13,7 @@
 #include <ostream>
 
 #include "desktop_calls/system_colors.h"
-#include "ui/toolkit/image.h"
+#include "ui/widgets/image.h"
 
 namespace zoral::ui::testing {
 

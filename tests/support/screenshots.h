@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/control.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/image.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/control.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/image.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::ui::testing {
 

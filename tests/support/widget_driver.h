@@ -9,8 +9,8 @@
 
 #include <QtTest/qtestspontaneevent.h>
 
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/view.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/view.h"
 
 namespace zoral::ui::testing {
 

@@ -2,7 +2,7 @@
 // right to left with the first the default, answered by a click, Return or Escape, in the light
 // and the dark appearance.
 
-#include "ui/toolkit/alert_window.h"
+#include "ui/widgets/alert_window.h"
 
 #include <optional>
 #include <string>
@@ -14,8 +14,8 @@
 #include "support/screenshots.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::ui {
 namespace {

@@ -12,16 +12,16 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/box.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/layout_guide.h"
-#include "ui/toolkit/pop_up_button.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/segmented_control.h"
-#include "ui/toolkit/slider.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/box.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/pop_up_button.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/segmented_control.h"
+#include "ui/widgets/slider.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/toolkit/event_pump.h"
+#include "ui/widgets/event_pump.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,7 +13,7 @@
 #include "platform/dispatch.h"
 #include "platform/run_loop.h"
 #include "platform/scheduler.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 
 namespace zoral::ui {
 namespace {

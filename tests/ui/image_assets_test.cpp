@@ -1,4 +1,4 @@
-#include "ui/toolkit/image_assets.h"
+#include "ui/widgets/image_assets.h"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ui_world.h"
-#include "ui/toolkit/image_view.h"
+#include "ui/widgets/image_view.h"
 
 namespace zoral::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/toolkit/interface_description.h"
+#include "ui/widgets/interface_description.h"
 
 #include <string>
 #include <vector>
@@ -7,12 +7,12 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/table_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/table_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include "sim/keyboard_layout.h"
 #include "support/ui_world.h"
 #include "ui/qt/qt_events.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 
 namespace zoral::ui {
 namespace {

@@ -1,14 +1,14 @@
 // A layer view draws its tree of shape layers: fills, borders inside the bounds, sublayers placed
 // in their container's coordinates, and opacity that carries down to the sublayers.
 
-#include "ui/toolkit/layer_view.h"
+#include "ui/widgets/layer_view.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "support/ui_world.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::ui {
 namespace {

@@ -5,13 +5,13 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/layout_guide.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/table_view.h"
-#include "ui/toolkit/text_field.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/table_view.h"
+#include "ui/widgets/text_field.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::ui {
 namespace {

@@ -14,12 +14,12 @@
 #include "desktop_calls/local_events.h"
 #include "desktop_calls/menus.h"
 #include "support/ui_world.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/layout_guide.h"
-#include "ui/toolkit/titled_window.h"
-#include "ui/toolkit/visibility.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/titled_window.h"
+#include "ui/widgets/visibility.h"
 
 namespace zoral::ui {
 namespace {

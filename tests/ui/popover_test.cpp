@@ -1,4 +1,4 @@
-#include "ui/toolkit/popover.h"
+#include "ui/widgets/popover.h"
 
 #include <functional>
 #include <string>
@@ -9,9 +9,9 @@
 
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::ui {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "sim/displays.h"
 #include "support/ui_world.h"
-#include "ui/toolkit/image_assets.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/named_colors.h"
+#include "ui/widgets/image_assets.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/named_colors.h"
 
 namespace zoral::ui {
 namespace {

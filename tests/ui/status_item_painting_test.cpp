@@ -15,7 +15,7 @@
 #include "desktop_calls/status_bar.h"
 #include "support/ui_world.h"
 #include "ui/system/system_tray.h"
-#include "ui/toolkit/image_assets.h"
+#include "ui/widgets/image_assets.h"
 
 namespace zoral::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/titled_window.h"
 
 #include <string>
 #include <vector>
@@ -9,8 +9,8 @@
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
 #include "toolbar_items.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/window_controller.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/window_controller.h"
 
 namespace zoral::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/toolbar.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/toolbar.h"
 
 namespace zoral::ui::testing {
 

@@ -1,4 +1,4 @@
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/view_controller.h"
 
 #include <string>
 #include <vector>
@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "support/ui_world.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/split_view_controller.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/split_view_controller.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::ui {
 namespace {

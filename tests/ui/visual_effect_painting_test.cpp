@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ui_world.h"
-#include "ui/qt/painting.h"
+#include "ui/widgets/qt_painting.h"
 
 namespace zoral::ui {
 namespace {

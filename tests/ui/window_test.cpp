@@ -1,4 +1,4 @@
-#include "ui/toolkit/window.h"
+#include "ui/widgets/window.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -13,7 +13,7 @@
 #include "sim/program_windows.h"
 #include "support/ui_world.h"
 #include "ui/toolkit/appearance.h"
-#include "ui/toolkit/event_pump.h"
+#include "ui/widgets/event_pump.h"
 
 namespace zoral::ui {
 namespace {

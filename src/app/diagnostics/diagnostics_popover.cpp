@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/toolkit/layout_guide.h"
+#include "ui/widgets/layout_guide.h"
 
 namespace zoral::app {
 

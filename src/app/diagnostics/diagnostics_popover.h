@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/diagnostics/diagnostics.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
+#include "ui/widgets/view_controller.h"
 
 namespace zoral::app {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/geometry.h"
-#include "ui/toolkit/window.h"
+#include "ui/widgets/window.h"
 
 namespace zoral::engine {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/toolkit/named_colors.h"
+#include "ui/widgets/named_colors.h"
 
 namespace zoral::engine {
 

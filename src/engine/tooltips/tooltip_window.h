@@ -8,7 +8,7 @@
 #include "engine/tooltips/tooltip_container.h"
 #include "platform/geometry.h"
 #include "ui/toolkit/layer.h"
-#include "ui/toolkit/window.h"
+#include "ui/widgets/window.h"
 
 namespace zoral::engine {
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/window_controller.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/window_controller.h"
 
 namespace zoral::desktop {
 class AXAccess;

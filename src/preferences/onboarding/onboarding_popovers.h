@@ -17,9 +17,9 @@
 
 #include "preferences/window/preferences_window_controller.h"
 #include "settings/preferences_tab.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/view_controller.h"
 
 namespace zoral::preferences {
 

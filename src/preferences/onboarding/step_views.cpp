@@ -1,6 +1,6 @@
 #include "preferences/onboarding/step_views.h"
 
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 

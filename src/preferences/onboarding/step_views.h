@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::preferences {
 

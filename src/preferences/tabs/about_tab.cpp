@@ -8,8 +8,8 @@
 #include "platform/bundle.h"
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::preferences {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "preferences/tabs/tab.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/text_field.h"
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/text_field.h"
+#include "ui/widgets/view_controller.h"
 
 namespace zoral::preferences {
 

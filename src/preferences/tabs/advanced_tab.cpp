@@ -11,8 +11,8 @@
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
 #include "settings/user_defaults_key_observation.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {
 

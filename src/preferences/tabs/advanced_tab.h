@@ -30,10 +30,10 @@
 #include "settings/lifetime_association.h"
 #include "settings/modifier_flags.h"
 #include "shortcuts/recorder_cocoa.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/pop_up_button.h"
-#include "ui/toolkit/slider.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/pop_up_button.h"
+#include "ui/widgets/slider.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 

@@ -14,8 +14,8 @@
 
 #include "preferences/tabs/tab.h"
 #include "preferences/widgets/mod_key_control.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::preferences {
 

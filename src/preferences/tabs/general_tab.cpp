@@ -8,7 +8,7 @@
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
 #include "settings/user_defaults_key_observation.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::preferences {
 

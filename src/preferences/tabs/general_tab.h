@@ -22,11 +22,11 @@
 #include "settings/defaults_observation.h"
 #include "settings/multitouch_sensitivity.h"
 #include "signals/signal.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/slider.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/slider.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 

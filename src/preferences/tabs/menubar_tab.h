@@ -16,7 +16,7 @@
 #include "preferences/tabs/tab.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/defaults.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::preferences {
 

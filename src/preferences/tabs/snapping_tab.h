@@ -20,10 +20,10 @@
 
 #include "preferences/tabs/tab.h"
 #include "preferences/widgets/mod_key_control.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/slider.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/slider.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 

@@ -1,6 +1,6 @@
 #include "preferences/tabs/tab.h"
 
-#include "ui/toolkit/box.h"
+#include "ui/widgets/box.h"
 
 namespace zoral::preferences {
 

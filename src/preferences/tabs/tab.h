@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "preferences/window/sidebar_tab.h"
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/stack_view.h"
 
 namespace zoral::preferences {
 

@@ -21,9 +21,9 @@
 #include "preferences/widgets/gesture_view.h"
 #include "preferences/widgets/mod_key_control.h"
 #include "settings/defaults.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences::layout {
 

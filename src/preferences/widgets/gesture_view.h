@@ -23,12 +23,12 @@
 
 #include "settings/action_user_type.h"
 #include "settings/lifetime_association.h"
-#include "ui/toolkit/color.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/layer_view.h"
-#include "ui/toolkit/pop_up_button.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/layer_view.h"
+#include "ui/widgets/pop_up_button.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::settings {
 class DefaultsObservation;

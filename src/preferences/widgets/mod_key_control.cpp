@@ -7,7 +7,7 @@
 #include "app/preferences_presenter.h"
 #include "desktop_calls/local_events.h"
 #include "settings/preferences_tab.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {
 

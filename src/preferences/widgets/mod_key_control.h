@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "settings/modifier_flags.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/segmented_control.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/segmented_control.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
+#include "ui/widgets/view_controller.h"
 
 namespace zoral::platform {
 class EventMonitor;

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/control.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/control.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 

@@ -4,8 +4,8 @@
 
 #include "preferences/tabs/preferences_tabs.h"
 #include "settings/defaults.h"
-#include "ui/toolkit/interface_description.h"
-#include "ui/toolkit/layout_guide.h"
+#include "ui/widgets/interface_description.h"
+#include "ui/widgets/layout_guide.h"
 
 namespace zoral::preferences {
 

@@ -15,10 +15,10 @@
 
 #include "preferences/window/preferences_window_controller.h"
 #include "preferences/window/sidebar_tab.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/table_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/table_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 

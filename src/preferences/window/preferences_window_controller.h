@@ -20,10 +20,10 @@
 #include "app/preferences_presenter.h"
 #include "app/program_controls.h"
 #include "settings/preferences_tab.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/titled_window.h"
-#include "ui/toolkit/window_controller.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/titled_window.h"
+#include "ui/widgets/window_controller.h"
 
 namespace zoral::desktop {
 class AXAccess;

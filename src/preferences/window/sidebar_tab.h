@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/view_controller.h"
 
 namespace zoral::preferences {
 

@@ -5,10 +5,10 @@
 #include "desktop_calls/screens.h"
 #include "preferences/tabs/preferences_tabs.h"
 #include "settings/defaults.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/layout_guide.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 

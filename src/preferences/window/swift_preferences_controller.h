@@ -18,10 +18,10 @@
 #include "preferences/widgets/small_widgets.h"
 #include "preferences/window/preferences_window_controller.h"
 #include "preferences/window/sidebar_tab.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/split_view_controller.h"
-#include "ui/toolkit/table_view.h"
-#include "ui/toolkit/toolbar.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/split_view_controller.h"
+#include "ui/widgets/table_view.h"
+#include "ui/widgets/toolbar.h"
 
 namespace zoral::preferences {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_image.h"
 #include "ui/system/qt_menu.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_painting.h"
 
 namespace zoral::ui {
 

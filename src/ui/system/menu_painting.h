@@ -10,7 +10,7 @@
 
 #include "desktop_calls/menus.h"
 #include "ui/toolkit/appearance.h"
-#include "ui/toolkit/image.h"
+#include "ui/widgets/image.h"
 
 namespace zoral::ui {
 

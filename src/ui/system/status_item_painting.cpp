@@ -6,10 +6,10 @@
 #include <cmath>
 #include <utility>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_image.h"
-#include "ui/toolkit/application.h"
-#include "ui/toolkit/image_assets.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/image_assets.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_painting.h"
 
 namespace zoral::ui {
 

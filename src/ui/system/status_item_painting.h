@@ -8,7 +8,7 @@
 
 #include "desktop_calls/status_bar.h"
 #include "ui/toolkit/appearance.h"
-#include "ui/toolkit/image.h"
+#include "ui/widgets/image.h"
 
 namespace zoral::ui {
 

@@ -11,10 +11,10 @@
 
 #include "desktop_calls/local_events.h"
 #include "platform/scheduler.h"
-#include "ui/qt/qt_image.h"
 #include "ui/system/qt_menu.h"
 #include "ui/system/status_item_painting.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/qt_image.h"
 
 namespace zoral::ui {
 

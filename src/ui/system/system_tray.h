@@ -9,7 +9,7 @@
 // status bar opens it. Choosing an entry runs the item's action; closing tells the delegate.
 //
 // Main thread only; the tray follows the item each time the toolkit's event loop is about to wait
-// (ui/toolkit/event_pump.h).
+// (ui/widgets/event_pump.h).
 
 #include <memory>
 

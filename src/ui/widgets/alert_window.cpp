@@ -1,4 +1,4 @@
-#include "ui/toolkit/alert_window.h"
+#include "ui/widgets/alert_window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "platform/dispatch.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/application.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::ui {
 

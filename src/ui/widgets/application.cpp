@@ -1,4 +1,4 @@
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -12,8 +12,8 @@
 #include <malloc.h>
 #endif
 
-#include "ui/qt/control_style.h"
-#include "ui/qt/local_event_routing.h"
+#include "ui/widgets/qt_control_style.h"
+#include "ui/widgets/qt_event_routing.h"
 
 namespace zoral::ui {
 
@@ -65,7 +65,7 @@ void ensureApplication() {
     auto& application = madeApplication();
     application = std::make_unique<GuardedApplication>(argc, argv);
     // One look on every platform the toolkit draws on; its colours follow the appearance
-    // (ui/toolkit/follow_appearance.h).
+    // (ui/widgets/follow_appearance.h).
     QApplication::setStyle(makeControlStyle());
     // The input devices' registry is a global of the toolkit that events (the test events among
     // them) make on first use; made now, it outlives the application, whose devices leave it.

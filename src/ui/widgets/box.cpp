@@ -1,10 +1,10 @@
-#include "ui/toolkit/box.h"
+#include "ui/widgets/box.h"
 
 #include <QPainter>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/color.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/toolkit/button.h"
+#include "ui/widgets/button.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "platform/process_state.h"
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
 #include "ui/toolkit/appearance.h"
-#include "ui/toolkit/application.h"
-#include "ui/toolkit/color.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

@@ -1,9 +1,9 @@
-#include "ui/toolkit/control.h"
+#include "ui/widgets/control.h"
 
 #include <QFont>
 #include <QWidget>
 
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

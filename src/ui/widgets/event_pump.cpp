@@ -1,4 +1,4 @@
-#include "ui/toolkit/event_pump.h"
+#include "ui/widgets/event_pump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 
 namespace zoral::ui {
 

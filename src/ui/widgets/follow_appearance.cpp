@@ -1,4 +1,4 @@
-#include "ui/toolkit/follow_appearance.h"
+#include "ui/widgets/follow_appearance.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -10,10 +10,10 @@
 
 #include "desktop/system_appearance.h"
 #include "platform/process_state.h"
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/application.h"
-#include "ui/toolkit/color.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

@@ -1,9 +1,9 @@
-#include "ui/toolkit/image.h"
+#include "ui/widgets/image.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ui/qt/qt_image.h"
+#include "ui/widgets/qt_image.h"
 
 namespace zoral::ui {
 

@@ -1,13 +1,13 @@
-#include "ui/toolkit/image_assets.h"
+#include "ui/widgets/image_assets.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <string>
 
-#include "ui/qt/qt_image.h"
-#include "ui/toolkit/application.h"
 #include "ui/toolkit/resources.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/qt_image.h"
 
 namespace zoral::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/toolkit/image_view.h"
+#include "ui/widgets/image_view.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "desktop_calls/screens.h"
-#include "ui/qt/qt_image.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/image_assets.h"
+#include "ui/widgets/image_assets.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

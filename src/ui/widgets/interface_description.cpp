@@ -1,19 +1,19 @@
-#include "ui/toolkit/interface_description.h"
+#include "ui/widgets/interface_description.h"
 
 #include <QFile>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "ui/toolkit/box.h"
-#include "ui/toolkit/button.h"
-#include "ui/toolkit/image_view.h"
-#include "ui/toolkit/layout_guide.h"
 #include "ui/toolkit/resources.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/table_view.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/box.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/table_view.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::ui {
 

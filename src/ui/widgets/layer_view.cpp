@@ -1,10 +1,10 @@
-#include "ui/toolkit/layer_view.h"
+#include "ui/widgets/layer_view.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

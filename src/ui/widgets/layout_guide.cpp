@@ -1,9 +1,9 @@
-#include "ui/toolkit/layout_guide.h"
+#include "ui/widgets/layout_guide.h"
 
 #include <QGridLayout>
 #include <cmath>
 
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/toolkit/named_colors.h"
+#include "ui/widgets/named_colors.h"
 
 #include <QColor>
 #include <QFile>

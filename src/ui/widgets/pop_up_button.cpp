@@ -1,11 +1,11 @@
-#include "ui/toolkit/pop_up_button.h"
+#include "ui/widgets/pop_up_button.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

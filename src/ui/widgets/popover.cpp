@@ -1,4 +1,4 @@
-#include "ui/toolkit/popover.h"
+#include "ui/widgets/popover.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -8,13 +8,13 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "ui/qt/painting.h"
 #include "ui/qt/qt_geometry.h"
-#include "ui/qt/qt_image.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/color.h"
-#include "ui/toolkit/layout_guide.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::ui {
 

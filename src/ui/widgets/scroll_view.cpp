@@ -1,11 +1,11 @@
-#include "ui/toolkit/scroll_view.h"
+#include "ui/widgets/scroll_view.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

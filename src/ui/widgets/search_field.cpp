@@ -1,4 +1,4 @@
-#include "ui/toolkit/search_field.h"
+#include "ui/widgets/search_field.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::ui {
 

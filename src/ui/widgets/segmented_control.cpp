@@ -1,4 +1,4 @@
-#include "ui/toolkit/segmented_control.h"
+#include "ui/widgets/segmented_control.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/color.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

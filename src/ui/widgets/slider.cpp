@@ -1,4 +1,4 @@
-#include "ui/toolkit/slider.h"
+#include "ui/widgets/slider.h"
 
 #include <QSignalBlocker>
 #include <QSlider>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

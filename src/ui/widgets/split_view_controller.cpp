@@ -1,13 +1,13 @@
-#include "ui/toolkit/split_view_controller.h"
+#include "ui/widgets/split_view_controller.h"
 
 #include <QBoxLayout>
 #include <QPainter>
 #include <QSplitter>
 #include <cmath>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/color.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

@@ -1,11 +1,11 @@
-#include "ui/toolkit/stack_view.h"
+#include "ui/widgets/stack_view.h"
 
 #include <QBoxLayout>
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/box.h"
+#include "ui/widgets/box.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

@@ -1,13 +1,13 @@
-#include "ui/toolkit/table_view.h"
+#include "ui/widgets/table_view.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/color.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/text_field.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

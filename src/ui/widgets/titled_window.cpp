@@ -1,4 +1,4 @@
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/titled_window.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "desktop_calls/screens.h"
-#include "ui/qt/painting.h"
 #include "ui/qt/qt_geometry.h"
-#include "ui/qt/qt_image.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/control.h"
-#include "ui/toolkit/layout_guide.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/scroll_view.h"
+#include "ui/widgets/control.h"
+#include "ui/widgets/layout_guide.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/scroll_view.h"
 
 namespace zoral::ui {
 

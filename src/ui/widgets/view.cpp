@@ -1,4 +1,4 @@
-#include "ui/toolkit/view.h"
+#include "ui/widgets/view.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -8,11 +8,11 @@
 #include <cmath>
 
 #include "ui/qt/qt_events.h"
-#include "ui/qt/qt_image.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/application.h"
-#include "ui/toolkit/follow_appearance.h"
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/follow_appearance.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/view_controller.h"
 
 namespace zoral::ui {
 

@@ -1,10 +1,10 @@
-#include "ui/toolkit/visibility.h"
+#include "ui/widgets/visibility.h"
 
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
 
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::ui {
 

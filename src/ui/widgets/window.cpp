@@ -1,4 +1,4 @@
-#include "ui/toolkit/window.h"
+#include "ui/widgets/window.h"
 
 #include <QBackingStore>
 #include <QExposeEvent>
@@ -23,11 +23,11 @@
 
 #include "platform/dispatch.h"
 #include "platform/process_state.h"
-#include "ui/qt/painting.h"
 #include "ui/qt/qt_geometry.h"
-#include "ui/qt/qt_image.h"
-#include "ui/toolkit/application.h"
-#include "ui/toolkit/event_pump.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_painting.h"
 
 namespace zoral::ui {
 

@@ -9,7 +9,7 @@
 #include "engine/tooltips/tooltip_placement.h"
 #include "sim/system_colors.h"
 #include "tooltip_world.h"
-#include "ui/toolkit/named_colors.h"
+#include "ui/widgets/named_colors.h"
 
 namespace zoral::engine::testing {
 namespace {

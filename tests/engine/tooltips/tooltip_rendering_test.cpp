@@ -6,7 +6,7 @@
 #include "sim/input_devices.h"
 #include "tooltip_world.h"
 #include "ui/toolkit/appearance.h"
-#include "ui/toolkit/named_colors.h"
+#include "ui/widgets/named_colors.h"
 
 namespace zoral::engine::testing {
 namespace {

@@ -24,7 +24,7 @@
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/program_windows.h"
-#include "ui/toolkit/image.h"
+#include "ui/widgets/image.h"
 
 namespace zoral::engine::testing {
 

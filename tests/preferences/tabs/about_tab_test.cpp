@@ -15,8 +15,8 @@
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
 #include "tab_window.h"
-#include "ui/toolkit/box.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/box.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {
 namespace {

@@ -15,9 +15,9 @@
 #include "sim/alerts.h"
 #include "sim/hands.h"
 #include "sim/system_commands.h"
-#include "ui/toolkit/alert_window.h"
-#include "ui/toolkit/box.h"
-#include "ui/toolkit/text_field.h"
+#include "ui/widgets/alert_window.h"
+#include "ui/widgets/box.h"
+#include "ui/widgets/text_field.h"
 
 namespace zoral::preferences {
 namespace {

@@ -23,9 +23,9 @@
 #include "support/app_world.h"
 #include "support/widget_driver.h"
 #include "tab_window.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences::testing {
 

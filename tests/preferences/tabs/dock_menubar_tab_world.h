@@ -20,9 +20,9 @@
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
 #include "tab_window.h"
-#include "ui/toolkit/image_assets.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/image_assets.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences::testing {
 

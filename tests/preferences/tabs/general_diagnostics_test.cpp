@@ -17,8 +17,8 @@
 #include "sim/system_settings.h"
 #include "support/contrast.h"
 #include "support/widget_driver.h"
-#include "ui/qt/qt_image.h"
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::preferences {
 namespace {

@@ -19,8 +19,8 @@
 #include "sim/login_items.h"
 #include "sim/status_bar.h"
 #include "support/widget_driver.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/box.h"
+#include "ui/widgets/box.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::preferences {
 namespace {

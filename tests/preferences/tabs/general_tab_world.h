@@ -11,9 +11,9 @@
 #include "preferences/tabs/general_tab.h"
 #include "support/ui_world.h"
 #include "tab_window.h"
-#include "ui/toolkit/color.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences::testing {
 

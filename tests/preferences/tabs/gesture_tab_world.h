@@ -17,9 +17,9 @@
 #include "settings/modifier_flags.h"
 #include "support/widget_driver.h"
 #include "tab_window.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/segmented_control.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/segmented_control.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences::testing {
 

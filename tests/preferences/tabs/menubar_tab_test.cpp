@@ -5,7 +5,7 @@
 #include "dock_menubar_tab_world.h"
 #include "modifier_keys.h"
 #include "settings/defaults.h"
-#include "ui/toolkit/box.h"
+#include "ui/widgets/box.h"
 
 namespace zoral::preferences {
 namespace {

@@ -14,7 +14,7 @@
 #include "settings/defaults.h"
 #include "sim/displays.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/box.h"
+#include "ui/widgets/box.h"
 
 namespace zoral::preferences {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/toolkit/titled_window.h"
-#include "ui/toolkit/view_controller.h"
+#include "ui/widgets/titled_window.h"
+#include "ui/widgets/view_controller.h"
 
 namespace zoral::preferences::testing {
 

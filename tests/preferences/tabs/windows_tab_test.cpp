@@ -11,7 +11,7 @@
 #include "settings/defaults.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/box.h"
+#include "ui/widgets/box.h"
 
 namespace zoral::preferences {
 namespace {

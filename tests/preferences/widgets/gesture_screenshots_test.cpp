@@ -13,8 +13,8 @@
 #include "support/screenshots.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/toolkit/event_pump.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/event_pump.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {
 namespace {

@@ -17,8 +17,8 @@
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
 #include "ui/toolkit/appearance.h"
-#include "ui/toolkit/image_assets.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/image_assets.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {
 namespace {

@@ -8,8 +8,8 @@
 #include "sim/url_opening.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {
 namespace {

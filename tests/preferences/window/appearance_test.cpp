@@ -20,10 +20,10 @@
 #include "sim/displays.h"
 #include "support/contrast.h"
 #include "support/screenshots.h"
-#include "ui/qt/qt_image.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/pop_up_button.h"
-#include "ui/toolkit/segmented_control.h"
+#include "ui/widgets/pop_up_button.h"
+#include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/segmented_control.h"
 
 namespace zoral::preferences {
 namespace {

@@ -16,12 +16,12 @@
 #include "preferences/tabs/general_tab.h"
 #include "preferences_world.h"
 #include "shortcuts/recorder_cocoa.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/popover.h"
-#include "ui/toolkit/scroll_view.h"
-#include "ui/toolkit/stack_view.h"
-#include "ui/toolkit/table_view.h"
-#include "ui/toolkit/titled_window.h"
+#include "ui/widgets/popover.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/stack_view.h"
+#include "ui/widgets/table_view.h"
+#include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {
 namespace {

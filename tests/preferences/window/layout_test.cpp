@@ -13,7 +13,7 @@
 
 #include "preferences_world.h"
 #include "support/screenshots.h"
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::preferences {
 namespace {

@@ -9,7 +9,7 @@
 #include "desktop_calls/screens.h"
 #include "preferences_world.h"
 #include "support/screenshots.h"
-#include "ui/qt/qt_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::preferences {
 namespace {

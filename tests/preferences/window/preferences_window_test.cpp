@@ -11,9 +11,9 @@
 #include "sim/displays.h"
 #include "sim/program_windows.h"
 #include "sim/workspace.h"
-#include "ui/qt/qt_view.h"
-#include "ui/toolkit/control.h"
-#include "ui/toolkit/image_view.h"
+#include "ui/widgets/control.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/qt_view.h"
 
 namespace zoral::preferences {
 namespace {

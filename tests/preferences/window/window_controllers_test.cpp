@@ -16,7 +16,7 @@
 #include "preferences_world.h"
 #include "sim/program_windows.h"
 #include "support/screenshots.h"
-#include "ui/toolkit/application.h"
+#include "ui/widgets/application.h"
 
 namespace zoral::preferences {
 namespace {

@@ -148,22 +148,6 @@ std::optional<std::pair<std::string, std::vector<SpaceRecord>>> parseDisplay(
     return std::pair(std::string(*identifier), std::move(records));
 }
 
-// Posts a left-button mouse event with no modifiers to the common stream; false when it could not
-// be made.
-bool postMouse(platform::CGEventType type, CGPoint location) {
-    auto event = platform::eventCreateMouseEvent(type, location, platform::CGMouseButton::left);
-    if (!event)
-        return false;
-    applyModifierFlags(*event, {});
-    postEvent(std::move(*event));
-    return true;
-}
-
-void postMouseAndPause(platform::CGEventType type, CGPoint location) {
-    if (postMouse(type, location))
-        platform::sleepFor(syntheticEventDelay);
-}
-
 }  // namespace
 
 namespace {
@@ -263,16 +247,16 @@ void MissionControlSpace::dragSpaceToScreen(const UIElementRef& target, const Sc
     const CGPoint to{drop.maxX() + drop.width() * 0.5, drop.midY()};
 
     platform::sleepFor(syntheticEventDelay);
-    postMouseAndPause(CGEventType::mouseMoved, from);
+    postMouseEvent(CGEventType::mouseMoved, from);
     platform::sleepFor(syntheticEventDelay);
     postMouseDrag(from, {to.x - from.x, to.y - from.y}, 0.0001);
     platform::sleepFor(syntheticEventDelay);
-    postMouseAndPause(CGEventType::leftMouseDown, to);
+    postMouseEvent(CGEventType::leftMouseDown, to);
     platform::sleepFor(syntheticEventDelay);
-    postMouseAndPause(CGEventType::leftMouseUp, to);
+    postMouseEvent(CGEventType::leftMouseUp, to);
     platform::sleepFor(syntheticEventDelay);
     const CGPoint centre{screen.axFrame.midX(), screen.axFrame.midY()};
-    postMouseAndPause(CGEventType::mouseMoved, centre);
+    postMouseEvent(CGEventType::mouseMoved, centre);
     platform::sleepFor(0.2);
     const UIElementRef element = SystemWide::shared()->elementAtPosition(centre.x, centre.y);
     platform::sleepFor(0.2);

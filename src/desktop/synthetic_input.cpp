@@ -33,17 +33,6 @@ void postKey(platform::CGKeyCode code, bool keyDown, CGEventFlags flags,
     platform::sleepFor(syntheticEventDelay);
 }
 
-// Posts a left-button event to the hardware stream and pauses.
-void postLeftMouse(CGEventType type, CGPoint location, double delay) {
-    std::optional<CGEvent> event =
-        platform::eventCreateMouseEvent(type, location, CGMouseButton::left);
-    if (!event)
-        return;
-    applyModifierFlags(*event, {});
-    postEvent(std::move(*event));
-    platform::sleepFor(delay);
-}
-
 bool isFinite(CGPoint point) {
     return std::isfinite(point.x) && std::isfinite(point.y);
 }
@@ -57,6 +46,16 @@ void postEvent(CGEvent event, std::optional<platform::ProcessId> pid) {
     } else {
         platform::eventPost(CGEventTapLocation::hid, event);
     }
+}
+
+void postMouseEvent(CGEventType type, CGPoint location, double pause) {
+    std::optional<CGEvent> event =
+        platform::eventCreateMouseEvent(type, location, CGMouseButton::left);
+    if (!event)
+        return;
+    applyModifierFlags(*event, {});
+    postEvent(std::move(*event));
+    platform::sleepFor(pause);
 }
 
 void applyModifierFlags(CGEvent& event, CGEventFlags flags) {
@@ -95,15 +94,15 @@ void postMouseDrag(CGPoint start, CGPoint delta, double stepDelay) {
                  maxDragSteps);
     const CGPoint end{start.x + delta.x, start.y + delta.y};
 
-    postLeftMouse(CGEventType::leftMouseDown, start, syntheticEventDelay);
+    postMouseEvent(CGEventType::leftMouseDown, start, syntheticEventDelay);
     for (std::int64_t i = 0; i <= steps; ++i) {
         // With no whole step the one drag event stays at the start rather than dividing by 0.
         const double fraction =
             steps == 0 ? 0.0 : static_cast<double>(i) / static_cast<double>(steps);
-        postLeftMouse(CGEventType::leftMouseDragged,
-                      {start.x + fraction * delta.x, start.y + fraction * delta.y}, stepDelay);
+        postMouseEvent(CGEventType::leftMouseDragged,
+                       {start.x + fraction * delta.x, start.y + fraction * delta.y}, stepDelay);
     }
-    postLeftMouse(CGEventType::leftMouseUp, end, syntheticEventDelay);
+    postMouseEvent(CGEventType::leftMouseUp, end, syntheticEventDelay);
 }
 
 }  // namespace zoral::desktop

@@ -60,6 +60,11 @@ void postKeyCombination(std::span<const Key> keys, std::span<const PressState> s
                         platform::CGEventFlags flags = {},
                         std::optional<platform::ProcessId> pid = std::nullopt);
 
+// A mouse event of the type (of the left button, with no modifier keys) at the location, posted to
+// the hardware event stream, and then the pause; neither when the event cannot be made.
+void postMouseEvent(platform::CGEventType type, platform::CGPoint location,
+                    double pause = syntheticEventDelay);
+
 // A left-button press at the start, drag events from the start to start + delta in one-point steps
 // along the longer axis (both ends included, so a drag by (30, -10) has 31), and the release at
 // start + delta. A drag shorter than a point has one step, at the start. Nothing is posted when

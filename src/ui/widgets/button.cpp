@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <cmath>
+#include <algorithm>
 #include <string_view>
 
 #include "platform/process_state.h"
@@ -87,14 +87,10 @@ protected:
 // The default button's face: the accent colour, darkened where the white title would not stand
 // out enough on it (a contrast of 4.5:1).
 QColor defaultFace(const QPalette& palette) {
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
+    const platform::RGBColor white{1, 1, 1, 1};
     QColor face = palette.color(QPalette::Highlight);
     for (int step = 0; step < 20; ++step) {
-        const double luminance = 0.2126 * linear(face.redF()) + 0.7152 * linear(face.greenF()) +
-                                 0.0722 * linear(face.blueF());
-        if ((1.0 + 0.05) / (luminance + 0.05) >= 4.5)
+        if (contrastRatio(fromQColor(face), white) >= 4.5)
             break;
         face = face.darker(106);
     }

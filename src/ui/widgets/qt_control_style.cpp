@@ -23,10 +23,6 @@ constexpr int ringWidth = 2;
 constexpr int ringGap = 1;
 constexpr double ringRadius = 4;
 
-platform::RGBColor componentsOf(const QColor& colour) {
-    return {colour.redF(), colour.greenF(), colour.blueF(), 1};
-}
-
 // The appearance a palette shows: dark when its window is.
 AppearanceName appearanceOf(const QPalette& palette) {
     return palette.color(QPalette::Window).lightnessF() < 0.5 ? AppearanceName::darkAqua
@@ -40,7 +36,7 @@ QColor shadeOf(std::string_view name, const QPalette& palette) {
 
 QColor ringColour(const QPalette& palette) {
     const QColor accent = palette.color(QPalette::Active, QPalette::Highlight);
-    if (contrastRatio(componentsOf(accent), componentsOf(palette.color(QPalette::Window))) >= 3)
+    if (contrastRatio(fromQColor(accent), fromQColor(palette.color(QPalette::Window))) >= 3)
         return accent;
     return shadeOf("KeyboardFocus", palette);
 }

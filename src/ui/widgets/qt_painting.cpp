@@ -21,6 +21,10 @@ QColor toQColor(const platform::RGBColor& colour) {
                             static_cast<float>(colour.blue), static_cast<float>(colour.alpha));
 }
 
+platform::RGBColor fromQColor(const QColor& colour) {
+    return {colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
+}
+
 bool drawRoundedRectFill(QPainter& painter, const QRectF& rect, double radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);

@@ -14,6 +14,7 @@
 namespace zoral::ui {
 
 QColor toQColor(const platform::RGBColor& colour);
+platform::RGBColor fromQColor(const QColor& colour);
 
 // Fills the rectangle with a rounded rectangle of the radius (on both axes) in black; an image
 // drawing handler, so it reports success.

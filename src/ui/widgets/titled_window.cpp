@@ -344,10 +344,7 @@ std::shared_ptr<TitledWindow> TitledWindow::withContentViewController(
 }
 
 TitledWindow::~TitledWindow() {
-    for (const auto& weak : popovers_) {
-        if (auto popover = weak.lock())
-            popover->close();
-    }
+    closePopovers();
     if (sheet_) {
         // The sheet's widget is its window's to delete.
         qtWidget(*sheet_->parts_->root)->setParent(nullptr, topLevelFlags);
@@ -563,11 +560,7 @@ void TitledWindow::miniaturize() {
     if (miniaturized_ || !visible_ || sheetParent())
         return;
     const auto keep = shared_from_this();
-    for (const auto& weak : popovers_) {
-        if (auto popover = weak.lock())
-            popover->close();
-    }
-    popovers_.clear();
+    closePopovers();
     miniaturized_ = true;
     platform::programWindowOrderOut(number_);
     qtWidget(*parts_->root)->showMinimized();
@@ -585,11 +578,7 @@ void TitledWindow::deminiaturize() {
 }
 
 void TitledWindow::orderOut() {
-    for (const auto& weak : popovers_) {
-        if (auto popover = weak.lock())
-            popover->close();
-    }
-    popovers_.clear();
+    closePopovers();
     setShown(false);
 }
 
@@ -708,6 +697,14 @@ void TitledWindow::endSheet(TitledWindow& sheet, std::int64_t response) {
         waitingSheets_.erase(waitingSheets_.begin());
         attachSheet(std::move(next));
     }
+}
+
+void TitledWindow::closePopovers() {
+    for (const auto& weak : popovers_) {
+        if (auto popover = weak.lock())
+            popover->close();
+    }
+    popovers_.clear();
 }
 
 void TitledWindow::addPopover(const std::shared_ptr<Popover>& popover) {

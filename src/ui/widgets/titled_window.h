@@ -182,6 +182,8 @@ private:
     // window manager's panels take on a real screen.
     QRect workArea() const;
     void addPopover(const std::shared_ptr<Popover>& popover);
+    // Closes the window's open popovers and forgets them.
+    void closePopovers();
     double headerHeight() const;
     void relayoutHeader();
 

@@ -7,22 +7,14 @@
 
 namespace zoral::app {
 
+void CallLog::record(std::string call) {
+    calls_.push_back(std::move(call));
+    if (note_)
+        note_(calls_.back());
+}
+
 void RecordingStatusItem::setUpStatusItem() {
-    calls_.emplace_back("setUpStatusItem");
-    if (note_)
-        note_(calls_.back());
-}
-
-void RecordingProgram::record(std::string call) {
-    calls_.push_back(std::move(call));
-    if (note_)
-        note_(calls_.back());
-}
-
-void RecordingPreferencesController::record(std::string call) {
-    calls_.push_back(std::move(call));
-    if (note_)
-        note_(calls_.back());
+    log_.record("setUpStatusItem");
 }
 
 bool RecordingPreferencesController::runOnce(Completion& completion) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/preferences_presenter.h"
@@ -19,13 +20,12 @@ namespace zoral::app {
 // Told of every call, by its name: lets a test put the calls among the log's lines.
 using CallNote = std::function<void(const std::string& call)>;
 
-class RecordingStatusItem final : public StatusItemController {
+// The calls a stand-in was asked, in order, each told to the note as it is recorded.
+class CallLog {
 public:
-    explicit RecordingStatusItem(CallNote note = {}) : note_(std::move(note)) {}
+    explicit CallLog(CallNote note) : note_(std::move(note)) {}
 
-    void setUpStatusItem() override;
-    // A stand-in puts nothing in the status bar.
-    std::shared_ptr<platform::StatusItem> statusItem() const override { return nullptr; }
+    void record(std::string call);
     const std::vector<std::string>& calls() const { return calls_; }
 
 private:
@@ -33,11 +33,24 @@ private:
     std::vector<std::string> calls_;
 };
 
+class RecordingStatusItem final : public StatusItemController {
+public:
+    explicit RecordingStatusItem(CallNote note = {}) : log_(std::move(note)) {}
+
+    void setUpStatusItem() override;
+    // A stand-in puts nothing in the status bar.
+    std::shared_ptr<platform::StatusItem> statusItem() const override { return nullptr; }
+    const std::vector<std::string>& calls() const { return log_.calls(); }
+
+private:
+    CallLog log_;
+};
+
 // The calls are named "show", "showTab(<tab>)", "requireAccessibility", "showWelcome" and
 // "showWhatsNew"; a sheet shown for the permission records "accessibilitySheet".
 class RecordingPreferencesController : public PreferencesPresenter {
 public:
-    explicit RecordingPreferencesController(CallNote note = {}) : note_(std::move(note)) {}
+    explicit RecordingPreferencesController(CallNote note = {}) : log_(std::move(note)) {}
 
     void show() override;
     void showTab(settings::PreferencesTab tab) override;
@@ -45,7 +58,7 @@ public:
     void showWelcome(Completion completion) override;
     void showWhatsNew(Completion completion) override;
 
-    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<std::string>& calls() const { return log_.calls(); }
 
     // The user's part: ends the Accessibility sheet, finishes the welcome tour or the "What's
     // New" popover. Each runs the completion kept for it, once; false when none is waiting.
@@ -54,11 +67,10 @@ public:
     bool finishWhatsNew();
 
 private:
-    void record(std::string call);
+    void record(std::string call) { log_.record(std::move(call)); }
     static bool runOnce(Completion& completion);
 
-    CallNote note_;
-    std::vector<std::string> calls_;
+    CallLog log_;
     Completion sheetEnded_;
     Completion welcomeFinished_;
     Completion whatsNewFinished_;
@@ -68,21 +80,18 @@ private:
 // status item are the stand-ins above.
 class RecordingProgram final : public ProgramControls {
 public:
-    explicit RecordingProgram(CallNote note = {}) : note_(std::move(note)) {}
+    explicit RecordingProgram(CallNote note = {}) : log_(std::move(note)) {}
 
     PreferencesPresenter& preferencesController() override { return preferences_; }
-    void restartCore() override { record("restartCore"); }
-    void relaunch(double /*delay*/) override { record("relaunch"); }
-    void terminate() override { record("terminate"); }
+    void restartCore() override { log_.record("restartCore"); }
+    void relaunch(double /*delay*/) override { log_.record("relaunch"); }
+    void terminate() override { log_.record("terminate"); }
     StatusItemController& statusItem() const override { return statusItem_; }
 
-    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<std::string>& calls() const { return log_.calls(); }
 
 private:
-    void record(std::string call);
-
-    CallNote note_;
-    std::vector<std::string> calls_;
+    CallLog log_;
     RecordingPreferencesController preferences_;
     mutable RecordingStatusItem statusItem_;
 };

@@ -23,7 +23,6 @@
 #include "platform/date.h"
 #include "platform/dispatch.h"
 #include "platform/output.h"
-#include "platform/scheduler.h"
 
 namespace zoral::engine {
 
@@ -63,21 +62,12 @@ bool isActive(const desktop::Application& application) {
     return record && record->active;
 }
 
-void postLeftMouse(CGEventType type, CGPoint location) {
-    auto event = platform::eventCreateMouseEvent(type, location, platform::CGMouseButton::left);
-    if (!event)
-        return;
-    desktop::applyModifierFlags(*event, {});
-    desktop::postEvent(*event);
-    platform::sleepFor(desktop::syntheticEventDelay);
-}
-
 desktop::UIElementRef readElement(const Window& window, Attribute attribute) {
     return window.attribute<desktop::UIElementRef>(attribute).value_or(nullptr);
 }
 
 void finishSpaceMove(CGPoint point, CGPoint pointer) {
-    postLeftMouse(CGEventType::leftMouseUp, point);
+    desktop::postMouseEvent(CGEventType::leftMouseUp, point);
     base::runAfterDelay(platform::DispatchQueue::main(), spaceMoveStageDelay,
                         [pointer] { (void)platform::warpMouseCursorPosition(pointer); });
 }
@@ -233,7 +223,7 @@ void grabTitleBar(const std::shared_ptr<Window>& window, Direction direction) {
         button ? std::optional(button->attribute<CGRect>(Attribute::frame).value_or(CGRect{}))
                : std::nullopt;
     const CGPoint point = titleBarPressPoint(frame, buttonFrame, screenFrame);
-    postLeftMouse(CGEventType::leftMouseDown, point);
+    desktop::postMouseEvent(CGEventType::leftMouseDown, point);
     base::runAfterDelay(
         platform::DispatchQueue::main(), spaceMoveStageDelay,
         [direction, point, pointer] { moveWindowToAdjacentSpace(direction, point, pointer); });

@@ -77,8 +77,7 @@ void prepareToolkit(const std::filesystem::path& home) {
 
 void AttachedEngine::reportPictures() const {
     if (picturing_)
-        platform::output::printLine("pictures: " + std::to_string(picturing_->written()) +
-                                    " written into " + pictures_->string());
+        platform::output::printLine(picturing_->summary());
 }
 
 worlds::ExtraSteps engineSteps(AttachedEngine& engine) {

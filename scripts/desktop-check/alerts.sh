@@ -57,8 +57,7 @@ alerts_pass() {
   xdotool mousemove $((wx + 385)) $((wy + 481)) click 1
   poll 15 restore_sheet "$a-alerts-03-advanced" "$a-alerts-04-restore-sheet" ||
     { fail "$a: Restore All shows no sheet"; return; }
-  sleep 0.5
-  shot "$a-alerts-04-restore-sheet"
+  settled "$a-alerts-04-restore-sheet"
   contrast "$a-alerts-04-restore-sheet" "the question" $((wx + 270)) $((wy + 68)) 300 40
   accent "$a-alerts-04-restore-sheet" "Confirm" $((wx + 503)) $((wy + 152))
   xdotool mousemove $((wx + 440)) $((wy + 159)) click 1
@@ -101,8 +100,7 @@ alerts_pass() {
     fail "$a: the new program shows no window; $(process_state "$second" "$log" "$zoral_home/err")"
   echo "desktop-check: $a: the new program's window showed $((SECONDS - began)) s after its start"
   poll 15 welcome_popover >/dev/null || fail "$a: the new program shows no Welcome popover"
-  sleep 0.5
-  shot "$a-alerts-09-relaunched"
+  settled "$a-alerts-09-relaunched"
   [[ $(grep -c "^Zoral: Build 0 -> 100" "$log") == 2 ]] ||
     fail "$a: the new program's start is no first launch"
   haptic_off && fail "$a: Haptic feedback is still unticked after Confirm"

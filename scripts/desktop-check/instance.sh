@@ -64,8 +64,7 @@ instance_pass() {
   read -r wx wy < <(window_origin)
   screen_changes "$a-instance-03-started-again" "$a-instance-04-reopened" ||
     fail "$a: the reopened window is not painted"
-  sleep 0.5
-  shot "$a-instance-04-reopened"
+  settled "$a-instance-04-reopened"
   differs "$a-instance-02-login-ticked" "$a-instance-04-reopened" $((wx + 180)) $((wy + 138)) 20 20 &&
     fail "$a: Launch at login is no longer ticked after a restart"
   contrast "$a-instance-04-reopened" "the Launch at login checkbox's title" $((wx + 200)) $((wy + 138)) 110 20

@@ -96,6 +96,10 @@ struct PicturingTooltips::Pending {
 
 PicturingTooltips::PicturingTooltips(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
+std::string PicturingTooltips::summary() const {
+    return "pictures: " + std::to_string(*written_) + " written into " + folder_.string();
+}
+
 std::function<void()> PicturingTooltips::picture(const std::string& phase,
                                                  const std::string& what) {
     char prefix[32];

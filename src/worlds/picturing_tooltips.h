@@ -37,8 +37,8 @@ public:
     void livePreview(const engine::Action& action, const std::shared_ptr<desktop::Window>& window,
                      const desktop::Screen& screen) override;
 
-    // How many pictures were written.
-    int written() const { return *written_; }
+    // The run's last line on the pictures: how many were written, and where.
+    std::string summary() const;
 
 private:
     struct Pending;

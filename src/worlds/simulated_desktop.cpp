@@ -106,8 +106,7 @@ void SimulatedDesktop::playScript(const program::Steps& programSteps) {
 
 void SimulatedDesktop::sayLastWord() {
     if (picturing_)
-        platform::output::printLine("pictures: " + std::to_string(picturing_->written()) +
-                                    " written into " + options_.pictures->string());
+        platform::output::printLine(picturing_->summary());
 }
 
 }  // namespace zoral::worlds

@@ -92,6 +92,30 @@ std::string hex(QRgb colour) {
     return QColor(colour).name().toStdString();
 }
 
+// The contrast ratio between two colours, the lighter over the darker.
+double contrastRatio(QRgb one, QRgb other) {
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The colour counted most often.
+QRgb commonest(const std::map<QRgb, long>& counts) {
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& x, const auto& y) { return x.second < y.second; })
+        ->first;
+}
+
+// A connection to $DISPLAY, or none (said) when there is no X server.
+xcb_connection_t* connectToDisplay(int& screenNumber) {
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection) == 0)
+        return connection;
+    std::cerr << "desktop-check-pixels: no X server\n";
+    xcb_disconnect(connection);
+    return nullptr;
+}
+
 int changed(const QImage& a, const QImage& b, std::optional<QRect> within) {
     if (a.size() != b.size()) {
         std::cerr << "desktop-check-pixels: the pictures differ in size\n";
@@ -119,10 +143,7 @@ int contrast(const QImage& image, const QRect& area) {
         for (int x = area.left(); x <= area.right(); ++x)
             ++counts[image.pixel(x, y) & 0xffffffu];
     }
-    const QRgb background =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-            return a.second < b.second;
-        })->first;
+    const QRgb background = commonest(counts);
     const double backgroundLuminance = luminance(background);
     QRgb text = background;
     for (const auto& [colour, count] : counts) {
@@ -130,9 +151,7 @@ int contrast(const QImage& image, const QRect& area) {
             std::abs(luminance(text) - backgroundLuminance))
             text = colour;
     }
-    const double lighter = std::max(luminance(text), backgroundLuminance);
-    const double darker = std::min(luminance(text), backgroundLuminance);
-    std::printf("%.2f %s %s\n", (lighter + 0.05) / (darker + 0.05), hex(background).c_str(),
+    std::printf("%.2f %s %s\n", contrastRatio(text, background), hex(background).c_str(),
                 hex(text).c_str());
     return 0;
 }
@@ -191,12 +210,6 @@ int shift(const QImage& a, const QImage& b, const QRect& area) {
 
 // --- ring
 
-QRgb commonest(const std::map<QRgb, long>& counts) {
-    return std::max_element(counts.begin(), counts.end(),
-                            [](const auto& x, const auto& y) { return x.second < y.second; })
-        ->first;
-}
-
 int ring(const QImage& a, const QImage& b, const QRect& area) {
     if (a.size() != b.size()) {
         std::cerr << "desktop-check-pixels: the pictures differ in size\n";
@@ -222,9 +235,7 @@ int ring(const QImage& a, const QImage& b, const QRect& area) {
     }
     const QRgb ringColour = commonest(now);
     const QRgb covered = commonest(old);
-    const double lighter = std::max(luminance(ringColour), luminance(covered));
-    const double darker = std::min(luminance(ringColour), luminance(covered));
-    std::printf("%.2f %s %s %ld\n", (lighter + 0.05) / (darker + 0.05), hex(ringColour).c_str(),
+    std::printf("%.2f %s %s %ld\n", contrastRatio(ringColour, covered), hex(ringColour).c_str(),
                 hex(covered).c_str(), count);
     return 0;
 }
@@ -233,12 +244,9 @@ int ring(const QImage& a, const QImage& b, const QRect& area) {
 // asks before it lets windows be translucent.
 int compositor() {
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(connection) != 0) {
-        std::cerr << "desktop-check-pixels: no X server\n";
-        xcb_disconnect(connection);
+    xcb_connection_t* connection = connectToDisplay(screen);
+    if (connection == nullptr)
         return 2;
-    }
     const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         connection,
@@ -288,16 +296,6 @@ int unpainted(const QImage& before, const QImage& frame, const QRect& area,
     }
     std::printf("%ld\n", unpaintedCount(before, frame, area, skipped));
     return 0;
-}
-
-// A connection to $DISPLAY, or none (said) when there is no X server.
-xcb_connection_t* connectToDisplay(int& screenNumber) {
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection) == 0)
-        return connection;
-    std::cerr << "desktop-check-pixels: no X server\n";
-    xcb_disconnect(connection);
-    return nullptr;
 }
 
 // The root window of the connection's screen.

@@ -63,10 +63,11 @@ desktop_helper() {
   fi
   "$@" >>"$work/$1.log" 2>&1 &
   desktop_helpers+=($!)
-  # A window manager and a compositor select their events before the program maps windows.
+  # A window manager and a compositor select their events before the program maps windows. On a
+  # loaded machine their start has taken over 10 s.
   case $1 in
-    openbox) poll 10 wm_running || fail "$1 does not start" ;;
-    xcompmgr) poll 10 compositor_running || fail "$1 does not start" ;;
+    openbox) poll 30 wm_running || fail "$1 does not start" ;;
+    xcompmgr) poll 30 compositor_running || fail "$1 does not start" ;;
   esac
 }
 

@@ -76,7 +76,7 @@ PreferencesPresenter& AppDelegate::preferencesController() {
 
 void AppDelegate::startUp() {
     printLine(platform::Bundle::main().bundleIdentifier());
-    platform::setSetsCursorInBackground(true);
+    desktop_calls::setSetsCursorInBackground(true);
     desktop::SystemWide::shared()->setMessagingTimeout(systemWideMessagingTimeout);
     engine::reinitializeScreens();
     addDefaultIgnoredApps();
@@ -140,7 +140,7 @@ void AppDelegate::screenParametersChanged(bool countChanged, bool framesChanged)
     engine::reinitializeScreens();
     printSeparator();
     printLine("Screens: Config changed (" + base::currentLogTime() + ")");
-    printLine("Screens: " + std::to_string(platform::NSScreen::screens().size()) +
+    printLine("Screens: " + std::to_string(desktop_calls::NSScreen::screens().size()) +
               ", Snapped: " + std::to_string(desktop::SnappedWindowRegistry::shared().count()) +
               ", Minimized: " + std::to_string(desktop::PidTimestamps::shared().windowCount()));
     if (countChanged) {
@@ -188,7 +188,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
 
 void AppDelegate::applicationWillTerminate() {
     using loginitems::LoginItems::LaunchState;
-    if (!platform::isOperatingSystemAtLeast({13, 0, 0}) &&
+    if (!desktop_calls::isOperatingSystemAtLeast({13, 0, 0}) &&
         loginitems::LoginItems::launchState() == LaunchState::hide) {
         loginitems::LoginItems::setLaunchState(LaunchState::show);
     }
@@ -209,7 +209,7 @@ void AppDelegate::terminate() {
 void AppDelegate::relaunch(double delay) {
     platform::ProcessLaunch launch = *parts_.relaunchCommand;
     launch.delay = delay;
-    platform::launchProcess(launch);
+    desktop_calls::launchProcess(launch);
     terminate();
 }
 

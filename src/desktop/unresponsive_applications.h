@@ -40,11 +40,11 @@ public:
 
     // A call to the application waited out its time-out: it is held as not answering, and a check
     // is on its way unless one is already.
-    void timedOut(platform::ProcessId pid);
+    void timedOut(desktop_calls::ProcessId pid);
     // The application answered a call: it is no longer held.
-    void answered(platform::ProcessId pid);
+    void answered(desktop_calls::ProcessId pid);
     // Whether the application is held as not answering now.
-    bool isUnresponsive(platform::ProcessId pid) const;
+    bool isUnresponsive(desktop_calls::ProcessId pid) const;
     // Whether any application is (so that the cost of finding whose element a call would reach is
     // paid only then).
     bool any() const;
@@ -55,8 +55,8 @@ private:
     struct State;
     // The state, while the application is held for the chain of checks named.
     static std::shared_ptr<State> stillHolds(const std::weak_ptr<State>& weak,
-                                             platform::ProcessId pid, std::uint64_t checks);
-    static void check(const std::weak_ptr<State>& weak, platform::ProcessId pid,
+                                             desktop_calls::ProcessId pid, std::uint64_t checks);
+    static void check(const std::weak_ptr<State>& weak, desktop_calls::ProcessId pid,
                       std::uint64_t checks);
 
     std::shared_ptr<State> state_;
@@ -66,6 +66,6 @@ private:
 // window server's list of windows on screen tells without asking any application: the owner of
 // the front-most window there, the program's own windows (which let the pointer through) aside,
 // or, over a menu bar that no window above it covers, the front application. None over nothing.
-std::optional<platform::ProcessId> hitTestOwner(platform::CGPoint point);
+std::optional<desktop_calls::ProcessId> hitTestOwner(platform::CGPoint point);
 
 }  // namespace zoral::desktop

@@ -19,7 +19,7 @@
 
 #include "platform/json.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 class AlertPresenter;
 }
 
@@ -72,7 +72,7 @@ public:
         std::shared_ptr<engine::Tooltips> tooltips) = 0;
     // The alerts show through the presenter, as windows a person answers; with none the
     // desktop answers them as the user's actions say.
-    virtual void presentAlerts(platform::AlertPresenter* presenter) = 0;
+    virtual void presentAlerts(desktop_calls::AlertPresenter* presenter) = 0;
 
     // Whether the user's actions hold a step of that name; none do without a script.
     virtual bool scriptHasStep(std::string_view name) const = 0;

@@ -15,7 +15,7 @@
 
 namespace zoral::sim {
 
-using platform::SMAppServiceStatus;
+using desktop_calls::SMAppServiceStatus;
 
 namespace {
 
@@ -26,7 +26,8 @@ bool fail(platform::ErrorRef* out, platform::ErrorRef error) {
 }
 
 platform::ErrorRef serviceError(std::int64_t code, std::string description) {
-    return platform::makeError(platform::smAppServiceErrorDomain, code, std::move(description));
+    return platform::makeError(desktop_calls::smAppServiceErrorDomain, code,
+                               std::move(description));
 }
 
 }  // namespace
@@ -263,7 +264,7 @@ void LoginItems::save() const {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using sim::LoginItems;
 
@@ -275,11 +276,11 @@ SMAppServiceStatus SMAppService::status() const {
     return LoginItems::current().serviceStatus();
 }
 
-bool SMAppService::registerAndReturnError(ErrorRef* error) const {
+bool SMAppService::registerAndReturnError(platform::ErrorRef* error) const {
     return LoginItems::current().registerService(error);
 }
 
-bool SMAppService::unregisterAndReturnError(ErrorRef* error) const {
+bool SMAppService::unregisterAndReturnError(platform::ErrorRef* error) const {
     return LoginItems::current().unregisterService(error);
 }
 
@@ -317,8 +318,8 @@ std::optional<std::string> sharedFileListItemCopyResolvedURL(SharedFileListItem 
     return entry->url;
 }
 
-std::optional<PlistObject> sharedFileListItemCopyProperty(SharedFileListItem item,
-                                                          std::string_view name) {
+std::optional<platform::PlistObject> sharedFileListItemCopyProperty(SharedFileListItem item,
+                                                                    std::string_view name) {
     const auto entry = LoginItems::current().sessionItem(item.identifier());
     if (!entry)
         return std::nullopt;
@@ -331,7 +332,7 @@ std::optional<PlistObject> sharedFileListItemCopyProperty(SharedFileListItem ite
 SharedFileListItem sharedFileListInsertItemURL(const SharedFileListRef& list,
                                                SharedFileListItem insertAfter,
                                                const std::string& url,
-                                               const PlistDictionary& properties) {
+                                               const platform::PlistDictionary& properties) {
     if (!list)
         return {};
     return SharedFileListItem(
@@ -345,4 +346,4 @@ OSStatus sharedFileListItemRemove(const SharedFileListRef& list, SharedFileListI
 }
 
 }  // namespace ls
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -47,8 +47,8 @@ public:
     static LoginItems& current();
 
     // --- The main application's service
-    platform::SMAppServiceStatus serviceStatus() const;
-    void setServiceStatus(platform::SMAppServiceStatus status);
+    desktop_calls::SMAppServiceStatus serviceStatus() const;
+    void setServiceStatus(desktop_calls::SMAppServiceStatus status);
     // Every register (or unregister) call fails with the error until it is set to null; the
     // status stays as it was.
     void injectRegisterFailure(platform::ErrorRef error);
@@ -99,8 +99,8 @@ private:
     void save() const;
 
     mutable platform::Mutex mutex_;
-    platform::SMAppServiceStatus status_ ZORAL_GUARDED_BY(mutex_) =
-        platform::SMAppServiceStatus::notRegistered;
+    desktop_calls::SMAppServiceStatus status_ ZORAL_GUARDED_BY(mutex_) =
+        desktop_calls::SMAppServiceStatus::notRegistered;
     platform::ErrorRef registerFailure_ ZORAL_GUARDED_BY(mutex_);
     platform::ErrorRef unregisterFailure_ ZORAL_GUARDED_BY(mutex_);
     std::vector<ServiceCall> calls_ ZORAL_GUARDED_BY(mutex_);

@@ -70,7 +70,7 @@ std::shared_ptr<engine::Tooltips> SimulatedDesktop::tooltipsOver(
     return picturing_;
 }
 
-void SimulatedDesktop::presentAlerts(platform::AlertPresenter* presenter) {
+void SimulatedDesktop::presentAlerts(desktop_calls::AlertPresenter* presenter) {
     sim::Alerts::of(*world_).setPresenter(presenter);
 }
 

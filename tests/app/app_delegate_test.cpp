@@ -398,10 +398,10 @@ TEST_F(AppDelegateTest,
     sim::Journal::of(*world).clear();
 
     auto& hardware = sim::Hands::of(*world);
-    const double seconds = hardware.play(
-        std::vector<sim::HardwareStep>{sim::ModifierChange{platform::CGEventFlags::maskControl |
-                                                           platform::CGEventFlags::maskAlternate},
-                                       sim::KeyStroke{2}, sim::ModifierChange{}});
+    const double seconds = hardware.play(std::vector<sim::HardwareStep>{
+        sim::ModifierChange{desktop_calls::CGEventFlags::maskControl |
+                            desktop_calls::CGEventFlags::maskAlternate},
+        sim::KeyStroke{2}, sim::ModifierChange{}});
     // Work the main queue is given while the command runs waits for it, and no longer.
     double mainQueueFreeAt = -1;
     scheduler().runUntil([&] { return sim::DisplayPower::of(*world).asleep(); }, 5);
@@ -420,7 +420,7 @@ TEST_F(AppDelegateTest,
 
 struct ShutDownRow {
     const char* name;
-    platform::OperatingSystemVersion system;
+    desktop_calls::OperatingSystemVersion system;
     loginitems::LoginItems::LaunchState before;
     loginitems::LoginItems::LaunchState after;
 };

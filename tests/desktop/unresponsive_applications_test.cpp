@@ -45,7 +45,7 @@ protected:
         world->resetRoundTrips();
     }
 
-    static constexpr platform::ProcessId viewerPid = 30;
+    static constexpr desktop_calls::ProcessId viewerPid = 30;
     std::shared_ptr<sim::Node> viewer;
     std::shared_ptr<RecordingNode> picture;
     std::shared_ptr<SystemWide> systemWide = std::make_shared<SystemWide>(ax::createSystemWide());
@@ -163,7 +163,7 @@ TEST_F(UnresponsiveApplicationsTest, AHitTestReachesTheFrontWindowsOwnerOrOverTh
 
     struct Row {
         CGPoint point;
-        std::optional<platform::ProcessId> owner;
+        std::optional<desktop_calls::ProcessId> owner;
     };
     const std::vector<Row> rows{
         {{150, 150}, editorPid},  // the editor's window, under the program's

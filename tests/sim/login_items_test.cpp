@@ -19,10 +19,10 @@
 namespace zoral::sim {
 namespace {
 
-namespace ls = platform::ls;
+namespace ls = desktop_calls::ls;
+using desktop_calls::SMAppService;
+using desktop_calls::SMAppServiceStatus;
 using platform::PlistObject;
-using platform::SMAppService;
-using platform::SMAppServiceStatus;
 
 TEST(LoginItemsService, RegisteringAndUnregisteringMoveTheStatusOrFail) {
     ScopedWorld world;
@@ -54,7 +54,7 @@ TEST(LoginItemsService, RegisteringAndUnregisteringMoveTheStatusOrFail) {
         EXPECT_EQ(succeeded, !step.error);
         EXPECT_EQ(error ? std::optional(error->code()) : std::nullopt, step.error);
         if (error) {
-            EXPECT_EQ(error->domain(), platform::smAppServiceErrorDomain);
+            EXPECT_EQ(error->domain(), desktop_calls::smAppServiceErrorDomain);
         }
         EXPECT_EQ(service.status(), step.after);
     }
@@ -107,8 +107,8 @@ TEST(SessionLoginItems, InsertingAUrlAgainUpdatesItsEntry) {
     EXPECT_EQ(ls::sharedFileListInsertItemURL(list, zoral, "file:///Zoral.app/", {}), zoral);
     EXPECT_EQ(urls()[1], "file:///Zoral.app/") << "after itself: it stays";
 
-    EXPECT_EQ(ls::sharedFileListItemRemove(list, zoral), platform::carbon::noErr);
-    EXPECT_EQ(ls::sharedFileListItemRemove(list, zoral), platform::carbon::paramErr);
+    EXPECT_EQ(ls::sharedFileListItemRemove(list, zoral), desktop_calls::carbon::noErr);
+    EXPECT_EQ(ls::sharedFileListItemRemove(list, zoral), desktop_calls::carbon::paramErr);
     EXPECT_EQ(ls::sharedFileListItemCopyProperty(zoral, "LoginItemHidden"), std::nullopt);
     EXPECT_EQ(ls::sharedFileListItemCopyResolvedURL(zoral, 0), std::nullopt);
     EXPECT_EQ(items.sessionItems().size(), 2u);
@@ -156,7 +156,7 @@ TEST(KeptLoginItems, TheNextRunStartsFromWhatThisOneChanged) {
         ASSERT_TRUE(SMAppService::mainAppService().unregisterAndReturnError(nullptr));
         const auto list = ls::sharedFileListCreateSessionLoginItems();
         EXPECT_EQ(ls::sharedFileListItemRemove(list, ls::SharedFileListItem(kept[0].identifier)),
-                  platform::carbon::noErr);
+                  desktop_calls::carbon::noErr);
     }
     ScopedWorld world;
     LoginItems& items = LoginItems::of(*world);

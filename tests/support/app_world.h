@@ -152,7 +152,7 @@ public:
     static void forgetShortcuts() {
         auto& state = shortcuts::detail::state();
         for (const auto& [id, hotKey] : state.hotKeys)
-            platform::carbon::unregisterEventHotKey(hotKey.carbonHotKey);
+            desktop_calls::carbon::unregisterEventHotKey(hotKey.carbonHotKey);
         state = {};
     }
 

@@ -14,7 +14,7 @@ namespace {
 
 using desktop::Key;
 using desktop::PressState;
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 
 // Main thread only, like every synthetic key of the program.
 struct CommandHeld {
@@ -54,8 +54,8 @@ void invokeAppSwitcher() {
     commandHeld() = true;
     postTab(CGEventFlags::maskCommand);
     // A scroll of no distance keeps the switcher's panel up while Command stays down.
-    if (const auto scroll =
-            platform::eventCreateScrollWheelEvent(platform::CGScrollEventUnit::pixel, 0, 0)) {
+    if (const auto scroll = desktop_calls::eventCreateScrollWheelEvent(
+            desktop_calls::CGScrollEventUnit::pixel, 0, 0)) {
         desktop::postEvent(*scroll);
     }
 }

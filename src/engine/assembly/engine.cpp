@@ -29,7 +29,7 @@ std::unique_ptr<Engine> Engine::start(std::shared_ptr<Tooltips> tooltips) {
     if (!core)
         return nullptr;
     // The tooltips hide the cursor while the program is in the background.
-    platform::setSetsCursorInBackground(true);
+    desktop_calls::setSetsCursorInBackground(true);
     return std::make_unique<Engine>(Passkey{}, std::move(follower), std::move(services),
                                     std::move(core));
 }

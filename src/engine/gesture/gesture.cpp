@@ -58,8 +58,8 @@ bool originAllows(OriginType origin, ActionUserType type) {
 }
 
 void playGenericHaptic() {
-    platform::hapticPerform(platform::NSHapticFeedbackPattern::generic,
-                            platform::NSHapticFeedbackPerformanceTime::now);
+    desktop_calls::hapticPerform(desktop_calls::NSHapticFeedbackPattern::generic,
+                                 desktop_calls::NSHapticFeedbackPerformanceTime::now);
 }
 
 Gesture::Done finished() {

@@ -20,11 +20,11 @@ namespace zoral::engine {
 namespace {
 
 using desktop::Key;
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::NSEventPhase;
-using platform::NSEventType;
-using platform::NSTouchPhase;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::NSEventPhase;
+using desktop_calls::NSEventType;
+using desktop_calls::NSTouchPhase;
 
 // Written on every modifier change; main thread only.
 struct ModifierKeyDown {
@@ -87,8 +87,8 @@ ZoralCore::ZoralCore(Passkey, GestureServices services)
       services_(std::move(services)),
       keyCodes_(settings_ && settings_->hotkeys()
                     ? hotkeysKeyCodes(settings_->hotkeyArrow(), settings_->hotkeyUndo())
-                    : std::set<platform::CGKeyCode>{}),
-      heldModifiers_(platform::eventSourceFlagsState()) {
+                    : std::set<desktop_calls::CGKeyCode>{}),
+      heldModifiers_(desktop_calls::eventSourceFlagsState()) {
     if (!settings_)
         throw std::invalid_argument("a core needs the engine's settings");
 }
@@ -105,11 +105,11 @@ bool ZoralCore::modifierKeyDown() {
 }
 
 void ZoralCore::createTap() {
-    const auto options = settings_->activeTap() ? platform::CGEventTapOptions::defaultTap
-                                                : platform::CGEventTapOptions::listenOnly;
+    const auto options = settings_->activeTap() ? desktop_calls::CGEventTapOptions::defaultTap
+                                                : desktop_calls::CGEventTapOptions::listenOnly;
     // The handler holds the core: the tap calls into it until the tap is invalidated.
     eventTap_ = Tap::make(
-        options, platform::CGEventTapPlacement::headInsertEventTap, eventMask,
+        options, desktop_calls::CGEventTapPlacement::headInsertEventTap, eventMask,
         [core = shared_from_this()](NSEventType, const CGEvent& event) {
             return core->handleEvent(event);
         },
@@ -137,7 +137,7 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
     if (desktop::isPostedByProgram(event))
         return event;
     // The platform's event is the toolkit's too: the conversion cannot fail here.
-    const NSEventType type = platform::toolkitType(event);
+    const NSEventType type = desktop_calls::toolkitType(event);
     if (std::find(handledTypes.begin(), handledTypes.end(), type) == handledTypes.end())
         return event;
     if (type != NSEventType::flagsChanged && settings_->requireSuperMod() &&
@@ -182,9 +182,9 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
 }
 
 std::optional<CGEvent> ZoralCore::handleKeyDown(const CGEvent& event) {
-    const bool buttonless = event.mouseButton == platform::CGMouseButton::left;
+    const bool buttonless = event.mouseButton == desktop_calls::CGMouseButton::left;
     if (!keyCodes_.contains(event.keyCode)) {
-        if (event.keyCode == platform::virtualKey::escape && buttonless && !event.autorepeat)
+        if (event.keyCode == desktop_calls::virtualKey::escape && buttonless && !event.autorepeat)
             cancelGestures();
         return closingRule(event);
     }
@@ -357,7 +357,7 @@ void ZoralCore::returnToIdle() {
     // app switcher: let it go now, so that the state read below is the user's hands alone.
     releaseHeldAppSwitcherCommand();
     // The modifier changes made while the tap was off were not seen.
-    heldModifiers_ = platform::eventSourceFlagsState();
+    heldModifiers_ = desktop_calls::eventSourceFlagsState();
     modifierKeyDownFlag() =
         (heldModifiers_.rawValue() & CGEventFlags::maskDeviceIndependent.rawValue()) != 0;
 }

@@ -21,7 +21,7 @@ ui::WindowConfiguration liveConfiguration() {
     made.ignoresMouseEvents = true;
     made.movableByWindowBackground = true;
     made.animationBehavior = Configuration::animationBehaviorNone;
-    made.level = platform::windowLevelForKey(platform::CGWindowLevelKey::floatingWindow);
+    made.level = desktop_calls::windowLevelForKey(desktop_calls::CGWindowLevelKey::floatingWindow);
     made.collectionBehavior = Configuration::canJoinAllSpaces | Configuration::fullScreenAuxiliary;
     return made;
 }
@@ -45,7 +45,7 @@ LiveTooltipWindow::LiveTooltipWindow()
 }
 
 void LiveTooltipWindow::show() {
-    if (platform::isOperatingSystemAtLeast({10, 14, 0})) {
+    if (desktop_calls::isOperatingSystemAtLeast({10, 14, 0})) {
         contentView().material = effectiveAppearance() == ui::AppearanceName::darkAqua
                                      ? ui::Material::hudWindow
                                      : ui::Material::light;

@@ -120,7 +120,7 @@ void TooltipController::hide() {
     // A return of the cursor scheduled by an earlier fade must not show it under this tooltip.
     unhideCursorDispatchItem_.cancel();
     if (!isHidingCursor_) {
-        platform::cursorHide();
+        desktop_calls::cursorHide();
         isHidingCursor_ = true;
     }
 }
@@ -128,7 +128,7 @@ void TooltipController::hide() {
 void TooltipController::unhideCursor() {
     if (!isHidingCursor_)
         return;
-    platform::cursorUnhide();
+    desktop_calls::cursorUnhide();
     isHidingCursor_ = false;
 }
 

@@ -39,7 +39,7 @@ GridOffset currentGridOffset() {
                             settings::Defaults::readValue(Keys::gridOffsetEdges()));
 }
 
-CGRect stageManagerVisibleFrame(const platform::NSScreen& screen, const GridOffset& offset) {
+CGRect stageManagerVisibleFrame(const desktop_calls::NSScreen& screen, const GridOffset& offset) {
     const CGRect visible = desktop::flip(screen.visibleFrame());
     double x = visible.origin.x;
     double y = visible.origin.y;
@@ -110,7 +110,7 @@ void reinitializeScreens() {
     const GridOffset offset = currentGridOffset();
     const double spacing = gridGap(offset);
     std::vector<desktop::Screen> screens;
-    for (const platform::NSScreen& display : platform::NSScreen::screens()) {
+    for (const desktop_calls::NSScreen& display : desktop_calls::NSScreen::screens()) {
         const auto [columns, rows] = desktop::screenSplit(desktop::displayID(display));
         // Row 0 is the bottom row in bottom-left coordinates and the top row in top-left ones;
         // reversing the top-left grids makes row r the same cell in all three.

@@ -93,8 +93,8 @@ void onMoved(const std::shared_ptr<Window>& window, bool buttonHeld) {
         (void)removeSnapRecord(*window);
         return;
     }
-    const auto roles =
-        modifiersFromFlags(settings::ModifierFlags(platform::eventSourceFlagsState().rawValue()));
+    const auto roles = modifiersFromFlags(
+        settings::ModifierFlags(desktop_calls::eventSourceFlagsState().rawValue()));
     if (std::find(roles.begin(), roles.end(), Modifier::secondary) != roles.end()) {
         // The window keeps the size the user dragged it at.
         (void)removeSnapRecord(*window);
@@ -111,7 +111,7 @@ void handleWindowNotification(AXNotification notification, const std::weak_ptr<W
     // The main queue waits on the window's application: once at most, and not for its whole
     // messaging time-out, or the event tap would miss the user's input meanwhile.
     const desktop::Conversation conversation(*window);
-    const bool buttonHeld = platform::pressedMouseButtons() != 0;
+    const bool buttonHeld = desktop_calls::pressedMouseButtons() != 0;
     switch (notification) {
         case AXNotification::uiElementDestroyed:
             (void)removeSnapRecord(*window);
@@ -165,7 +165,7 @@ std::optional<CGRectEdge> facingEdge(CGRectEdge edge, const CGRect& snapped,
 // Whether the window's process has ended: its element still names it, without asking anyone.
 bool processHasEnded(const Window& window) {
     const auto pid = window.pid();
-    return pid && !platform::runningApplicationWithProcessIdentifier(*pid);
+    return pid && !desktop_calls::runningApplicationWithProcessIdentifier(*pid);
 }
 
 // The window went before its observation began, so no destroyed notification will come: its
@@ -191,7 +191,7 @@ std::shared_ptr<desktop::Observer> observeSnappedWindow(const std::shared_ptr<Wi
     auto observer = application->makeObserver(
         [weak, wasFullscreen](const std::shared_ptr<desktop::Observer>& notifying,
                               const desktop::UIElementRef&, AXNotification notification,
-                              const platform::ax::Info&) {
+                              const desktop_calls::ax::Info&) {
             // A re-snap from here replaces the record and with it this observer: both it and the
             // box stay alive until the reaction is over.
             const auto keepObserver = notifying;
@@ -284,12 +284,12 @@ void unsnapAfterDrag(const std::shared_ptr<Window>& window) {
                         restored.maxY() <= area.maxY();
     if (!inside) {
         print("Unsnap: Avoid cropping");
-        (void)platform::ax::setAttributeValue(window->element(),
-                                              platform::rawValue(Attribute::position),
-                                              spanOrigin(before.size, area, record->span));
+        (void)desktop_calls::ax::setAttributeValue(window->element(),
+                                                   platform::rawValue(Attribute::position),
+                                                   spanOrigin(before.size, area, record->span));
     }
-    (void)platform::ax::setAttributeValue(window->element(), platform::rawValue(Attribute::size),
-                                          before.size);
+    (void)desktop_calls::ax::setAttributeValue(window->element(),
+                                               platform::rawValue(Attribute::size), before.size);
     (void)removeSnapRecord(*window);
 }
 

@@ -404,18 +404,18 @@ void AdvancedTabController::restoreModKeysClicked(ui::Button&) {
 }
 
 void AdvancedTabController::restoreAllClicked(ui::Button&) {
-    platform::Alert alert;
+    desktop_calls::Alert alert;
     alert.messageText = "Are you sure?";
     alert.informativeText = "Remove all Zoral settings and restart the app.";
     alert.addButtonWithTitle("Confirm");
     alert.addButtonWithTitle("Cancel");
-    alert.alertStyle = platform::AlertStyle::critical;
+    alert.alertStyle = desktop_calls::AlertStyle::critical;
     const ui::TitledWindow* window = view() ? view()->window() : nullptr;
     if (window == nullptr)
         return;
     alert.beginSheetModalForWindow(
-        window->windowNumber(), [weak = program_](platform::ModalResponse response) {
-            if (response != platform::alertFirstButtonReturn)
+        window->windowNumber(), [weak = program_](desktop_calls::ModalResponse response) {
+            if (response != desktop_calls::alertFirstButtonReturn)
                 return;
             // The stored shortcut lives among them, and goes too.
             settings::Defaults::removeAllKeys(*settings::Defaults::standardSuite());

@@ -24,7 +24,7 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 using sim::KeyStroke;
@@ -33,7 +33,7 @@ using sim::PinchStroke;
 using sim::ScrollStroke;
 using Lines = std::vector<std::string>;
 using T = EndToEndWorld;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 // A pinch of enough events for the engine to see its direction.
 PinchStroke pinch(double perEvent) {

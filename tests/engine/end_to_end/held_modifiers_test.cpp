@@ -27,14 +27,14 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 using sim::KeyStroke;
 using sim::ModifierChange;
 using sim::ScrollStroke;
 using Lines = std::vector<std::string>;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 const std::string snapLeftHalf = "Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true";
 
@@ -114,7 +114,7 @@ TEST_P(AfterPostedModifiers, TheNextGestureReadsTheModifiersTheUserHolds) {
     EXPECT_NE(std::find(actions.begin(), actions.end(), row.action), actions.end())
         << ::testing::PrintToString(output.lines());
     EXPECT_EQ(posted(), row.posted);
-    EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+    EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
               CGEventFlags{});
 
     // The hands hold nothing: a plain scroll on the editor's title bar snaps its window.
@@ -191,7 +191,7 @@ TEST_F(HeldModifiersTest, TheSpaceMovesKeysPassTheTapWhileTheUserHoldsTheSuperMo
         EXPECT_TRUE(sim::Spaces::of(*world).isShown(2));
         const auto records = sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
         const auto arrow = std::find_if(records.begin(), records.end(), [](const auto& record) {
-            return record.type == platform::CGEventType::keyDown;
+            return record.type == desktop_calls::CGEventType::keyDown;
         });
         ASSERT_NE(arrow, records.end());
         EXPECT_EQ(arrow->event.keyCode, vk::rightArrow);
@@ -202,12 +202,12 @@ TEST_F(HeldModifiersTest, TheSpaceMovesKeysPassTheTapWhileTheUserHoldsTheSuperMo
             << ::testing::PrintToString(output.lines());
         EXPECT_EQ(posted(), (Lines{"left down", "arrowRight down ctrl+fn", "arrowRight up ctrl+fn",
                                    "left up"}));
-        EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+        EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
                   CGEventFlags{});
         EXPECT_FALSE(ZoralCore::modifierKeyDown());
         EXPECT_FALSE(engine->core()->keyEngine());
         EXPECT_FALSE(engine->core()->gestureBlock());
-        EXPECT_EQ(platform::pressedMouseButtons(), 0U);
+        EXPECT_EQ(desktop_calls::pressedMouseButtons(), 0U);
 
         // Back on the first space for the next row.
         sim::Spaces::of(*world).switchSpace("LAPTOP", false);
@@ -265,7 +265,7 @@ TEST_F(HeldModifiersTest, TheSwitchersCommandGoesWithAGestureTheTapsDisablingCan
     EXPECT_EQ(linesStarting({"CGEventTap: interrupted", "Gesture: cancelled"}).size(), 2U)
         << ::testing::PrintToString(output.lines());
     EXPECT_TRUE(wasPosted("command up"));
-    EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+    EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
               CGEventFlags{});
     EXPECT_FALSE(ZoralCore::modifierKeyDown());
     EXPECT_FALSE(engine->core()->touchEngine());

@@ -14,13 +14,13 @@ namespace {
 
 using desktop::Direction;
 using desktop::Key;
-using platform::CGEventFlags;
-using platform::NSEventPhase;
+using desktop_calls::CGEventFlags;
+using desktop_calls::NSEventPhase;
 using settings::HotkeysArrowLayout;
 using settings::HotkeysCenterLayout;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 class HotkeyEngineTest : public EngineFixture {
 protected:
@@ -35,7 +35,7 @@ TEST_F(HotkeyEngineTest, TheLayoutsGiveTheKeyCodesTheTapListensFor) {
     struct Row {
         HotkeysArrowLayout arrows;
         HotkeysCenterLayout undo;
-        std::set<platform::CGKeyCode> codes;
+        std::set<desktop_calls::CGKeyCode> codes;
     };
     const std::vector<Row> rows{
         {HotkeysArrowLayout::arrows,

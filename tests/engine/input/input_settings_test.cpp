@@ -21,7 +21,7 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using platform::PlistObject;
 using platform::UserDefaults;
 using settings::ModifierFlags;
@@ -31,7 +31,7 @@ using settings::Defaults::writeValue;
 using sim::KeyStroke;
 using sim::ModifierChange;
 using sim::ScrollStroke;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
@@ -96,7 +96,7 @@ public:
 
     // The roles, directions and phases of the hotkey gesture that pressing the key with the
     // modifiers held starts; released again afterwards.
-    std::string hotkey(CGEventFlags held, platform::CGKeyCode key = vk::leftArrow) {
+    std::string hotkey(CGEventFlags held, desktop_calls::CGKeyCode key = vk::leftArrow) {
         play({700, 450}, {ModifierChange{held}, KeyStroke{.keyCode = key}}, 0.01);
         std::string made = "no gesture";
         if (core->keyEngine())

@@ -13,8 +13,8 @@ namespace zoral::engine::testing {
 namespace {
 
 using desktop::Direction;
-using platform::CGEvent;
-using platform::NSEventPhase;
+using desktop_calls::CGEvent;
+using desktop_calls::NSEventPhase;
 using settings::MultitouchSensitivity;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
@@ -23,16 +23,16 @@ using settings::Defaults::writeValue;
 // scrolling on or off.
 CGEvent scrollEvent(double dx, double dy, bool natural = true) {
     CGEvent event;
-    event.type = platform::CGEventType::scrollWheel;
+    event.type = desktop_calls::CGEventType::scrollWheel;
     event.scrollingDeltaX = natural ? dx : -dx;
     event.scrollingDeltaY = natural ? dy : -dy;
     event.isDirectionInvertedFromDevice = natural;
     return event;
 }
 
-CGEvent gestureEvent(platform::NSEventType type, double magnification = 0) {
+CGEvent gestureEvent(desktop_calls::NSEventType type, double magnification = 0) {
     CGEvent event;
-    event.type = platform::gestureEventType;
+    event.type = desktop_calls::gestureEventType;
     event.gestureType = type;
     event.magnification = magnification;
     return event;
@@ -190,22 +190,24 @@ TEST_F(TrackpadEngineTest, HoldingStillCancelsOnlyAGestureWithAnAction) {
 TEST_F(TrackpadEngineTest, PinchesCountAboveTheThresholdAndDoubleTapsAndLiftsAddTheirPhases) {
     const auto engine = makeEngine();
     for (int i = 0; i < 20; ++i)
-        engine->handleEvent(gestureEvent(platform::NSEventType::magnify, 0.002),
+        engine->handleEvent(gestureEvent(desktop_calls::NSEventType::magnify, 0.002),
                             NSEventPhase::changed);
     EXPECT_EQ(engine->eventCounter(), 0);
     scheduler().advance(1);
     EXPECT_TRUE(gesture->phases().empty());
 
     for (int i = 0; i < 8; ++i)
-        engine->handleEvent(gestureEvent(platform::NSEventType::magnify, 0.01),
+        engine->handleEvent(gestureEvent(desktop_calls::NSEventType::magnify, 0.01),
                             NSEventPhase::changed);
     for (int i = 0; i < 12; ++i)
-        engine->handleEvent(gestureEvent(platform::NSEventType::magnify, -0.01),
+        engine->handleEvent(gestureEvent(desktop_calls::NSEventType::magnify, -0.01),
                             NSEventPhase::changed);
     EXPECT_EQ(gesture->directions(), (std::vector{Direction::outwards, Direction::inwards}));
     scheduler().advance(0.06);
-    engine->handleEvent(gestureEvent(platform::NSEventType::smartMagnify), NSEventPhase::began);
-    engine->handleEvent(gestureEvent(platform::NSEventType::smartMagnify), NSEventPhase::ended);
+    engine->handleEvent(gestureEvent(desktop_calls::NSEventType::smartMagnify),
+                        NSEventPhase::began);
+    engine->handleEvent(gestureEvent(desktop_calls::NSEventType::smartMagnify),
+                        NSEventPhase::ended);
     EXPECT_EQ(gesture->phases(), (std::vector{Phase::zoomed, Phase::zoomed, Phase::paused,
                                               Phase::tapped, Phase::released}));
 }
@@ -213,7 +215,8 @@ TEST_F(TrackpadEngineTest, PinchesCountAboveTheThresholdAndDoubleTapsAndLiftsAdd
 TEST_F(TrackpadEngineTest, ModifierChangesSetTheRolesAndResolveAgainUnlessCancelled) {
     const auto engine = makeEngine();
     CGEvent flags = scrollEvent(0, 0);
-    flags.flags = platform::CGEventFlags::maskSecondaryFn | platform::CGEventFlags::maskControl;
+    flags.flags =
+        desktop_calls::CGEventFlags::maskSecondaryFn | desktop_calls::CGEventFlags::maskControl;
     const int before = standIns.resolver->runs;
     engine->updateModifiers(flags);
     EXPECT_EQ(gesture->modifiers(), (std::vector{Modifier::super, Modifier::general}));

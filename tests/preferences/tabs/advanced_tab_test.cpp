@@ -189,17 +189,18 @@ TEST_F(AdvancedTabTest, AChosenArrowLayoutIsStoredShownAndUsedByTheNewEngine) {
 
     output.clear();
     auto& hardware = sim::Hands::of(*world);
-    const auto fnHeld = platform::CGEventFlags::maskSecondaryFn;
+    const auto fnHeld = desktop_calls::CGEventFlags::maskSecondaryFn;
     scheduler().advance(
         hardware.play(std::vector<sim::HardwareStep>{
-            sim::ModifierChange{fnHeld}, sim::KeyStroke{platform::virtualKey::leftArrow},
+            sim::ModifierChange{fnHeld}, sim::KeyStroke{desktop_calls::virtualKey::leftArrow},
             sim::ModifierChange{}}) +
         1);
     EXPECT_TRUE(linesStarting({"Action: "}).empty()) << "the arrows are no hotkeys now";
-    scheduler().advance(hardware.play(std::vector<sim::HardwareStep>{
-                            sim::ModifierChange{fnHeld},
-                            sim::KeyStroke{platform::virtualKey::ansiA}, sim::ModifierChange{}}) +
-                        1);
+    scheduler().advance(
+        hardware.play(std::vector<sim::HardwareStep>{
+            sim::ModifierChange{fnHeld}, sim::KeyStroke{desktop_calls::virtualKey::ansiA},
+            sim::ModifierChange{}}) +
+        1);
     EXPECT_EQ(linesStarting({"Action: "}),
               Lines{"Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true"});
 }
@@ -443,7 +444,7 @@ TEST_F(AdvancedTabTest, RestoreAllAsksThenRemovesEverySettingAndRelaunches) {
     EXPECT_EQ(shown.messageText, "Are you sure?");
     EXPECT_EQ(shown.informativeText, "Remove all Zoral settings and restart the app.");
     EXPECT_EQ(shown.buttons, (Lines{"Confirm", "Cancel"}));
-    EXPECT_EQ(shown.style, platform::AlertStyle::critical);
+    EXPECT_EQ(shown.style, desktop_calls::AlertStyle::critical);
     EXPECT_EQ(shown.sheetWindow, window->windowNumber());
     ASSERT_TRUE(alerts.answer("Cancel"));
     settle();
@@ -541,8 +542,8 @@ TEST_F(AdvancedTabTest, TheRecordedDisplayShortcutAndTheButtonSleepAndWakeTheDis
     journal.clear();
     auto& hardware = sim::Hands::of(*world);
     scheduler().advance(hardware.play(std::vector<sim::HardwareStep>{
-                            sim::ModifierChange{platform::CGEventFlags::maskControl |
-                                                platform::CGEventFlags::maskAlternate},
+                            sim::ModifierChange{desktop_calls::CGEventFlags::maskControl |
+                                                desktop_calls::CGEventFlags::maskAlternate},
                             sim::KeyStroke{2}, sim::ModifierChange{}}) +
                         3);
     auto power = journal.recordsOf<sim::DisplaySleep>();

@@ -85,6 +85,18 @@ const std::vector<EndToEndRow>& endToEndRows() {
           "Origin: org.example.editor titlebar",
           "Action: snap(start: (0, 0), end: (1, 1), matrix: (1, 1)) true",
           "Action: snap(start: (1, 0), end: (2, 1), matrix: (2, 2)) true"}},
+        {"title bar scroll left then up snaps the top left quarter",
+         nullptr,
+         [](T& t) {
+             t.play(t.titleBarOf(t.front), {scroll({leftwards, upwards})});
+         },
+         [](T& t) {
+             EXPECT_EQ(T::frameOf(t.front), (CGRect{0, 25, 720, 405}));
+         },
+         {"Origin: Default height used for org.example.editor",
+          "Origin: org.example.editor titlebar",
+          "Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true",
+          "Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 2)) true"}},
         {"title bar scroll up maximises",
          nullptr,
          [](T& t) { t.play(t.titleBarOf(t.front), {scroll({upwards})}); },

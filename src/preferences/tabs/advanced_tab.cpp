@@ -413,15 +413,30 @@ void AdvancedTabController::restoreAllClicked(ui::Button&) {
     const ui::TitledWindow* window = view() ? view()->window() : nullptr;
     if (window == nullptr)
         return;
-    alert.beginSheetModalForWindow(
-        window->windowNumber(), [weak = program_](platform::ModalResponse response) {
-            if (response != platform::alertFirstButtonReturn)
-                return;
-            // The stored shortcut lives among them, and goes too.
-            settings::Defaults::removeAllKeys(*settings::Defaults::standardSuite());
-            if (const auto program = weak.lock())
-                program->relaunch(0.5);
-        });
+    const platform::WindowNumber number = window->windowNumber();
+    alert.beginSheetModalForWindow(number, [weak = program_,
+                                            number](platform::ModalResponse response) {
+        if (response != platform::alertFirstButtonReturn)
+            return;
+        // The stored shortcut lives among them, and goes too.
+        const auto suite = settings::Defaults::standardSuite();
+        settings::Defaults::removeAllKeys(*suite);
+        // The new program reads the settings from their file: one that still holds them would
+        // start on the old settings, as though nothing had been removed.
+        if (!suite->synchronize()) {
+            platform::Alert failed;
+            failed.messageText = "Could not remove the settings.";
+            failed.informativeText =
+                "Zoral could not save its settings file, so the old settings would come back at "
+                "the next start. The app was not restarted.";
+            failed.addButtonWithTitle("OK");
+            failed.alertStyle = platform::AlertStyle::warning;
+            failed.beginSheetModalForWindow(number, [](platform::ModalResponse) {});
+            return;
+        }
+        if (const auto program = weak.lock())
+            program->relaunch(0.5);
+    });
 }
 
 void AdvancedTabController::tutorialClicked(ui::Button&) {

@@ -25,12 +25,12 @@ namespace {
 using namespace zoral;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
+double elapsedSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The file as the system writes it, with `count` entries.
-void writeList(const std::filesystem::path& file, std::int64_t count) {
+void writeLoginItemsList(const std::filesystem::path& file, std::int64_t count) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file);
     out << "{\n  \"serviceStatus\": \"enabled\",\n  \"sessionItems\": [";
@@ -42,7 +42,7 @@ void writeList(const std::filesystem::path& file, std::int64_t count) {
 }
 
 // Whether the file holds a list with no entry.
-bool emptied(const std::filesystem::path& file) {
+bool listEmptied(const std::filesystem::path& file) {
     std::ifstream in(file);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return text.find("\"sessionItems\": []") != std::string::npos;
@@ -57,7 +57,7 @@ void BM_LoginItemsRemovedOneByOne(benchmark::State& state) {
     for (auto _ : state) {
         const platform::TemporaryHomeDirectory home;
         const auto file = home.path() / "Library" / "LoginItems.json";
-        writeList(file, count);
+        writeLoginItemsList(file, count);
         bytes = std::filesystem::file_size(file);
         const platform::ScopedScheduler scheduler(platform::Scheduler::ClockKind::wallTime);
         Clock::time_point start;
@@ -73,11 +73,11 @@ void BM_LoginItemsRemovedOneByOne(benchmark::State& state) {
             start = Clock::now();
             for (const std::uint64_t identifier : identifiers)
                 items.removeSessionItem(identifier);
-            removing = secondsSince(start);
+            removing = elapsedSince(start);
             start = Clock::now();
         }
-        ending = secondsSince(start);
-        if (!emptied(file))
+        ending = elapsedSince(start);
+        if (!listEmptied(file))
             state.SkipWithError("the emptied list was not saved");
     }
     state.counters["removals_s"] = removing;

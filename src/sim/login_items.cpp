@@ -389,9 +389,8 @@ bool LoginItems::save(const std::filesystem::path& file) {
                    file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                    // Its folder is made when it is missing, and no folder outside it.
                    {.within = file.parent_path()})) {
-        failure =
-            Failure{std::to_string(static_cast<int>(error->stage)) + error->reason,
-                    "Login items: cannot save " + file.string() + ": " + error->description()};
+        failure = Failure{std::to_string(static_cast<int>(error->stage)) + error->reason,
+                          "Login items: not saved: " + error->description()};
     }
     std::optional<std::string> line;
     {

@@ -82,7 +82,7 @@ for kind in device pipe; do
     ((said == 1)) || fail "$what: $said lines of the login items, not one:
 $(grep '^Login items: ' "$work/out")"
     if [[ $world == "$own_items" ]]; then
-      grep -q "^Login items: cannot save .*a link leads it to $node, a" "$work/out" ||
+      grep -q "^Login items: not saved: .*a link leads it to $node, a" "$work/out" ||
         fail "$what: the refused save is not said: $(grep '^Login items: ' "$work/out")"
     else
       # Read at the start: the link is moved aside and the change saved in a file of the home.

@@ -424,7 +424,9 @@ TEST_F(KeptLoginItemsTest, AFailedSaveIsSaidOnceAndALinkToWhatIsNoFileIsNotFollo
             }
             EXPECT_FALSE(items.synchronize());
             ASSERT_EQ(output.lines().size(), 1U) << output.text();
-            EXPECT_THAT(output.lines()[0], ::testing::HasSubstr("Login items: cannot save"));
+            EXPECT_THAT(
+                output.lines()[0],
+                ::testing::HasSubstr("Login items: not saved: cannot create " + file.string()));
             EXPECT_THAT(output.lines()[0], ::testing::HasSubstr(c.said));
 
             // Once the link is gone, the changes that waited are saved.

@@ -8,6 +8,7 @@
 #include "desktop_calls/alerts.h"
 #include "engine/model/modifier.h"
 #include "platform/enum_table.h"
+#include "platform/user_defaults.h"
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
 #include "settings/user_defaults_key_observation.h"

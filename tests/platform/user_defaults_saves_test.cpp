@@ -18,11 +18,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/home.h"
 #include "platform/identity.h"
 #include "platform/plist_serialization.h"
@@ -629,6 +632,15 @@ TEST_F(UserDefaultsSavesTest, ABusyProgramIsEndedAfterItsGraceWithEverythingSave
         // The main queue's work goes on and on; the signal is blocked on this thread.
         for (;;)
             ::pause();
+    }
+    // A generous bound for a loaded machine; a program that never ends fails here, not by hanging.
+    const FileDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    if (ended.valid()) {
+        pollfd end{ended.get(), POLLIN, 0};
+        if (::poll(&end, 1, 60'000) == 0) {
+            ::kill(child, SIGKILL);
+            ADD_FAILURE() << "the program did not end";
+        }
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -132,6 +132,8 @@ void Program::takeHome() {
                 alreadyRunning_ = true;
                 return;
             }
+            if (const auto& refused = instance_->withoutLock())
+                std::cerr << "zoral: runs without the home's lock: " << *refused << "\n";
         } catch (const std::system_error& error) {
             // A program that runs and does not answer is not run beside.
             if (error.code() == std::errc::device_or_resource_busy)

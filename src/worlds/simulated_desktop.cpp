@@ -105,6 +105,8 @@ void SimulatedDesktop::playScript(const program::Steps& programSteps) {
 }
 
 void SimulatedDesktop::sayLastWord() {
+    // The system's own files of the run are on disk before the last line; a failed save is said.
+    (void)sim::LoginItems::of(*world_).synchronize();
     if (picturing_)
         platform::output::printLine(picturing_->summary());
 }

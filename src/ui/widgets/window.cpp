@@ -245,6 +245,9 @@ Window::Window(const WindowConfiguration& configuration)
     number_ = platform::programWindowCreate(serverStyle(configuration_), frame_);
     widget_ = std::make_unique<Widget>(*this, configuration_);
     widget_->surface.setGeometry(topLeftGeometry(frame_));
+    // The window system's window is made now, with the program's window: made at its first show,
+    // it kept the main thread waiting on the window server in the middle of a gesture.
+    widget_->surface.create();
     platform::programWindowSetContent(number_, [this] {
         Image image = render();
         return platform::ProgramWindowPixels{image.width(), image.height(),

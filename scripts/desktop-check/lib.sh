@@ -42,7 +42,9 @@ display_start() {
   done
   display_stop
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp +extension Composite \
+  # -noreset: a server resets when its last client leaves and refuses a client that connects
+  # meanwhile, as a relaunched program does the moment the one before it has gone.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset +extension Composite \
     3>"$work/display" 2>>"$work/xvfb.log" &
   xvfb=$!
   poll 20 test -s "$work/display" || { fail "the X server does not start"; return 1; }

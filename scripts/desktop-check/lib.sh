@@ -115,7 +115,12 @@ flag() { touch "$zoral_home/flags/$1"; }
 # wrote nothing on standard error.
 program_ended() {
   local what=$1 status=0
-  poll 30 eval '! kill -0 "$zoral" 2>/dev/null' || fail "$what: the program does not quit"
+  if ! poll 30 eval '! kill -0 "$zoral" 2>/dev/null'; then
+    # Ended here, so that the checks go on.
+    fail "$what: the program does not quit"
+    program_kill
+    return
+  fi
   wait "$zoral" || status=$?
   ((status == 0)) || fail "$what: the program ended with $status: $(cat "$zoral_home/err")"
   zoral=

@@ -46,7 +46,7 @@ prefs_look_notch() {
     shot "$name" && moved=$(prefs_look_shift "$before" "$name") &&
       ((button == 5 ? moved > 0 : moved < 0))
   }
-  poll 15 scrolled_now
+  poll 15 scrolled_now || true
   shot_now=$name
 }
 

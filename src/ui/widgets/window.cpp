@@ -245,10 +245,13 @@ Window::Window(const WindowConfiguration& configuration)
     number_ = desktop_calls::programWindowCreate(serverStyle(configuration_), frame_);
     widget_ = std::make_unique<Widget>(*this, configuration_);
     widget_->surface.setGeometry(topLeftGeometry(frame_));
+    // The window system's window is made now, with the program's window: made at its first show,
+    // it kept the main thread waiting on the window server in the middle of a gesture.
+    widget_->surface.create();
     desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
         return desktop_calls::ProgramWindowPixels{image.width(), image.height(),
-                                                  std::move(image.data())};
+                                             std::move(image.data())};
     });
 }
 

@@ -136,6 +136,28 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
     // modifier, and never reach the system.
     if (desktop::isPostedByProgram(event))
         return event;
+    if (const auto own = withoutProgramsCommand(event))
+        return dispatch(*own);
+    return dispatch(event);
+}
+
+std::optional<CGEvent> ZoralCore::withoutProgramsCommand(const CGEvent& event) {
+    // The Command the app switcher holds down is the whole session's: every key the user types
+    // meanwhile comes with it (a W would close the front window). A key carries it only when the
+    // user's own hand holds a Command key too, which the keyboard marks with its device bit.
+    if (event.type != platform::CGEventType::keyDown || !isAppSwitcherCommandHeld() ||
+        !event.flags.contains(CGEventFlags::maskCommand) ||
+        !(event.flags &
+          (CGEventFlags::maskDeviceLeftCommand | CGEventFlags::maskDeviceRightCommand))
+             .isEmpty()) {
+        return std::nullopt;
+    }
+    CGEvent own = event;
+    own.flags = own.flags & ~CGEventFlags::maskCommand;
+    return own;
+}
+
+std::optional<CGEvent> ZoralCore::dispatch(const CGEvent& event) {
     // The platform's event is the toolkit's too: the conversion cannot fail here.
     const NSEventType type = platform::toolkitType(event);
     if (std::find(handledTypes.begin(), handledTypes.end(), type) == handledTypes.end())

@@ -83,7 +83,8 @@ public:
     // Whether a device-independent modifier was held at the last modifier change, process-wide.
     static bool modifierKeyDown();
 
-    // The dispatcher: the event to deliver it, nothing to swallow it.
+    // The tap's handler: the event to deliver it (the program's own events untouched, and a key
+    // the user types without the Command that only the app switcher holds), nothing to swallow it.
     std::optional<platform::CGEvent> handleEvent(const platform::CGEvent& event);
     // Starts, feeds and ends trackpad gestures at the phase given, or at the event's own phase
     // when none is given (eventsOwnPhase).
@@ -104,6 +105,10 @@ protected:
 private:
     static bool permitted();
     void createTap();
+    // The user's key without the app switcher's Command, when it carries that Command alone.
+    static std::optional<platform::CGEvent> withoutProgramsCommand(const platform::CGEvent& event);
+    // The dispatcher, for the user's events.
+    std::optional<platform::CGEvent> dispatch(const platform::CGEvent& event);
     std::optional<platform::CGEvent> closingRule(const platform::CGEvent& event) const;
     bool holdsSuperModifier(platform::CGEventFlags flags) const;
     std::optional<platform::CGEvent> handleKeyDown(const platform::CGEvent& event);

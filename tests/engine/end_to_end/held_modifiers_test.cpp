@@ -271,6 +271,63 @@ TEST_F(HeldModifiersTest, TheSwitchersCommandGoesWithAGestureTheTapsDisablingCan
     EXPECT_FALSE(engine->core()->touchEngine());
 }
 
+// The user types Command-W's W while a rested scroll on the menu bar holds the application
+// switcher open, before the lift lets the switcher's Command go: that Command is the program's, and
+// the key reaches the browser in front without it, so its window stays. A Command the user holds
+// too (with Command bound to no role, so the scroll still opens the switcher) stays on the key.
+TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherIsHeldOpenCarriesOnlyTheUsersModifiers) {
+    struct Row {
+        const char* name;
+        CGEventFlags userHolds;
+        // And the W goes on as it came.
+        bool windowCloses;
+    };
+    // Last, the row whose window goes.
+    const std::vector<Row> rows{
+        {"the user holds nothing", CGEventFlags{}, false},
+        {"the user holds Command", CGEventFlags::maskCommand, true},
+    };
+    enableMenubarAppSwitcher();
+    writeValue(Keys::screenModifier(),
+               settings::ModifierFlags(CGEventFlags::maskAlternate.rawValue()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->bringToFront(browserPid);
+        settle(1);
+        startEngine();
+        input().movePointer({600, 10});
+        hardware().play({ModifierChange{row.userHolds}, scroll({leftwards}, 1.0)});
+        for (int i = 0; i < 3000 && !wasPosted("command down"); ++i)
+            scheduler().runFor(0.001);
+        ASSERT_TRUE(wasPosted("command down"));
+        ASSERT_FALSE(wasPosted("command up"));
+        hardware().play(KeyStroke{.keyCode = vk::ansiW}, 0);
+        scheduler().runFor(0.05);
+        const auto records = sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
+        const auto typed = std::find_if(records.begin(), records.end(), [](const auto& record) {
+            return record.type == platform::CGEventType::keyDown &&
+                   record.event.keyCode == vk::ansiW;
+        });
+        ASSERT_NE(typed, records.end());
+        // It came with the switcher's Command; the tap hands it on without, or as it came.
+        EXPECT_TRUE(typed->event.flags.contains(CGEventFlags::maskCommand));
+        EXPECT_EQ(typed->outcome,
+                  row.windowCloses ? sim::TapOutcome::delivered : sim::TapOutcome::replaced);
+        hardware().play(ModifierChange{}, 0);
+        scheduler().runFor(2);
+
+        EXPECT_EQ(browserWindow->isDestroyed(), row.windowCloses);
+        EXPECT_EQ(linesStarting({"Action: "}),
+                  (Lines{"Action: invokeAppSwitcher true", "Action: exitAppSwitcher true"}))
+            << ::testing::PrintToString(output.lines());
+        EXPECT_TRUE(wasPosted("command up"));
+        EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+                  CGEventFlags{});
+        engine.reset();
+        settle(1);
+    }
+}
+
 // A display goes while the user holds modifiers and presses keys: the system moves a snapped
 // window of an application that has stopped answering onto the display that stays, and the program
 // hears that the window was resized. Reading the window waits on its application once at most, so

@@ -275,23 +275,32 @@ std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {
     return closingRule(event);
 }
 
+template <class FindOrigin>
+std::shared_ptr<Gesture> ZoralCore::startGesture(bool& failed, FindOrigin&& findOrigin) {
+    // Asking again after a failed start would wait once more on an application that does not
+    // answer.
+    if (failed)
+        return nullptr;
+    failed = true;
+    const std::optional<Origin> origin = findOrigin();
+    if (!origin)
+        return nullptr;
+    auto gesture = Gesture::make(*origin, services_);
+    if (!gesture)
+        return nullptr;
+    failed = false;
+    gestureBlock_ = blocksEvents(origin->type);
+    return gesture;
+}
+
 void ZoralCore::handleTouchEvent(const CGEvent& event, std::optional<NSEventPhase> given) {
     const NSEventPhase phase = given.value_or(event.phase);
     if (!touchEngine_ && (phase == NSEventPhase::mayBegin || phase == NSEventPhase::began)) {
         // A start that failed holds for the rest of its touch sequence: a began after the
-        // mayBegin would ask the same applications again, and one that does not answer would
-        // keep the main queue waiting once more.
-        if (touchStartFailed_)
-            return;
-        touchStartFailed_ = true;
-        const auto origin = originAtPointer(event);
-        if (!origin)
-            return;
-        auto gesture = Gesture::make(*origin, services_);
+        // mayBegin would ask the same applications again.
+        auto gesture = startGesture(touchStartFailed_, [&] { return originAtPointer(event); });
         if (!gesture)
             return;
-        touchStartFailed_ = false;
-        gestureBlock_ = blocksEvents(origin->type);
         touchEngine_ = MultitouchEngine::make(std::move(gesture), settings_);
         touchEngine_->updateModifiers(event);
     }
@@ -316,17 +325,9 @@ void ZoralCore::handleKeyEvent(std::optional<Key> key, CGEventFlags flags, NSEve
     if (!keyEngine_ && phase == NSEventPhase::changed) {
         // A start that failed holds until the super modifier is let go: each further key would
         // ask the focused application again, inside the tap's callback.
-        if (keyStartFailed_)
-            return;
-        keyStartFailed_ = true;
-        const auto origin = originForHotkey();
-        if (!origin)
-            return;
-        auto gesture = Gesture::make(*origin, services_);
+        auto gesture = startGesture(keyStartFailed_, [&] { return originForHotkey(); });
         if (!gesture)
             return;
-        keyStartFailed_ = false;
-        gestureBlock_ = blocksEvents(origin->type);
         keyEngine_ = HotkeysEngine::make(std::move(gesture), settings_);
         // A gesture its cancel timer ends sends no event: the core goes idle with it there.
         keyEngine_->whenTimedOut([weak = weak_from_this()](const HotkeysEngine& ended) {

@@ -22,10 +22,11 @@
 #include "desktop/key.h"
 #include "desktop_calls/event_tap.h"
 #include "desktop_calls/events.h"
+#include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
-#include "engine/input/hotkey_engine.h"
+#include "engine/input/hotkeys_engine.h"
+#include "engine/input/multitouch_engine.h"
 #include "engine/input/tap.h"
-#include "engine/input/trackpad_engine.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 
@@ -114,6 +115,11 @@ private:
     std::optional<platform::CGEvent> handleKeyDown(const platform::CGEvent& event);
     std::optional<platform::CGEvent> handleFlagsChanged(const platform::CGEvent& event);
     std::optional<platform::CGEvent> handleScroll(const platform::CGEvent& event);
+    // The gesture at the origin found, with the core swallowing its events or not; none when
+    // there is no origin or gesture, and none without asking while `failed` holds from an earlier
+    // try (the start in progress clears it when its touch sequence or hotkey gesture ends).
+    template <class FindOrigin>
+    std::shared_ptr<Gesture> startGesture(bool& failed, FindOrigin&& findOrigin);
     void cancelGestures();
     // The hotkey gesture of the engine is over: the engine goes, and the core stops swallowing.
     void keyGestureEnded(const HotkeysEngine& engine);

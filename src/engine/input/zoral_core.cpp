@@ -142,10 +142,11 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
 }
 
 std::optional<CGEvent> ZoralCore::withoutProgramsCommand(const CGEvent& event) {
-    // The Command the app switcher holds down is the whole session's: every key the user types
-    // meanwhile comes with it (a W would close the front window). A key carries it only when the
+    // The Command the app switcher holds down, for a step or held open, is the whole session's:
+    // every key the user types meanwhile comes with it (a W would close the front window), even
+    // one that reaches the tap after the switcher let Command go. A key carries it only when the
     // user's own hand holds a Command key too, which the keyboard marks with its device bit.
-    if (event.type != platform::CGEventType::keyDown || !isAppSwitcherCommandHeld() ||
+    if (event.type != platform::CGEventType::keyDown || !wasCommandPostedDownAt(event.timestamp) ||
         !event.flags.contains(CGEventFlags::maskCommand) ||
         !(event.flags &
           (CGEventFlags::maskDeviceLeftCommand | CGEventFlags::maskDeviceRightCommand))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -271,21 +272,34 @@ TEST_F(HeldModifiersTest, TheSwitchersCommandGoesWithAGestureTheTapsDisablingCan
     EXPECT_FALSE(engine->core()->touchEngine());
 }
 
-// The user types Command-W's W while a rested scroll on the menu bar holds the application
-// switcher open, before the lift lets the switcher's Command go: that Command is the program's, and
-// the key reaches the browser in front without it, so its window stays. A Command the user holds
-// too (with Command bound to no role, so the scroll still opens the switcher) stays on the key.
-TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherIsHeldOpenCarriesOnlyTheUsersModifiers) {
+// The user types Command-W's W while the application switcher holds Command, before its
+// Command-up: held open by a rested scroll on the menu bar until the lift, or for one step of it.
+// That Command is the program's, and the key reaches the browser in front without it, so its
+// window stays. A Command the user holds too (with Command bound to no role, so the scroll still
+// opens the switcher) stays on the key.
+TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherHoldsCommandCarriesOnlyTheUsersModifiers) {
     struct Row {
         const char* name;
         CGEventFlags userHolds;
+        ScrollStroke stroke;
+        // The W comes once the program has posted this.
+        std::string typedAfter;
+        Lines actions;
         // And the W goes on as it came.
         bool windowCloses;
     };
+    const Lines heldOpen{"Action: invokeAppSwitcher true", "Action: exitAppSwitcher true"};
     // Last, the row whose window goes.
     const std::vector<Row> rows{
-        {"the user holds nothing", CGEventFlags{}, false},
-        {"the user holds Command", CGEventFlags::maskCommand, true},
+        {"held open", CGEventFlags{}, scroll({leftwards}, 1.0), "command down", heldOpen, false},
+        {"one step",
+         CGEventFlags{},
+         scroll({rightwards}),
+         "tab down cmd",
+         {"Action: cmdTab(right) true"},
+         false},
+        {"held open, the user holding Command", CGEventFlags::maskCommand, scroll({leftwards}, 1.0),
+         "command down", heldOpen, true},
     };
     enableMenubarAppSwitcher();
     writeValue(Keys::screenModifier(),
@@ -296,19 +310,25 @@ TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherIsHeldOpenCarriesOnlyTheUsers
         settle(1);
         startEngine();
         input().movePointer({600, 10});
-        hardware().play({ModifierChange{row.userHolds}, scroll({leftwards}, 1.0)});
-        for (int i = 0; i < 3000 && !wasPosted("command down"); ++i)
+        hardware().play({ModifierChange{row.userHolds}, row.stroke});
+        for (int i = 0; i < 3000 && !wasPosted(row.typedAfter); ++i)
             scheduler().runFor(0.001);
-        ASSERT_TRUE(wasPosted("command down"));
+        ASSERT_TRUE(wasPosted(row.typedAfter));
         ASSERT_FALSE(wasPosted("command up"));
         hardware().play(KeyStroke{.keyCode = vk::ansiW}, 0);
-        scheduler().runFor(0.05);
-        const auto records = sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
-        const auto typed = std::find_if(records.begin(), records.end(), [](const auto& record) {
-            return record.type == platform::CGEventType::keyDown &&
-                   record.event.keyCode == vk::ansiW;
-        });
-        ASSERT_NE(typed, records.end());
+        const auto tapped = [this] {
+            const auto records =
+                sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
+            const auto found = std::find_if(records.begin(), records.end(), [](const auto& record) {
+                return record.type == platform::CGEventType::keyDown &&
+                       record.event.keyCode == vk::ansiW;
+            });
+            return found == records.end() ? std::nullopt : std::optional(*found);
+        };
+        for (int i = 0; i < 500 && !tapped(); ++i)
+            scheduler().runFor(0.001);
+        const auto typed = tapped();
+        ASSERT_TRUE(typed);
         // It came with the switcher's Command; the tap hands it on without, or as it came.
         EXPECT_TRUE(typed->event.flags.contains(CGEventFlags::maskCommand));
         EXPECT_EQ(typed->outcome,
@@ -317,8 +337,7 @@ TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherIsHeldOpenCarriesOnlyTheUsers
         scheduler().runFor(2);
 
         EXPECT_EQ(browserWindow->isDestroyed(), row.windowCloses);
-        EXPECT_EQ(linesStarting({"Action: "}),
-                  (Lines{"Action: invokeAppSwitcher true", "Action: exitAppSwitcher true"}))
+        EXPECT_EQ(linesStarting({"Action: "}), row.actions)
             << ::testing::PrintToString(output.lines());
         EXPECT_TRUE(wasPosted("command up"));
         EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,

@@ -49,8 +49,8 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Parts parts) {
 }
 
 AppDelegate::AppDelegate(Passkey, Parts parts) : parts_(std::move(parts)) {
-    if (!parts_.makeCore)
-        parts_.makeCore = [] { return engine::Engine::start(); };
+    if (!parts_.makeEngine)
+        parts_.makeEngine = [] { return engine::Engine::start(); };
     if (!parts_.relaunchCommand)
         parts_.relaunchCommand = platform::ProcessLaunch{.executable = platform::executablePath()};
 }
@@ -121,10 +121,10 @@ void AppDelegate::accessibilityChanged(bool isTrusted) {
 
 void AppDelegate::restartCore() {
     // The old tap stops before the new core makes its own.
-    if (zoralCore_ && zoralCore_->core()->eventTap())
-        zoralCore_->core()->eventTap()->invalidate();
+    if (zoralCore() && zoralCore()->eventTap())
+        zoralCore()->eventTap()->invalidate();
     // The new core replaces the old, which goes after it is made.
-    zoralCore_ = parts_.makeCore();
+    engine_ = parts_.makeEngine();
 }
 
 void AppDelegate::appearanceChanged(desktop::SystemAppearance appearance) {
@@ -181,8 +181,8 @@ bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
     engine::unsnapAllWindows();
-    if (zoralCore_ && zoralCore_->core()->eventTap())
-        zoralCore_->core()->eventTap()->invalidate();
+    if (zoralCore() && zoralCore()->eventTap())
+        zoralCore()->eventTap()->invalidate();
     return TerminateReply::now;
 }
 

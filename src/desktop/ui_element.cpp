@@ -126,7 +126,7 @@ auto converse(const UIElement& element, Call&& call) -> decltype(call()) {
         if (record)
             record->giveUpOn(*owner);
         unresponsive.timedOut(*owner);
-    } else if (unresponsive.any()) {
+    } else if (unresponsive.any() && isAnswer(errorOf(result))) {
         unresponsive.answered(*owner);
     }
     return result;

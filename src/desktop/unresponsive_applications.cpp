@@ -122,13 +122,13 @@ void UnresponsiveApplications::check(const std::weak_ptr<State>& weak, desktop_c
         return;
     // Off the main thread: the wait keeps nobody's input waiting.
     const ax::Element application = ax::createApplication(pid);
-    bool hung = false;
+    bool answers = false;
+    bool gone = !application;
     if (application) {
         (void)ax::setMessagingTimeout(application, checkTimeout);
-        const double start = platform::uptimeSeconds();
         const auto role = ax::copyAttributeValue(application, platform::rawValue(Attribute::role));
-        hung = !role.ok() && role.error() == ax::cannotComplete &&
-               platform::uptimeSeconds() - start >= checkTimeout / 2;
+        answers = role.ok() || isAnswer(role.error());
+        gone = !role.ok() && role.error() == ax::invalidUIElement;
     }
     const auto state = stillHolds(weak, pid, checks);
     if (!state)
@@ -137,15 +137,29 @@ void UnresponsiveApplications::check(const std::weak_ptr<State>& weak, desktop_c
         const platform::MutexLock lock(state->mutex);
         if (!state->holds(pid, checks))
             return;
-        if (!hung) {
+        if (answers || gone) {
             // It answers again, or no longer runs: either way there is nothing to wait for.
             state->held.erase(pid);
             return;
         }
+        // It let the check time out, or nobody could ask it (the permission is gone): held on.
         state->held[pid].since = platform::uptimeSeconds();
     }
     axQueue().asyncAfter(platform::DispatchTime::now() + checkInterval,
                          [weak, pid, checks] { check(weak, pid, checks); });
+}
+
+bool isAnswer(ax::Error error) {
+    switch (error) {
+        // No answer came, or the system answered for the application: without the permission it
+        // asks nobody, and an element that is gone names no one to ask.
+        case ax::cannotComplete:
+        case ax::apiDisabled:
+        case ax::invalidUIElement:
+            return false;
+        default:
+            return true;
+    }
 }
 
 std::optional<desktop_calls::ProcessId> hitTestOwner(platform::CGPoint point) {

@@ -6,9 +6,10 @@
 // to an application times out, the main thread asks it nothing more (its calls fail at once with
 // CannotComplete) until it answers again or `holdFor` seconds pass. Meanwhile a check off the main
 // thread, on axQueue, asks it again every `checkInterval` seconds: an answer (to the check or to
-// any other call) ends the hold at once, another time-out renews it, and an application that no
-// longer runs is forgotten. So over an application that stays hung the main thread waits once, and
-// an application that answers again is asked again within a second or so.
+// any other call) ends the hold at once, another time-out, or a call the system refuses without
+// the permission, renews it, and an application that no longer runs is forgotten. So over an
+// application that stays hung the main thread waits once, and an application that answers again is
+// asked again within a second or so.
 //
 // Process-wide (a part of the process's state); thread-safe.
 
@@ -61,6 +62,11 @@ private:
 
     std::shared_ptr<State> state_;
 };
+
+// Whether a call that came back with the error (success among them) heard from the application:
+// a value, or an error of its own (an attribute it does not support, no value). Not a time-out, a
+// refusal of the system without the permission, nor an element that is gone.
+bool isAnswer(desktop_calls::ax::Error error);
 
 // The process whose element a hit test at the point (top-left coordinates) asks for it, as the
 // window server's list of windows on screen tells without asking any application: the owner of

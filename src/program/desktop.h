@@ -1,7 +1,7 @@
 #pragma once
 
 // What the program needs of the desktop it runs on beyond the system's calls, which go through
-// platform/: the desktop made of what it was given, the program as one of its processes, the
+// desktop_calls/: the desktop made of what it was given, the program as one of its processes, the
 // system's commands and the update framework that come with the program, what stands between
 // the engine and its tooltips, where the alerts show, and the user's actions when a script plays
 // them. The program's composition (program/program.h) runs over one handed to it; on this

@@ -141,7 +141,7 @@ std::shared_ptr<app::AppDelegate> Program::makeDelegate() {
                 preferencesWindow_ = made;
                 return made;
             },
-        .makeCore = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
+        .makeEngine = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
         .endApplication =
             [this] {
                 // A start from now on waits for this program's end and then runs.

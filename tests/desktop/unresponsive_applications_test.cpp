@@ -128,6 +128,31 @@ TEST_F(UnresponsiveApplicationsTest, TheHoldLastsWhileTheApplicationStaysHungAnd
     }
 }
 
+// Without the permission the system answers every call itself, at once: that is no answer of the
+// application. The hold outlasts a permission that goes and comes back while the application
+// stays hung, whether the check or another call off the main thread asks it meanwhile, and ends
+// only when it answers.
+TEST_F(UnresponsiveApplicationsTest, TheHoldOutlastsThePermissionGoingAndComingBack) {
+    silenceEditor();
+    world->setTrusted(false);
+    wrap(window)->setAttributeAfter(Attribute::position, CGPoint{5, 5}, 0.01);
+    scheduler().runFor(UnresponsiveApplications::checkInterval + 0.1);
+    EXPECT_GE(world->roundTripCount(), 2) << "the write and a check asked meanwhile";
+    EXPECT_TRUE(held().isUnresponsive(editorPid));
+
+    world->setTrusted(true);
+    scheduler().runFor(3 * UnresponsiveApplications::checkInterval);
+    EXPECT_TRUE(held().isUnresponsive(editorPid));
+    const double start = now();
+    EXPECT_EQ(wrap(window)->tryAttributeValue("AXTitle").error(), ax::cannotComplete);
+    EXPECT_EQ(now(), start);
+    EXPECT_EQ(world->timeOutsOf(editorPid).mainThread, 0);
+
+    world->process(editorPid)->hung = false;
+    scheduler().runFor(2 * UnresponsiveApplications::checkInterval);
+    EXPECT_FALSE(held().isUnresponsive(editorPid));
+}
+
 TEST_F(UnresponsiveApplicationsTest, AHitTestAsksNoApplicationHeldAsNotAnswering) {
     world->bringToFront(editorPid);
     world->process(editorPid)->hung = true;

@@ -100,7 +100,7 @@ protected:
                     preferences = std::make_shared<RecordingPreferencesController>(note());
                     return preferences;
                 },
-            .makeCore =
+            .makeEngine =
                 [] {
                     return engine::Engine::start(engine::TooltipController::make(
                         std::make_shared<engine::LiveTooltipWindow>()));

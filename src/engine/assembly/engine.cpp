@@ -8,20 +8,12 @@
 
 namespace zoral::engine {
 
-ExecutorPerformer::ExecutorPerformer(std::shared_ptr<const EngineSettings> settings)
-    : executor_(std::move(settings)) {}
-
-promises::Guarantee<ActionOutcome> ExecutorPerformer::perform(const Origin& origin,
-                                                              const Action& action) {
-    return executor_.perform(origin, action);
-}
-
 std::unique_ptr<Engine> Engine::start(std::shared_ptr<Tooltips> tooltips) {
     auto follower = std::make_unique<SettingsFollower>();
     const auto& settings = follower->settings();
     GestureServices services{
         .resolver = std::make_shared<DesktopActionResolver>(settings),
-        .performer = std::make_shared<ExecutorPerformer>(settings),
+        .performer = std::make_shared<ActionExecutor>(settings),
         .tooltips = tooltips ? std::move(tooltips) : TooltipController::shared(),
         .settings = settings,
     };

@@ -128,7 +128,7 @@ void Gesture::appendPhase(Phase phase) {
     updatePhase();
 }
 
-void Gesture::updateModifiers(std::vector<Modifier> roles) {
+void Gesture::setModifiers(std::vector<Modifier> roles) {
     modifiers_ = std::move(roles);
     if (!isCancelled_ && !isBusy())
         (void)resolve();

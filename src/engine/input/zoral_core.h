@@ -22,10 +22,11 @@
 #include "desktop/key.h"
 #include "desktop_calls/event_tap.h"
 #include "desktop_calls/events.h"
+#include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
-#include "engine/input/hotkey_engine.h"
+#include "engine/input/hotkeys_engine.h"
+#include "engine/input/multitouch_engine.h"
 #include "engine/input/tap.h"
-#include "engine/input/trackpad_engine.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 
@@ -84,7 +85,8 @@ public:
     // Whether a device-independent modifier was held at the last modifier change, process-wide.
     static bool modifierKeyDown();
 
-    // The dispatcher: the event to deliver it, nothing to swallow it.
+    // The tap's handler: the event to deliver it (the program's own events untouched, and a key
+    // the user types without the Command that only the app switcher holds), nothing to swallow it.
     std::optional<desktop_calls::CGEvent> handleEvent(const desktop_calls::CGEvent& event);
     // Starts, feeds and ends trackpad gestures at the phase given, or at the event's own phase
     // when none is given (eventsOwnPhase).
@@ -105,11 +107,21 @@ protected:
 private:
     static bool permitted();
     void createTap();
+    // The user's key without the app switcher's Command, when it carries that Command alone.
+    static std::optional<desktop_calls::CGEvent> withoutProgramsCommand(
+        const desktop_calls::CGEvent& event);
+    // The dispatcher, for the user's events.
+    std::optional<desktop_calls::CGEvent> dispatch(const desktop_calls::CGEvent& event);
     std::optional<desktop_calls::CGEvent> closingRule(const desktop_calls::CGEvent& event) const;
     bool holdsSuperModifier(desktop_calls::CGEventFlags flags) const;
     std::optional<desktop_calls::CGEvent> handleKeyDown(const desktop_calls::CGEvent& event);
     std::optional<desktop_calls::CGEvent> handleFlagsChanged(const desktop_calls::CGEvent& event);
     std::optional<desktop_calls::CGEvent> handleScroll(const desktop_calls::CGEvent& event);
+    // The gesture at the origin found, with the core swallowing its events or not; none when
+    // there is no origin or gesture, and none without asking while `failed` holds from an earlier
+    // try (the start in progress clears it when its touch sequence or hotkey gesture ends).
+    template <class FindOrigin>
+    std::shared_ptr<Gesture> startGesture(bool& failed, FindOrigin&& findOrigin);
     void cancelGestures();
     // The hotkey gesture of the engine is over: the engine goes, and the core stops swallowing.
     void keyGestureEnded(const HotkeysEngine& engine);

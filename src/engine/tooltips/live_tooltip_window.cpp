@@ -2,8 +2,7 @@
 
 #include "desktop_calls/program_windows.h"
 #include "desktop_calls/screens.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
+#include "engine/model/engine_settings.h"
 
 namespace zoral::engine {
 
@@ -35,8 +34,7 @@ std::shared_ptr<LiveTooltipWindow> LiveTooltipWindow::shared() {
 
 LiveTooltipWindow::LiveTooltipWindow()
     : ui::Window(liveConfiguration()),
-      resizeAnimationTime_(
-          settings::Defaults::readValue(settings::Defaults::Keys::tooltipAnimationTime())) {
+      resizeAnimationTime_(processEngineSettings()->tooltipAnimationTime()) {
     contentView().state = ui::VisualEffectView::State::active;
     contentView().blendingMode = ui::VisualEffectView::BlendingMode::behindWindow;
     // Half a display of opaque fill would hide the very window it previews.

@@ -8,10 +8,9 @@
 
 #include "desktop/rect_grid.h"
 #include "desktop/system_appearance.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/snapping_geometry.h"
 #include "platform/output.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -34,9 +33,8 @@ Cells reversedRows(Cells cells) {
 }  // namespace
 
 GridOffset currentGridOffset() {
-    using settings::Defaults::Keys;
-    return GridOffset::fold(settings::Defaults::readValue(Keys::gridOffset()),
-                            settings::Defaults::readValue(Keys::gridOffsetEdges()));
+    const auto settings = processEngineSettings();
+    return GridOffset::fold(settings->gridOffset(), settings->gridOffsetEdges());
 }
 
 CGRect stageManagerVisibleFrame(const desktop_calls::NSScreen& screen, const GridOffset& offset) {

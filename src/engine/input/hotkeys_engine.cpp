@@ -1,4 +1,4 @@
-#include "engine/input/hotkey_engine.h"
+#include "engine/input/hotkeys_engine.h"
 
 #include <bit>
 #include <utility>
@@ -84,7 +84,7 @@ void HotkeysEngine::updateModifiers(desktop_calls::CGEventFlags flags) {
         flagsDown_ = count;
         return;
     }
-    gesture_->updateModifiers(
+    gesture_->setModifiers(
         settings_->modifiersFromFlags(settings::ModifierFlags(flags.rawValue())));
     flagsDown_ = count;
 }

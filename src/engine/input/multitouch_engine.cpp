@@ -1,4 +1,4 @@
-#include "engine/input/trackpad_engine.h"
+#include "engine/input/multitouch_engine.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -124,7 +124,7 @@ void MultitouchEngine::handleEvent(const desktop_calls::CGEvent& event, NSEventP
 }
 
 void MultitouchEngine::updateModifiers(const desktop_calls::CGEvent& event) {
-    gesture_->updateModifiers(
+    gesture_->setModifiers(
         settings_->modifiersFromFlags(settings::ModifierFlags(event.flags.rawValue())));
     arm(cancelDispatchItem_, cancelTimeout_, &MultitouchEngine::onCancelTimeout);
 }

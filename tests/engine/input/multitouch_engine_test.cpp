@@ -1,4 +1,4 @@
-#include "engine/input/trackpad_engine.h"
+#include "engine/input/multitouch_engine.h"
 
 #include <cmath>
 #include <limits>
@@ -38,7 +38,7 @@ CGEvent gestureEvent(desktop_calls::NSEventType type, double magnification = 0) 
     return event;
 }
 
-class TrackpadEngineTest : public EngineFixture {
+class MultitouchEngineTest : public EngineFixture {
 protected:
     std::shared_ptr<MultitouchEngine> makeEngine() {
         gesture = makeGesture();
@@ -64,7 +64,7 @@ struct DirectionRow {
     std::vector<Phase> phases;
 };
 
-TEST_F(TrackpadEngineTest, ScrollDirectionsFollowTheSensitivityTheAngleAndThePauses) {
+TEST_F(MultitouchEngineTest, ScrollDirectionsFollowTheSensitivityTheAngleAndThePauses) {
     using enum Direction;
     using enum Phase;
     using enum MultitouchSensitivity;
@@ -130,7 +130,7 @@ TEST_F(TrackpadEngineTest, ScrollDirectionsFollowTheSensitivityTheAngleAndThePau
     }
 }
 
-TEST_F(TrackpadEngineTest, TheDirectionArithmetic) {
+TEST_F(MultitouchEngineTest, TheDirectionArithmetic) {
     struct Row {
         std::int64_t x, y;
         std::optional<Direction> direction;
@@ -155,7 +155,7 @@ TEST_F(TrackpadEngineTest, TheDirectionArithmetic) {
     }
 }
 
-TEST_F(TrackpadEngineTest, RestingFingersAddRestedOnlyWithTapAndHold) {
+TEST_F(MultitouchEngineTest, RestingFingersAddRestedOnlyWithTapAndHold) {
     for (const bool tapAndHold : {true, false}) {
         SCOPED_TRACE(tapAndHold);
         writeValue(Keys::tapAndHold(), tapAndHold);
@@ -169,7 +169,7 @@ TEST_F(TrackpadEngineTest, RestingFingersAddRestedOnlyWithTapAndHold) {
     }
 }
 
-TEST_F(TrackpadEngineTest, HoldingStillCancelsOnlyAGestureWithAnAction) {
+TEST_F(MultitouchEngineTest, HoldingStillCancelsOnlyAGestureWithAnAction) {
     for (const bool proposes : {true, false}) {
         SCOPED_TRACE(proposes);
         standIns.resolver->propose = proposes;
@@ -187,7 +187,7 @@ TEST_F(TrackpadEngineTest, HoldingStillCancelsOnlyAGestureWithAnAction) {
     }
 }
 
-TEST_F(TrackpadEngineTest, PinchesCountAboveTheThresholdAndDoubleTapsAndLiftsAddTheirPhases) {
+TEST_F(MultitouchEngineTest, PinchesCountAboveTheThresholdAndDoubleTapsAndLiftsAddTheirPhases) {
     const auto engine = makeEngine();
     for (int i = 0; i < 20; ++i)
         engine->handleEvent(gestureEvent(desktop_calls::NSEventType::magnify, 0.002),
@@ -212,7 +212,7 @@ TEST_F(TrackpadEngineTest, PinchesCountAboveTheThresholdAndDoubleTapsAndLiftsAdd
                                               Phase::tapped, Phase::released}));
 }
 
-TEST_F(TrackpadEngineTest, ModifierChangesSetTheRolesAndResolveAgainUnlessCancelled) {
+TEST_F(MultitouchEngineTest, ModifierChangesSetTheRolesAndResolveAgainUnlessCancelled) {
     const auto engine = makeEngine();
     CGEvent flags = scrollEvent(0, 0);
     flags.flags =

@@ -251,7 +251,7 @@ Window::Window(const WindowConfiguration& configuration)
     desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
         return desktop_calls::ProgramWindowPixels{image.width(), image.height(),
-                                             std::move(image.data())};
+                                                  std::move(image.data())};
     });
 }
 

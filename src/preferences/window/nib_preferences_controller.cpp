@@ -22,7 +22,7 @@ bool TableCellView::connectOutlet(const std::string& name, const std::shared_ptr
 
 NibPreferencesController::NibPreferencesController(PreferencesEnvironment environment)
     : PreferencesWindowController(std::move(environment)),
-      tabs_(makePreferencesTabs(this->environment().program)) {
+      tabs_(makePreferencesTabs(this->environment())) {
     show();
 }
 

@@ -146,8 +146,7 @@ void SplitViewController::selectTab(std::int64_t index) {
 SwiftPreferencesController::SwiftPreferencesController(PreferencesEnvironment environment)
     : PreferencesWindowController(std::move(environment)),
       toolbar_(std::make_shared<ui::Toolbar>("Preferences")),
-      split_(
-          std::make_shared<SplitViewController>(makePreferencesTabs(this->environment().program))) {
+      split_(std::make_shared<SplitViewController>(makePreferencesTabs(this->environment()))) {
     auto window = ui::TitledWindow::withContentViewController(split_);
     setWindow(window);
     window->setDelegate(this);

@@ -123,8 +123,11 @@ public:
     }
 
     void paintContent(QPainter& painter) {
-        content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(),
-                       owner_.frame().width(), owner_.frame().height());
+        const double width = owner_.frame().width();
+        const double height = owner_.frame().height();
+        content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(), width, height);
+        if (owner_.isOutlined())
+            paintOutline(painter, width, height);
     }
 
 protected:
@@ -163,24 +166,51 @@ private:
             store_.flush(QRect(QPoint(), store_.size()));
     }
 
+    // The band the screen shows of an outlined window: its outer half in the tone that stands
+    // apart from the appearance's windows, its inner half in the other, so that one of the two
+    // stands at least 3:1 on any colour below.
+    void paintOutline(QPainter& painter, double width, double height) const {
+        const bool dark = isDark(owner_.effectiveAppearance());
+        const QColor outer = dark ? outlineLight : outlineDark;
+        const QColor inner = dark ? outlineDark : outlineLight;
+        const double band = owner_.outlineWidth();
+        const double radius = owner_.contentView().cornerRadius;
+        const QRectF whole(0, 0, width, height);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillPath(roundedRectPath(whole, radius, corner::all), outer);
+        const double half = band / 2;
+        painter.fillPath(roundedRectPath(whole.adjusted(half, half, -half, -half),
+                                         std::max(0.0, radius - half), corner::all),
+                         inner);
+        painter.restore();
+    }
+
+    // Light and dark lines 15:1 apart: every colour lies 3.9:1 or more from one of them.
+    static inline const QColor outlineLight{0xF2, 0xF2, 0xF7};
+    static inline const QColor outlineDark{0x1C, 0x1C, 0x1E};
+
     const ui::Window& owner_;
     QBackingStore store_;
     VisualEffectViewPainter content_;
     bool stale_ = true;
 };
 
+// The pixels of a rectangle with round corners.
+QRegion rounded(const QRectF& rect, double radius) {
+    if (rect.isEmpty())
+        return QRegion();
+    if (radius <= 0)
+        return QRegion(rect.toAlignedRect());
+    return QRegion(roundedRectPath(rect, radius, corner::all).toFillPolygon().toPolygon());
+}
+
 // A band of the width along the edge of a window of the size, rounded as the content is.
 QRegion outline(const QSize& size, double width, double cornerRadius) {
-    const auto region = [](const QRectF& rect, double radius) {
-        if (rect.isEmpty())
-            return QRegion();
-        if (radius <= 0)
-            return QRegion(rect.toAlignedRect());
-        return QRegion(roundedRectPath(rect, radius, corner::all).toFillPolygon().toPolygon());
-    };
     const QRectF whole{QPointF(), QSizeF(size)};
-    return region(whole, cornerRadius) - region(whole.adjusted(width, width, -width, -width),
-                                                std::max(0.0, cornerRadius - width));
+    return rounded(whole, cornerRadius) - rounded(whole.adjusted(width, width, -width, -width),
+                                                  std::max(0.0, cornerRadius - width));
 }
 
 platform::ProgramWindowStyle serverStyle(const WindowConfiguration& configuration) {
@@ -264,9 +294,15 @@ AppearanceName Window::effectiveAppearance() const {
 }
 
 std::optional<QRegion> Window::Widget::shape(const Window& window, const QSize& size) {
-    if (!window.outlined_)
+    if (!window.unblended_)
         return std::nullopt;
-    return outline(size, window.outlineWidth_, window.contentView_.cornerRadius);
+    const double radius = window.contentView_.cornerRadius;
+    if (window.outlineWidth_ > 0)
+        return outline(size, window.outlineWidth_, radius);
+    // A translucent window with round corners: the corners cut away, where they would show black.
+    if (window.configuration_.opaque || radius <= 0)
+        return std::nullopt;
+    return rounded(QRectF(QPointF(), QSizeF(size)), radius);
 }
 
 void Window::applyFrame(platform::CGRect frame) {
@@ -356,7 +392,7 @@ void Window::orderFront() {
     visible_ = true;
     platform::programWindowOrderFront(number_);
     // The screen may have started or stopped blending since the last show.
-    outlined_ = outlineWidth_ > 0 && !screenBlendsWindows();
+    unblended_ = !screenBlendsWindows();
     WindowSurface& surface = widget_->surface;
     const QRect geometry = topLeftGeometry(frame_);
     surface.setMask(Widget::shape(*this, geometry.size()).value_or(QRegion()));

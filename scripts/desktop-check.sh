@@ -19,7 +19,7 @@ shift $(($# > 0 ? 1 : 0))
 program=$build/apps/zoral/zoral
 pixels=$build/tests/desktop_check/desktop-check-pixels
 shots=$build/desktop-check
-CHECKS=(tour preview instance alerts prefs_look prefs_keys prefs_layout)
+CHECKS=(tour preview instance alerts prefs_look prefs_keys prefs_layout tooltip_edges)
 (($# == 0)) || CHECKS=("$@")
 
 rm -rf "$shots"

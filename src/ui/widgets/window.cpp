@@ -125,9 +125,10 @@ public:
     void paintContent(QPainter& painter) {
         const double width = owner_.frame().width();
         const double height = owner_.frame().height();
-        content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(), width, height);
+        // An outline shows nothing of the content.
         if (owner_.isOutlined())
-            paintOutline(painter, width, height);
+            return paintOutline(painter, width, height);
+        content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(), width, height);
     }
 
 protected:
@@ -168,7 +169,8 @@ private:
 
     // The band the screen shows of an outlined window: its outer half in the tone that stands
     // apart from the appearance's windows, its inner half in the other, so that one of the two
-    // stands at least 3:1 on any colour below.
+    // stands at least 3:1 on any colour below. The inside takes the inner tone too, so that a
+    // step where the shape and the paint disagree widens the line rather than showing black.
     void paintOutline(QPainter& painter, double width, double height) const {
         const bool dark = isDark(owner_.effectiveAppearance());
         const QColor outer = dark ? outlineLight : outlineDark;
@@ -179,11 +181,14 @@ private:
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillPath(roundedRectPath(whole, radius, corner::all), outer);
+        const QPainterPath outside = roundedRectPath(whole, radius, corner::all);
+        painter.fillPath(outside, inner);
         const double half = band / 2;
-        painter.fillPath(roundedRectPath(whole.adjusted(half, half, -half, -half),
-                                         std::max(0.0, radius - half), corner::all),
-                         inner);
+        QPainterPath ring = outside;
+        ring.addPath(roundedRectPath(whole.adjusted(half, half, -half, -half),
+                                     std::max(0.0, radius - half), corner::all));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(ring, outer);
         painter.restore();
     }
 

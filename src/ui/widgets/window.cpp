@@ -103,13 +103,19 @@ public:
     void present(const QRect& geometry, const std::optional<QRegion>& shape) {
         if (isVisible() && isExposed())
             paint(geometry.size());
-        // The new shape first: a band of the old size that lies inside the new one shows the
-        // content, as the window does there once it is resized.
+        // The new shape first, but only within the old size until the paint is shown: what a
+        // resize adds to the window holds nothing yet (the screen shows it black where it keeps
+        // the window's pixels itself), while the old size holds the old paint, whose inside is
+        // the content.
+        const QSize before = this->geometry().size();
+        const bool grows = geometry.width() > before.width() || geometry.height() > before.height();
         if (shape)
-            setMask(*shape);
+            setMask(grows ? *shape & QRegion(QRect(QPoint(), before)) : *shape);
         if (geometry != this->geometry())
             setGeometry(geometry);
         flush();
+        if (shape && grows)
+            setMask(*shape);
     }
 
     // Paints the content at the window's size when it changed or the buffer's size differs, and

@@ -74,7 +74,7 @@ tooltip_edges_pass() {
   poll 30 window_up || { fail "$name: no window"; return; }
   # For prefs_geometry.
   # shellcheck disable=SC2034
-  prefs_id=$(xwininfo -root -tree | awk '/"Zoral": \("zoral"/ { print $1; exit }')
+  prefs_id=$(xwininfo -root -tree | awk '/"Zoral": \("zoral"/ && !id { id = $1 } END { print id }')
   read -r wx wy ww wh < <(prefs_geometry)
   echo "desktop-check: $name: the window at $wx,$wy ${ww}x$wh"
 
@@ -153,8 +153,9 @@ tooltip_edges_pass() {
   flag gesture
   local tooltip preview tw th tx ty x y w h
   shown() {
-    tooltip=$(tooltip_edges_windows | awk -v s="$s" '$2 >= 36 * s && $2 <= 80 * s && $3 < $2' | head -1)
-    preview=$(tooltip_edges_windows | awk -v s="$s" '$2 >= 300 * s && $3 >= 300 * s' | head -1)
+    # The first of each (read whole: a pipe closed early would end the check).
+    tooltip=$(tooltip_edges_windows | awk -v s="$s" '$2 >= 36 * s && $2 <= 80 * s && $3 < $2 && !n++')
+    preview=$(tooltip_edges_windows | awk -v s="$s" '$2 >= 300 * s && $3 >= 300 * s && !n++')
     [[ -n $tooltip && -n $preview ]]
   }
   poll 15 shown || { fail "$name: no tooltip and preview"; flag quit; program_ended "$name"; return; }

@@ -27,7 +27,7 @@ tour_pass() {
     [[ $("$pixels" colour "$shots/$a-01-accessibility-sheet.png" $((wx + 200)) $((wy + 60))) != "#000000" ]]; }
   poll 30 sheet_up || fail "$a: the Accessibility sheet is not painted"
   contrast "$a-01-accessibility-sheet" "the sheet's text" $((wx + 185)) $((wy + 95)) 400 70
-  xdotool mousemove $((wx + 332)) $((wy + 186)) click 1
+  xdotool mousemove $((wx + 300)) $((wy + 157)) click 1
   flag granted
   # The sheet's title goes with it (a press of its button changes only the button row).
   screen_changes "$a-01-accessibility-sheet" "$a-02-access-granted" $((wx + 180)) $((wy + 60)) 400 30 ||

@@ -115,8 +115,11 @@ Program::Program(std::unique_ptr<Desktop> desktop, Options options)
                               .checksByItself = true,
                               .checkInterval = 86400});
 
-    tooltips_ = desktop_->tooltipsOver(
-        engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>()));
+    // The program's one tooltip controller: the engine draws with it (through what the desktop
+    // puts between), the preferences rebuild it at a new size.
+    tooltipController_ =
+        engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
+    tooltips_ = desktop_->tooltipsOver(tooltipController_);
     nib_ = app::loadMainNib();
     statusItem_ = std::make_shared<app::StatusBarItemController>(nib_.statusMenu);
     if (!options_.virtualClock)
@@ -136,8 +139,10 @@ std::shared_ptr<app::AppDelegate> Program::makeDelegate() {
         .statusItem = statusItem_,
         .makePreferencesController =
             [this] {
-                auto made = preferences::makePreferencesWindow(preferences::PreferencesEnvironment{
-                    .access = &desktop::AXAccess::shared(), .program = running_});
+                auto made = preferences::makePreferencesWindow(
+                    preferences::PreferencesEnvironment{.access = &desktop::AXAccess::shared(),
+                                                        .tooltips = *tooltipController_,
+                                                        .program = running_});
                 preferencesWindow_ = made;
                 return made;
             },

@@ -96,7 +96,9 @@ private:
     // the lock could not be made).
     std::unique_ptr<platform::ApplicationInstance> instance_;
     bool alreadyRunning_ = false;
-    // The tooltips' windows go with the program, before the toolkit that draws them.
+    // The tooltips' windows go with the program, before the toolkit that draws them: the one
+    // controller, and what the engine draws on (the controller, or the desktop's tooltips over it).
+    std::shared_ptr<engine::TooltipController> tooltipController_;
     std::shared_ptr<engine::Tooltips> tooltips_;
     // The menus and their controllers live as long as the program.
     app::MainNib nib_;

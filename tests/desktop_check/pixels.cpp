@@ -21,6 +21,9 @@
 //       what it covers, as "RATIO NEW OLD COUNT": the contrast ratio between the commonest colour
 //       of the changed pixels in B and their commonest colour in A, the two colours, and the
 //       number of changed pixels; "1.00 - - 0" when none changed
+//   desktop-check-pixels outline A.png B.png X Y W H
+//       as ring, for a line of several tones: of the colours that make up a fifth or more of
+//       the changed pixels in B, the one that stands farthest from their commonest colour in A
 //   desktop-check-pixels unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH]
 //       prints the number of pixels in the rectangle (less the second one, skipped) that are
 //       black or white in the frame but were not before: what a window shows where it was not
@@ -242,7 +245,7 @@ int shift(const QImage& a, const QImage& b, const QRect& area) {
 
 // --- ring
 
-int ring(const QImage& a, const QImage& b, const QRect& area) {
+int ring(const QImage& a, const QImage& b, const QRect& area, bool tones) {
     if (a.size() != b.size()) {
         std::cerr << "desktop-check-pixels: the pictures differ in size\n";
         return 2;
@@ -265,8 +268,13 @@ int ring(const QImage& a, const QImage& b, const QRect& area) {
         std::printf("1.00 - - 0\n");
         return 0;
     }
-    const QRgb ringColour = commonest(now);
     const QRgb covered = commonest(old);
+    QRgb ringColour = commonest(now);
+    for (const auto& [colour, seen] : now) {
+        if (tones && seen * 5 >= count &&
+            contrastRatio(colour, covered) > contrastRatio(ringColour, covered))
+            ringColour = colour;
+    }
     std::printf("%.2f %s %s %ld\n", contrastRatio(ringColour, covered), hex(ringColour).c_str(),
                 hex(covered).c_str(), count);
     return 0;
@@ -581,7 +589,7 @@ int main(int argc, char** argv) {
         }
         if (command == "compositor" && argc == 2)
             return compositor();
-        if ((command == "shift" || command == "ring") && argc == 8) {
+        if ((command == "shift" || command == "ring" || command == "outline") && argc == 8) {
             const auto a = load(argv[2]);
             const auto b = load(argv[3]);
             if (!a || !b)
@@ -589,7 +597,9 @@ int main(int argc, char** argv) {
             const auto area = rectangle(argv + 4, *a);
             if (!area)
                 return 2;
-            return command == "shift" ? shift(*a, *b, *area) : ring(*a, *b, *area);
+            if (command == "shift")
+                return shift(*a, *b, *area);
+            return ring(*a, *b, *area, command == "outline");
         }
         if (command == "unpainted" && (argc == 8 || argc == 12)) {
             const auto before = load(argv[2]);
@@ -641,10 +651,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         // A number that is no number.
     }
-    std::cerr << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
-                 "H | colour IMAGE X Y | compositor | shift A.png B.png X Y W H | ring A.png "
-                 "B.png X Y W H | unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH] | glide "
-                 "BEFORE.png SECONDS PREFIX WINDOW [SX SY SW SH] | background '#rrggbb' | rest "
-                 "SECONDS PICTURE.png WINDOW... | tooltips\n";
+    std::cerr
+        << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
+           "H | colour IMAGE X Y | compositor | shift A.png B.png X Y W H | ring|outline A.png "
+           "B.png X Y W H | unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH] | glide "
+           "BEFORE.png SECONDS PREFIX WINDOW [SX SY SW SH] | background '#rrggbb' | rest "
+           "SECONDS PICTURE.png WINDOW... | tooltips\n";
     return 2;
 }

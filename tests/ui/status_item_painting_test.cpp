@@ -5,6 +5,7 @@
 
 #include "ui/system/status_item_painting.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "desktop_calls/status_bar.h"
 #include "support/ui_world.h"
 #include "ui/system/system_tray.h"
+#include "ui/widgets/color.h"
 #include "ui/widgets/image_assets.h"
 
 namespace zoral::ui {
@@ -95,6 +97,45 @@ TEST_F(StatusItemPaintingTest, ATraysIconCarriesNoPieceOfTheBar) {
         }
         EXPECT_LT(darkest, 0.3) << "dark strokes for a light panel";
         EXPECT_GT(lightest, 0.8) << "light strokes for a dark panel";
+    }
+}
+
+// Once the tray's panel is known, the icon takes the colour that stands out on it, in either
+// appearance of the system: the panel is the tray's, not the menu bar's.
+TEST_F(StatusItemPaintingTest, ATraysIconStandsOutOnItsPanelWhateverTheAppearance) {
+    item->button()->setImage("MenuBarIcon");
+    // White, a light panel, grey, the dark bar's colour and black.
+    const desktop_calls::RGBColor panels[] = {{1, 1, 1, 1},
+                                              {0.86, 0.86, 0.86, 1},
+                                              {0.47, 0.47, 0.47, 1},
+                                              {0.16, 0.16, 0.17, 1},
+                                              {0, 0, 0, 1}};
+    for (const auto appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {
+        for (const desktop_calls::RGBColor& panel : panels) {
+            SCOPED_TRACE(std::string(isDark(appearance) ? "dark" : "light") + " on " +
+                         std::to_string(panel.red));
+            const Image icon = renderStatusItem(*item, {.appearance = appearance,
+                                                        .thickness = 24,
+                                                        .scale = 2,
+                                                        .drawsBar = false,
+                                                        .panel = panel});
+            EXPECT_EQ(icon.pixel(0, 0).alpha, 0.0) << "the panel shows around the image";
+            // The image as the panel shows it: its most distinct pixel.
+            double best = 0;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    const desktop_calls::RGBColor colour = icon.pixel(x, y);
+                    const auto over = [&](double top, double bottom) {
+                        return top * colour.alpha + bottom * (1 - colour.alpha);
+                    };
+                    best = std::max(best, contrastRatio({over(colour.red, panel.red),
+                                                         over(colour.green, panel.green),
+                                                         over(colour.blue, panel.blue), 1},
+                                                        panel));
+                }
+            }
+            EXPECT_GE(best, 3);
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "desktop_calls/cursor.h"
 #include "engine/resolution/desktop_action_resolver.h"
-#include "engine/tooltips/tooltip_controller.h"
 
 namespace zoral::engine {
 
@@ -14,7 +13,7 @@ std::unique_ptr<Engine> Engine::start(std::shared_ptr<Tooltips> tooltips) {
     GestureServices services{
         .resolver = std::make_shared<DesktopActionResolver>(settings),
         .performer = std::make_shared<ActionExecutor>(settings),
-        .tooltips = tooltips ? std::move(tooltips) : TooltipController::shared(),
+        .tooltips = std::move(tooltips),
         .settings = settings,
     };
     auto core = ZoralCore::make(services);

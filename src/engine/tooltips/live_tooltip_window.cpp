@@ -27,11 +27,6 @@ ui::WindowConfiguration liveConfiguration() {
 
 }  // namespace
 
-std::shared_ptr<LiveTooltipWindow> LiveTooltipWindow::shared() {
-    static const auto window = std::make_shared<LiveTooltipWindow>();
-    return window;
-}
-
 LiveTooltipWindow::LiveTooltipWindow()
     : ui::Window(liveConfiguration()),
       resizeAnimationTime_(processEngineSettings()->tooltipAnimationTime()) {

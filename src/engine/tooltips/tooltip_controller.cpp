@@ -55,11 +55,6 @@ double tooltipFadeDuration(TooltipFade fade, const std::optional<Action>& action
     return defaultFade;
 }
 
-std::shared_ptr<TooltipController> TooltipController::shared() {
-    static const auto controller = make(LiveTooltipWindow::shared());
-    return controller;
-}
-
 std::shared_ptr<TooltipController> TooltipController::make(
     std::shared_ptr<LiveTooltipWindow> live) {
     auto controller =

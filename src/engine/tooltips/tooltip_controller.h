@@ -4,8 +4,8 @@
 // tooltip, the spaces and the screens groups), sized by "tooltipSize" and rebuilt when it
 // changes; it shows, redraws, places and closes them for the actions a gesture proposes, hides the
 // cursor while they are up ("tooltipHideCursor") and brings it back after they fade, and drives the
-// live snapping preview ("tooltipLive"). It serves the process, engine after engine: it reads the
-// process's engine settings. One process-wide instance; main thread only.
+// live snapping preview ("tooltipLive"). It reads the process's engine settings, so it serves
+// engine after engine. The program keeps one, made at its start; main thread only.
 
 #include <map>
 #include <memory>
@@ -25,9 +25,9 @@ class TooltipController : public Tooltips, public std::enable_shared_from_this<T
     struct Passkey {};
 
 public:
-    // The process's controller, made (with its containers) on first use.
-    static std::shared_ptr<TooltipController> shared();
-    // A controller of its own with its containers, previewing snaps in the live window.
+    // A controller with its containers, previewing snaps in the live window. The program makes
+    // one and hands it to both the engine, which draws with it, and the preferences, which
+    // rebuild it.
     static std::shared_ptr<TooltipController> make(std::shared_ptr<LiveTooltipWindow> live);
 
     TooltipController(Passkey, std::shared_ptr<LiveTooltipWindow> live,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/widgets/application.h"
+#include "ui/widgets/color.h"
 #include "ui/widgets/image_assets.h"
 #include "ui/widgets/qt_image.h"
 #include "ui/widgets/qt_painting.h"
@@ -21,6 +22,20 @@ desktop_calls::RGBColor menuBarColour(AppearanceName appearance) {
 desktop_calls::RGBColor menuBarTextColour(AppearanceName appearance) {
     return isDark(appearance) ? desktop_calls::RGBColor{1, 1, 1, 0.88}
                               : desktop_calls::RGBColor{0, 0, 0, 0.85};
+}
+
+desktop_calls::RGBColor textColourOnPanel(const desktop_calls::RGBColor& panel) {
+    // Each as it shows there, its alpha blended over the panel.
+    const auto over = [&panel](const desktop_calls::RGBColor& text) {
+        const auto mix = [&](double top, double bottom) {
+            return top * text.alpha + bottom * (1 - text.alpha);
+        };
+        return desktop_calls::RGBColor{mix(text.red, panel.red), mix(text.green, panel.green),
+                                       mix(text.blue, panel.blue), 1};
+    };
+    const desktop_calls::RGBColor dark = menuBarTextColour(AppearanceName::aqua);
+    const desktop_calls::RGBColor light = menuBarTextColour(AppearanceName::darkAqua);
+    return contrastRatio(over(dark), panel) >= contrastRatio(over(light), panel) ? dark : light;
 }
 
 namespace {
@@ -71,11 +86,12 @@ Image renderStatusItem(desktop_calls::StatusItem& item, const StatusItemLook& lo
             // A template: its alpha is the shape, the bar gives the colour.
             QPainter tint(&shape);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(shape.rect(), toQColor(menuBarTextColour(look.appearance)));
+            tint.fillRect(shape.rect(), toQColor(look.panel ? textColourOnPanel(*look.panel)
+                                                            : menuBarTextColour(look.appearance)));
             tint.end();
             painter.setOpacity(button->appearsDisabled() ? 0.5 : 1.0);
             const QPointF corner((pixelWidth - side) / 2.0, (pixelHeight - side) / 2.0);
-            if (!look.drawsBar)
+            if (!look.drawsBar && !look.panel)
                 drawHalo(painter, shape, corner, menuBarColour(look.appearance), look.scale);
             painter.drawImage(corner, shape);
         }

@@ -3,9 +3,14 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <chrono>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -15,8 +20,45 @@
 #include "ui/system/status_item_painting.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_painting.h"
 
 namespace zoral::ui {
+
+namespace {
+
+// The colour of the panel under the icon's place on screen: the commonest colour along the place's
+// rim, which the image inside never reaches. None before the tray has placed the icon, or where
+// the screen cannot be read.
+std::optional<desktop_calls::RGBColor> panelColourAround(const QRect& place) {
+    if (!place.isValid() || place.width() < 3 || place.height() < 3)
+        return std::nullopt;
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (screen == nullptr)
+        return std::nullopt;
+    const QPoint corner = place.topLeft() - screen->geometry().topLeft();
+    const QImage shot = screen->grabWindow(0, corner.x(), corner.y(), place.width(), place.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.width() < 3 || shot.height() < 3)
+        return std::nullopt;
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < shot.width(); ++x) {
+        ++counts[shot.pixel(x, 0)];
+        ++counts[shot.pixel(x, shot.height() - 1)];
+    }
+    for (int y = 1; y + 1 < shot.height(); ++y) {
+        ++counts[shot.pixel(0, y)];
+        ++counts[shot.pixel(shot.width() - 1, y)];
+    }
+    QRgb commonest = counts.begin()->first;
+    for (const auto& [colour, count] : counts) {
+        if (count > counts[commonest])
+            commonest = colour;
+    }
+    return fromQColor(QColor(commonest));
+}
+
+}  // namespace
 
 struct SystemTray::State {
     std::shared_ptr<desktop_calls::StatusItem> item;
@@ -25,6 +67,11 @@ struct SystemTray::State {
     std::optional<std::string> shownImage;
     bool shownDisabled = false;
     AppearanceName shownAppearance = AppearanceName::aqua;
+    // The panel's colour, read once the tray has placed the icon, again when it moves it, and
+    // every few seconds while the program wakes (a panel drawn late, or in a new theme).
+    std::optional<desktop_calls::RGBColor> panel;
+    QRect panelReadAt;
+    std::chrono::steady_clock::time_point panelReadWhen;
 
     // The item's button's event of the type; none when the item has no button.
     std::optional<desktop_calls::NSEvent> event(desktop_calls::NSEventType type,
@@ -70,14 +117,30 @@ void SystemTray::refresh() {
     const auto image = button != nullptr ? button->image() : std::nullopt;
     const bool disabled = button != nullptr && button->appearsDisabled();
     const AppearanceName appearance = systemAppearanceName();
+    // The icon stands on the tray's panel, not on the system's menu bar: its colour is the one
+    // that stands out on the panel, whatever the system's appearance.
+    bool panelChanged = false;
+    const QRect place = state_->icon.geometry();
+    const auto now = std::chrono::steady_clock::now();
+    if (state_->icon.isVisible() && place.isValid() &&
+        (place != state_->panelReadAt || now - state_->panelReadWhen >= std::chrono::seconds(3))) {
+        state_->panelReadAt = place;
+        state_->panelReadWhen = now;
+        if (const auto panel = panelColourAround(place); panel && panel != state_->panel) {
+            state_->panel = panel;
+            panelChanged = true;
+        }
+    }
     if (image != state_->shownImage || disabled != state_->shownDisabled ||
-        appearance != state_->shownAppearance || state_->icon.icon().isNull()) {
+        appearance != state_->shownAppearance || panelChanged || state_->icon.icon().isNull()) {
         state_->shownImage = image;
         state_->shownDisabled = disabled;
         state_->shownAppearance = appearance;
-        const Image drawn = renderStatusItem(
-            *state_->item,
-            {.appearance = appearance, .thickness = 24, .scale = 2, .drawsBar = false});
+        const Image drawn = renderStatusItem(*state_->item, {.appearance = appearance,
+                                                             .thickness = 24,
+                                                             .scale = 2,
+                                                             .drawsBar = false,
+                                                             .panel = state_->panel});
         state_->icon.setIcon(QIcon(QPixmap::fromImage(toQImage(drawn))));
     }
     state_->icon.setVisible(state_->item->isVisible() && isAvailable());

@@ -169,11 +169,16 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(
-            rect(),
-            toQColor(Color(SystemColor::windowBackground).resolved(systemAppearanceName())));
-        // A sheet's edge, or the window's own.
-        painter.setPen(QPen(QColor(0, 0, 0, 50), 1));
+        const AppearanceName appearance = systemAppearanceName();
+        painter.fillRect(rect(),
+                         toQColor(Color(SystemColor::windowBackground).resolved(appearance)));
+        // The window's own edge, faint beside the window system's frame; a sheet's, on a window
+        // of its own colour, in the controls' edge colour that stands out there (3:1).
+        const QColor edge = isWindow() ? QColor(0, 0, 0, 50)
+                                       : toQColor(Color::named("ControlEdge")
+                                                      .value_or(Color(SystemColor::secondaryLabel))
+                                                      .resolved(appearance));
+        painter.setPen(QPen(edge, 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 
@@ -301,6 +306,9 @@ struct TitledWindow::Parts {
     platform::CGSize contentSize;
     std::shared_ptr<View> toolbarRow;
     QRect frameBeforeFullScreen;
+    // The control that had the focus when the attached sheet began: it has it again when the
+    // sheet ends.
+    QPointer<QWidget> focusBeforeSheet;
 };
 
 TitledWindow::TitledWindow(platform::CGSize contentSize, std::uint64_t styleMask)
@@ -639,6 +647,8 @@ void TitledWindow::attachSheet(PendingSheet pending) {
         sheet_->relayoutHeader();
         QWidget* sheetRoot = qtWidget(*sheet_->parts_->root);
         QWidget* root = qtWidget(*parts_->root);
+        // Taken before the window's controls are disabled, which takes their focus.
+        parts_->focusBeforeSheet = root->focusWidget();
         sheetRoot->setParent(root, Qt::Widget);
         sheetRoot->move(std::max(0, (root->width() - sheetRoot->width()) / 2),
                         pixels(headerHeight()));
@@ -685,6 +695,14 @@ void TitledWindow::endSheet(TitledWindow& sheet, std::int64_t response) {
         ending->relayoutHeader();
         qtWidget(*parts_->header)->setEnabled(true);
         qtWidget(*parts_->contentHost)->setEnabled(true);
+        // The keys go where they went before the sheet, so that a person's Space or Tab acts
+        // on the window again.
+        QWidget* back = parts_->focusBeforeSheet.data();
+        parts_->focusBeforeSheet.clear();
+        if (back != nullptr && back->isEnabled() && back->isVisible() &&
+            qtWidget(*parts_->root)->isAncestorOf(back)) {
+            back->setFocus(Qt::OtherFocusReason);
+        }
     };
     if (visible_)
         changeVisibility(*ending->parts_->root, false, change);
@@ -705,6 +723,14 @@ void TitledWindow::closePopovers() {
             popover->close();
     }
     popovers_.clear();
+}
+
+QRect TitledWindow::popoverArea() const {
+    const QWidget* root = qtWidget(*parts_->root);
+    const QPoint corner = root->mapToGlobal(QPoint(0, 0));
+    const int top = qtWidget(*parts_->contentHost)->mapToGlobal(QPoint(0, 0)).y();
+    return {QPoint(corner.x(), top),
+            QPoint(corner.x() + root->width() - 1, corner.y() + root->height() - 1)};
 }
 
 void TitledWindow::addPopover(const std::shared_ptr<Popover>& popover) {

@@ -182,6 +182,9 @@ private:
     // window manager's panels take on a real screen.
     QRect workArea() const;
     void addPopover(const std::shared_ptr<Popover>& popover);
+    // The window below its title bar, in the screen's top-left coordinates: where its popovers
+    // keep along their edges.
+    QRect popoverArea() const;
     // Closes the window's open popovers and forgets them.
     void closePopovers();
     double headerHeight() const;

@@ -209,6 +209,11 @@ TEST_F(ProgramPreferencesWindowTest, TheProgramBuildsTheWindowTheSystemVersionCa
         EXPECT_EQ(dynamic_cast<SwiftPreferencesController*>(&made) != nullptr, test.codeBuilt);
         EXPECT_EQ(dynamic_cast<NibPreferencesController*>(&made) != nullptr, !test.codeBuilt);
         EXPECT_TRUE(made.window()->isVisible()) << "made with the window open";
+        // Centred in the visible frame, clear of the menu bar and the front window's title bar.
+        const platform::CGRect frame = made.window()->frame();
+        const platform::CGRect visible = desktop_calls::NSScreen::main()->visibleFrame();
+        EXPECT_NEAR(frame.midX(), visible.midX(), 1) << "on system " << test.version.majorVersion;
+        EXPECT_NEAR(frame.midY(), visible.midY(), 1) << "on system " << test.version.majorVersion;
 
         program.showTab(PreferencesTab::snapping);
         EXPECT_EQ(storedTab(), 2);

@@ -49,8 +49,6 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Parts parts) {
 }
 
 AppDelegate::AppDelegate(Passkey, Parts parts) : parts_(std::move(parts)) {
-    if (!parts_.makeEngine)
-        parts_.makeEngine = [] { return engine::Engine::start(); };
     if (!parts_.relaunchCommand)
         parts_.relaunchCommand = platform::ProcessLaunch{.executable = platform::executablePath()};
 }
@@ -124,7 +122,7 @@ void AppDelegate::restartCore() {
     if (zoralCore() && zoralCore()->eventTap())
         zoralCore()->eventTap()->invalidate();
     // The new core replaces the old, which goes after it is made.
-    engine_ = parts_.makeEngine();
+    engine_ = parts_.makeEngine ? parts_.makeEngine() : nullptr;
 }
 
 void AppDelegate::appearanceChanged(desktop::SystemAppearance appearance) {

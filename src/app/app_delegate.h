@@ -41,7 +41,8 @@ public:
         std::shared_ptr<StatusItemController> statusItem;
         // Made on first use.
         std::function<std::shared_ptr<PreferencesPresenter>()> makePreferencesController;
-        // The engine, or none without the permission; engine::Engine::start() unless given.
+        // The engine (engine::Engine::start with the program's tooltips), or none without the
+        // permission; a delegate not given it runs without one.
         std::function<std::unique_ptr<engine::Engine>()> makeEngine;
         // Ends the application once it has terminated (stops its run loop); nothing unless given.
         std::function<void()> endApplication;

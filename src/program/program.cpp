@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
-
-#include <xcb/xcb.h>
 
 #include "app/versioning.h"
 #include "desktop/ax_access.h"
@@ -25,6 +22,7 @@
 #include "preferences/window/preferences_window.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
+#include "ui/widgets/application.h"
 
 namespace zoral::program {
 
@@ -37,63 +35,11 @@ struct ProgramEnded {};
 // that is ending) before it gives up.
 constexpr std::chrono::milliseconds instancePatience{10000};
 
-// Whether the session is graphical; without one the toolkit is told to draw offscreen.
-bool prepareToolkitEnvironment() {
-    const bool graphical =
-        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (!graphical)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The offscreen platform warns of every window feature it lacks; those are no news here.
-    setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*.warning=false", 0);
-    // A window's buffer shared with the X server is made anew, waiting for the server, at each
-    // size the window takes: a preview's glide kept the main thread waiting at every frame. Sent
-    // as images, the buffers cost the program no wait.
-    setenv("QT_XCB_NO_MITSHM", "1", 0);
-    return graphical;
-}
-
-// Whether the toolkit will draw on an X server: the platform it is told, or its own choice here.
-bool drawsOnX() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform == nullptr || *platform == '\0' ||
-           std::string_view(platform).starts_with("xcb");
-}
-
-// A connection to the X server the toolkit will draw on, made before anything is left in the home:
-// without a server the toolkit ends the process by abort. Held while the program's windows make
-// their own, so that a server that resets as its last client leaves does not reset in between.
-class DisplayConnection {
-public:
-    // None when the toolkit draws elsewhere; throws when the display cannot be reached.
-    static std::unique_ptr<DisplayConnection> reach() {
-        if (!drawsOnX())
-            return nullptr;
-        const char* name = std::getenv("DISPLAY");
-        if (name == nullptr || *name == '\0')
-            throw std::runtime_error("cannot reach a display: DISPLAY names none");
-        xcb_connection_t* connection = xcb_connect(name, nullptr);
-        if (xcb_connection_has_error(connection) != 0) {
-            xcb_disconnect(connection);
-            throw std::runtime_error("cannot reach the display " + std::string(name));
-        }
-        return std::unique_ptr<DisplayConnection>(new DisplayConnection(connection));
-    }
-
-    ~DisplayConnection() { xcb_disconnect(connection_); }
-    DisplayConnection(const DisplayConnection&) = delete;
-    DisplayConnection& operator=(const DisplayConnection&) = delete;
-
-private:
-    explicit DisplayConnection(xcb_connection_t* connection) : connection_(connection) {}
-
-    xcb_connection_t* connection_;
-};
-
 }  // namespace
 
 Program::Program(std::unique_ptr<Desktop> desktop, Options options)
     : options_(std::move(options)),
-      graphical_(prepareToolkitEnvironment()),
+      graphical_(ui::prepareToolkit()),
       scheduler_(options_.virtualClock ? platform::Scheduler::ClockKind::virtualTime
                                        : platform::Scheduler::ClockKind::wallTime),
       termination_([this](int signal) {
@@ -104,7 +50,7 @@ Program::Program(std::unique_ptr<Desktop> desktop, Options options)
           });
       }),
       desktop_(std::move(desktop)) {
-    const std::unique_ptr<DisplayConnection> display = DisplayConnection::reach();
+    const std::unique_ptr<ui::DisplayHold> display = ui::DisplayHold::reach();
     takeHome();
     desktop_->answerSystemCommands(/*startsProcesses=*/!options_.virtualClock);
     if (alreadyRunning_)

@@ -131,9 +131,13 @@ QRect reachable(const QWidget& widget) {
     return rect.isEmpty() ? QRect() : rect.translated(-scrolled);
 }
 
-void describeTree(const QWidget& window, const QWidget& widget, std::ostream& out) {
-    if (const auto* table = dynamic_cast<const TableView*>(viewOfWidget(&widget)))
+// Lines for the widget and what it holds; "row" for the texts of a table's rows, "item" for others.
+void describeTree(const QWidget& window, const QWidget& widget, std::ostream& out,
+                  const char* kind = "item") {
+    if (const auto* table = dynamic_cast<const TableView*>(viewOfWidget(&widget))) {
         out << "table " << table->numberOfRows() << ' ' << table->selectedRow() << '\n';
+        kind = "row";
+    }
     if (const auto* area = qobject_cast<const QAbstractScrollArea*>(&widget)) {
         out << "scroll ";
         put(out, QRect(area->viewport()->mapTo(&window, QPoint()), area->viewport()->size()));
@@ -143,7 +147,7 @@ void describeTree(const QWidget& window, const QWidget& widget, std::ostream& ou
     QString text;
     QSize needs;
     if (describeControl(widget, text, needs)) {
-        out << "item ";
+        out << kind << ' ';
         put(out, QRect(widget.mapTo(&window, QPoint()), widget.size()));
         out << " needs " << needs.width() << ' ' << needs.height() << " reach ";
         put(out, reachable(widget));
@@ -153,7 +157,7 @@ void describeTree(const QWidget& window, const QWidget& widget, std::ostream& ou
     for (const QObject* child : widget.children()) {
         const auto* inner = qobject_cast<const QWidget*>(child);
         if (inner != nullptr && !inner->isWindow() && inner->isVisibleTo(&window))
-            describeTree(window, *inner, out);
+            describeTree(window, *inner, out, kind);
     }
 }
 

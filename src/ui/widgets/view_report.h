@@ -8,8 +8,9 @@
 //     window W H "TITLE"
 // (the window's size in points), then for every table in it
 //     table ROWS SELECTED
-// and for every control or text in it (a table's row titles among them)
+// and for every control or text in it
 //     item X Y W H needs NW NH reach RX RY RW RH "TEXT"
+// (with "row" in place of "item" for the texts in a table's rows, which follow its line)
 // where X Y W H is where it stands in the window, NW NH the room its content needs (the text's
 // extent at the label's width, or the size the control asks for), and RX RY RW RH the part of it
 // that can be brought into the window's sight, scrolling what a person sees can scroll. Every

@@ -1,6 +1,6 @@
 // The report the screen checks read (a tool that tests): for each text, whether it is cut short
 // and how much of it scrolling can bring into sight, where only a scroll view that shows a
-// scroller counts as one that scrolls.
+// scroller counts as one that scrolls; and the focused control with its ring.
 
 #include "ui/widgets/view_report.h"
 
@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "support/ui_world.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/event_pump.h"
+#include "ui/widgets/qt_view.h"
 #include "ui/widgets/scroll_view.h"
 #include "ui/widgets/stack_view.h"
 #include "ui/widgets/table_view.h"
@@ -83,6 +85,7 @@ TEST_F(ViewReportTest, SaysWhatIsCutAndWhatScrollingCanBringIntoSight) {
         view->setHeight(100);
         return view;
     };
+    auto button = Button::pushButton("Go");
     auto cut = TextField::label("A caption longer than its room");
     cut->setWidth(60);
     ReportedRows rows;
@@ -97,8 +100,9 @@ TEST_F(ViewReportTest, SaysWhatIsCutAndWhatScrollingCanBringIntoSight) {
     auto window = std::make_shared<TitledWindow>(platform::CGSize{420, 200});
     window->setContentView(std::make_shared<StackView>(
         std::vector<std::shared_ptr<View>>{
-            cut, std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{
-                     page("Scrolled", true), page("Fixed", false), table})},
+            button, cut,
+            std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{
+                page("Scrolled", true), page("Fixed", false), table})},
         LayoutOrientation::vertical));
     window->makeKeyAndOrderFront();
     window->contentView()->layoutSubtreeIfNeeded();
@@ -141,6 +145,21 @@ TEST_F(ViewReportTest, SaysWhatIsCutAndWhatScrollingCanBringIntoSight) {
     EXPECT_EQ(report.others.at("table"), std::vector<std::string>{"3 1"});
     EXPECT_EQ(report.texts.at("Row 2").kind, "row");
     EXPECT_EQ(caption.kind, "item");
+
+    // The focused control, and the ring round it while it has the focus.
+    qtWidget(*button)->setFocus(Qt::TabFocusReason);
+    const Report focused = parse(describeWindows());
+    ASSERT_EQ(focused.others.at("focus").size(), 1U);
+    EXPECT_NE(focused.others.at("focus").front().find("\"Go\""), std::string::npos);
+    ASSERT_EQ(focused.others.at("ring").size(), 1U);
+    const Line& go = focused.texts.at("Go");
+    std::istringstream ring(focused.others.at("ring").front());
+    int x = 0, y = 0, w = 0, h = 0;
+    ring >> x >> y >> w >> h;
+    EXPECT_TRUE(x < go.x && y < go.y && x + w > go.x + go.width && y + h > go.y + go.height)
+        << "round the button: " << focused.others.at("ring").front();
+    qtWidget(*button)->clearFocus();
+    EXPECT_FALSE(parse(describeWindows()).others.contains("ring"));
     window->close();
 }
 

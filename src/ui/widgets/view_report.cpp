@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -161,6 +162,30 @@ void describeTree(const QWidget& window, const QWidget& widget, std::ostream& ou
     }
 }
 
+// The control with the keyboard's focus in the window, and the focus ring where it is drawn: the
+// frame's rectangle as far as the view it stands in shows it.
+void describeFocus(const QWidget& window, std::ostream& out) {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != &window)
+        return;
+    QString text;
+    QSize needs;
+    if (!describeControl(*focused, text, needs))
+        text = QString::fromLatin1(focused->metaObject()->className());
+    out << "focus ";
+    put(out, QRect(focused->mapTo(&window, QPoint()), focused->size()));
+    out << ' ' << quoted(text) << '\n';
+    for (const QFocusFrame* frame : window.findChildren<const QFocusFrame*>()) {
+        const QWidget* holder = frame->parentWidget();
+        if (holder == nullptr || !frame->isVisibleTo(&window))
+            continue;
+        const QRect drawn = frame->geometry() & holder->rect();
+        out << "ring ";
+        put(out, QRect(holder->mapTo(&window, drawn.topLeft()), drawn.size()));
+        out << '\n';
+    }
+}
+
 }  // namespace
 
 std::string describeWindows() {
@@ -172,6 +197,7 @@ std::string describeWindows() {
         out << "window " << window->width() << ' ' << window->height() << ' '
             << quoted(window->windowTitle()) << '\n';
         describeTree(*window, *window, out);
+        describeFocus(*window, out);
     }
     return out.str();
 }

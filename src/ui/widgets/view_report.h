@@ -16,7 +16,11 @@
 // that can be brought into the window's sight, scrolling what a person sees can scroll. Every
 // scroll view adds a line
 //     scroll X Y W H range HX VY
-// with how far it scrolls across and down. Lengths are whole points.
+// with how far it scrolls across and down. The control with the keyboard's focus, and the focus
+// ring while it is shown (where it is drawn), end the window's lines:
+//     focus X Y W H "TEXT"
+//     ring X Y W H
+// Lengths are whole points.
 //
 // Main thread only.
 

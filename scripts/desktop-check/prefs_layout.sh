@@ -13,7 +13,8 @@
 # screen's work area (never over the panel), a second click puts it back, and the minimise button
 # iconifies it.
 
-# layout_report: the program's report of its windows, as it stands.
+# layout_report: the program's report of its windows, as it stands. (Each report replaces the file
+# whole; readers read the file, never a pipe that a reader which stops early would break.)
 layout_report() { cat "$layout_report_file" 2>/dev/null; }
 
 # layout_settled TEST...: waits (30 s) until the command succeeds on the report and the report then
@@ -61,7 +62,7 @@ layout_size() {
 layout_row_place() {
   awk -v r="$1" '/^scroll/ { s = $2 " " $3 " " $4 " " $5 " " $8 }
     /^table/ { sidebar = s; n = 0 }
-    /^row/ && n++ == r { print $2, $3, $4, $5, sidebar, substr($0, index($0, "\"")); exit }'
+    /^row/ && n++ == r { print $2, $3, $4, $5, sidebar, substr($0, index($0, "\"")) }'
 }
 
 # layout_choose_row NAME ROW: brings the sidebar's row into sight with the sidebar's scroller (its
@@ -69,7 +70,7 @@ layout_row_place() {
 layout_choose_row() {
   local name=$1 row=$2 clicks=0 x y w h vx vy vw vh down text before
   while :; do
-    read -r x y w h vx vy vw vh down text < <(layout_report | layout_row_place "$row")
+    read -r x y w h vx vy vw vh down text < <(layout_row_place "$row" <"$layout_report_file")
     [[ -n $text ]] || { fail "$name: the sidebar has no row $row"; return 1; }
     ((y >= vy && y + h <= vy + vh)) && break
     if ((down == 0)); then
@@ -104,10 +105,11 @@ layout_look() {
   local name=$1 row faults count
   for row in 0 1 2 3 4 5 6; do
     layout_choose_row "$name" "$row" || continue
-    faults=$(layout_report | layout_faults)
+    faults=$(layout_faults <"$layout_report_file")
     if [[ -n $faults ]]; then
       count=$(wc -l <<<"$faults")
-      fail "$name, tab $row: $(head -3 <<<"$faults" | paste -sd ';' -)$( ((count > 3)) && echo "; $count in all")"
+      fail "$name, tab $row: $(awk -v n="$count" 'NR <= 3 { printf "%s%s", (NR > 1 ? "; " : ""), $0 }
+        END { if (n > 3) printf "; %d in all", n }' <<<"$faults")"
     fi
     # For a person to look at (what was judged is the report).
     import -window "$prefs_id" "$shots/$name-tab$row.png"
@@ -123,18 +125,18 @@ layout_ring_walk() {
   layout_size "$name" 780 526
   layout_choose_row "$name" 5 || return
   for step in $(seq 1 40); do
-    focus_before=$(layout_report | grep '^focus ')
-    page_y=$(layout_report | awk '/^item .*"Modifier Keys"$/ { print $3 }')
+    focus_before=$(grep '^focus ' "$layout_report_file" || true)
+    page_y=$(awk '/^item .*"Modifier Keys"$/ { print $3 }' "$layout_report_file")
     xdotool key Tab
     layout_focus_moved() { [[ $(grep '^focus ') != "$focus_before" ]]; }
     layout_settled layout_focus_moved || { fail "$name: Tab $step moves the focus nowhere"; return; }
-    focus=$(layout_report | grep '^focus ')
+    focus=$(grep '^focus ' "$layout_report_file" || true)
     text=${focus#*\"}
     text=\"$text
     [[ $text == '"Quit"' ]] && break
-    now_y=$(layout_report | awk '/^item .*"Modifier Keys"$/ { print $3 }')
+    now_y=$(awk '/^item .*"Modifier Keys"$/ { print $3 }' "$layout_report_file")
     [[ $now_y == "$page_y" ]] || scrolls=$((scrolls + 1))
-    ring=$(layout_report | awk '/^ring / { print $2, $3, $4, $5; exit }')
+    ring=$(awk '/^ring / && !shown { print $2, $3, $4, $5; shown = 1 }' "$layout_report_file")
     if [[ -z $ring ]]; then
       fail "$name: Tab $step gives $text the focus and shows no ring"
       continue
@@ -164,8 +166,10 @@ layout_pass() {
   layout_report_file=$work/$name-view-report
   rm -f "$layout_report_file"
   export ZORAL_VIEW_REPORT=$layout_report_file QT_SCALE_FACTOR=$scale
-  prefs_start "$name" "$a"
-  local started=$?
+  # Called as a condition: a look-up in it whose reader stops early (and so breaks the pipe) must
+  # not end the whole check.
+  local started=0
+  prefs_start "$name" "$a" || started=$?
   unset ZORAL_VIEW_REPORT QT_SCALE_FACTOR
   ((started == 0)) || return
   poll 30 test -s "$layout_report_file" || {
@@ -200,9 +204,9 @@ layout_pass() {
   # Minimise: the window manager iconifies it.
   read -r wx wy < <(window_origin)
   xdotool mousemove $((wx + 40 * scale)) $((wy + 26 * scale)) click 1
-  layout_iconic() { xprop -id "$prefs_id" WM_STATE | grep -q 'window state: Iconic'; }
+  layout_iconic() { [[ $(xprop -id "$prefs_id" WM_STATE) == *'window state: Iconic'* ]]; }
   poll 10 layout_iconic || fail "$name: the minimise button does not iconify the window"
-  xwininfo -id "$prefs_id" | grep -q IsUnMapped || fail "$name: the minimised window stays mapped"
+  [[ $(xwininfo -id "$prefs_id") == *IsUnMapped* ]] || fail "$name: the minimised window stays mapped"
   shot "$name-minimised"
   flag quit
   program_ended "$name"

@@ -22,7 +22,7 @@
 #include "support/screenshots.h"
 #include "ui/widgets/control.h"
 #include "ui/widgets/qt_view.h"
-#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/table_view.h"
 #include "ui/widgets/titled_window.h"
 
 namespace zoral::preferences {

@@ -3,9 +3,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 #include "app/versioning.h"
 #include "desktop/ax_access.h"
@@ -40,8 +45,49 @@ bool prepareToolkitEnvironment() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The offscreen platform warns of every window feature it lacks; those are no news here.
     setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*.warning=false", 0);
+    // A window's buffer shared with the X server is made anew, waiting for the server, at each
+    // size the window takes: a preview's glide kept the main thread waiting at every frame. Sent
+    // as images, the buffers cost the program no wait.
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
     return graphical;
 }
+
+// Whether the toolkit will draw on an X server: the platform it is told, or its own choice here.
+bool drawsOnX() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform == nullptr || *platform == '\0' ||
+           std::string_view(platform).starts_with("xcb");
+}
+
+// A connection to the X server the toolkit will draw on, made before anything is left in the home:
+// without a server the toolkit ends the process by abort. Held while the program's windows make
+// their own, so that a server that resets as its last client leaves does not reset in between.
+class DisplayConnection {
+public:
+    // None when the toolkit draws elsewhere; throws when the display cannot be reached.
+    static std::unique_ptr<DisplayConnection> reach() {
+        if (!drawsOnX())
+            return nullptr;
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || *name == '\0')
+            throw std::runtime_error("cannot reach a display: DISPLAY names none");
+        xcb_connection_t* connection = xcb_connect(name, nullptr);
+        if (xcb_connection_has_error(connection) != 0) {
+            xcb_disconnect(connection);
+            throw std::runtime_error("cannot reach the display " + std::string(name));
+        }
+        return std::unique_ptr<DisplayConnection>(new DisplayConnection(connection));
+    }
+
+    ~DisplayConnection() { xcb_disconnect(connection_); }
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+private:
+    explicit DisplayConnection(xcb_connection_t* connection) : connection_(connection) {}
+
+    xcb_connection_t* connection_;
+};
 
 }  // namespace
 
@@ -58,6 +104,7 @@ Program::Program(std::unique_ptr<Desktop> desktop, Options options)
           });
       }),
       desktop_(std::move(desktop)) {
+    const std::unique_ptr<DisplayConnection> display = DisplayConnection::reach();
     takeHome();
     desktop_->answerSystemCommands(/*startsProcesses=*/!options_.virtualClock);
     if (alreadyRunning_)
@@ -94,7 +141,7 @@ std::shared_ptr<app::AppDelegate> Program::makeDelegate() {
                 preferencesWindow_ = made;
                 return made;
             },
-        .makeCore = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
+        .makeEngine = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
         .endApplication =
             [this] {
                 // A start from now on waits for this program's end and then runs.
@@ -132,6 +179,8 @@ void Program::takeHome() {
                 alreadyRunning_ = true;
                 return;
             }
+            if (const auto& refused = instance_->withoutLock())
+                std::cerr << "zoral: runs without the home's lock: " << *refused << "\n";
         } catch (const std::system_error& error) {
             // A program that runs and does not answer is not run beside.
             if (error.code() == std::errc::device_or_resource_busy)

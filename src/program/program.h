@@ -54,7 +54,9 @@ public:
         int signal;
     };
 
-    // Throws for a desktop (or the user's actions) that cannot be read or is refused.
+    // Throws for a desktop (or the user's actions) that cannot be read or is refused, and for an
+    // X display that the toolkit is to draw on and that cannot be reached (before the home's lock
+    // is taken).
     Program(std::unique_ptr<Desktop> desktop, Options options);
     ~Program();
     Program(const Program&) = delete;

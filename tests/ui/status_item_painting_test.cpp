@@ -20,13 +20,14 @@
 namespace zoral::ui {
 namespace {
 
-using platform::NSEvent;
-using platform::NSEventType;
+using desktop_calls::NSEvent;
+using desktop_calls::NSEventType;
 
 class StatusItemPaintingTest : public testing::UiWorldTest {
 protected:
-    std::shared_ptr<platform::StatusItem> item =
-        platform::StatusBar::system().statusItemWithLength(platform::squareStatusItemLength);
+    std::shared_ptr<desktop_calls::StatusItem> item =
+        desktop_calls::StatusBar::system().statusItemWithLength(
+            desktop_calls::squareStatusItemLength);
 };
 
 // The darkest and the lightest opaque-enough pixel of the image, by their red channel.
@@ -120,19 +121,19 @@ TEST_F(StatusItemPaintingTest, ScreenshotsOfBothIconsOnLightAndDarkBars) {
 // Offscreen there is no tray; the adapter's clicks still go the status bar's way.
 TEST_F(StatusItemPaintingTest, TheTraysClicksPassTheMonitorsBeforeTheMenuOpens) {
     EXPECT_FALSE(SystemTray::isAvailable());
-    struct Delegate : platform::MenuDelegate {
-        void menuWillOpen(platform::Menu&) override { ++told; }
+    struct Delegate : desktop_calls::MenuDelegate {
+        void menuWillOpen(desktop_calls::Menu&) override { ++told; }
         int told = 0;
     };
     const auto delegate = std::make_shared<Delegate>();
-    auto menu = std::make_shared<platform::Menu>(
-        "Zoral", std::vector{platform::MenuItem::make("Quit Zoral", "q")});
+    auto menu = std::make_shared<desktop_calls::Menu>(
+        "Zoral", std::vector{desktop_calls::MenuItem::make("Quit Zoral", "q")});
     menu->delegate = delegate;
     item->setMenu(menu);
     std::vector<NSEvent> seen;
-    const auto monitor = platform::addLocalMonitorForEvents(
-        platform::eventMaskFromType(NSEventType::leftMouseUp) |
-            platform::eventMaskFromType(NSEventType::rightMouseDown),
+    const auto monitor = desktop_calls::addLocalMonitorForEvents(
+        desktop_calls::eventMaskFromType(NSEventType::leftMouseUp) |
+            desktop_calls::eventMaskFromType(NSEventType::rightMouseDown),
         [&](const NSEvent& event) -> std::optional<NSEvent> {
             seen.push_back(event);
             if (event.type == NSEventType::rightMouseDown)
@@ -141,10 +142,10 @@ TEST_F(StatusItemPaintingTest, TheTraysClicksPassTheMonitorsBeforeTheMenuOpens) 
         });
 
     SystemTray tray(item);
-    EXPECT_FALSE(tray.click(platform::CGMouseButton::right));
+    EXPECT_FALSE(tray.click(desktop_calls::CGMouseButton::right));
     EXPECT_EQ(delegate->told, 0);
     EXPECT_FALSE(tray.isMenuOpen());
-    EXPECT_TRUE(tray.click(platform::CGMouseButton::left));
+    EXPECT_TRUE(tray.click(desktop_calls::CGMouseButton::left));
     EXPECT_EQ(delegate->told, 1);
     EXPECT_TRUE(tray.isMenuOpen());
     ASSERT_EQ(seen.size(), 2u);

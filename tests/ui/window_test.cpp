@@ -172,7 +172,7 @@ TEST_F(WindowTest, ALayerRoundsOnlyTheCornersItsMaskNames) {
 
 TEST_F(WindowTest, ALayerShowsThroughTheOpaquePartsOfItsImage) {
     Window window(overlay({0, 0, 50, 50}));
-    const platform::RGBColor green{0, 1, 0, 1};
+    const desktop_calls::RGBColor green{0, 1, 0, 1};
     window.contentView().sublayers = {
         Layer{.frame = {0, 0, 50, 50}, .backgroundColor = green, .maskImage = "TooltipMinus"}};
     const Image minus = window.render();
@@ -208,9 +208,11 @@ TEST_F(WindowTest, EveryStepOfTheFrameIsShownPaintedWholeAtOnce) {
     window.orderFront();
     processToolkitEvents();
     // The window system's picture is opaque: the translucent fill over black.
-    const platform::RGBColor material = materialFill(Material::light, window.effectiveAppearance());
-    const platform::RGBColor fill{material.red * material.alpha, material.green * material.alpha,
-                                  material.blue * material.alpha, 1};
+    const desktop_calls::RGBColor material =
+        materialFill(Material::light, window.effectiveAppearance());
+    const desktop_calls::RGBColor fill{material.red * material.alpha,
+                                       material.green * material.alpha,
+                                       material.blue * material.alpha, 1};
     struct Step {
         std::string change;
         CGRect frame;
@@ -233,9 +235,9 @@ TEST_F(WindowTest, EveryStepOfTheFrameIsShownPaintedWholeAtOnce) {
         for (const QPoint& at : {QPoint(0, 0), QPoint(shown.width() - 1, shown.height() - 1),
                                  QPoint(shown.width() / 2, shown.height() / 2)}) {
             const QColor colour = shown.pixelColor(at);
-            EXPECT_TRUE(sameColour(
-                platform::RGBColor{colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()},
-                fill))
+            EXPECT_TRUE(sameColour(desktop_calls::RGBColor{colour.redF(), colour.greenF(),
+                                                           colour.blueF(), colour.alphaF()},
+                                   fill))
                 << "at " << at.x() << ", " << at.y();
         }
     }

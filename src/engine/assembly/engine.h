@@ -17,17 +17,6 @@
 
 namespace zoral::engine {
 
-// The action executor as the gesture asks for it.
-class ExecutorPerformer final : public ActionPerformer {
-public:
-    explicit ExecutorPerformer(std::shared_ptr<const EngineSettings> settings);
-
-    promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action) override;
-
-private:
-    ActionExecutor executor_;
-};
-
 class Engine {
     struct Passkey {
         explicit Passkey() = default;

@@ -18,7 +18,7 @@ using Keys = settings::Defaults::Keys;
 namespace {
 
 bool hasSymbols() {
-    return platform::isOperatingSystemAtLeast({11, 0, 0});
+    return desktop_calls::isOperatingSystemAtLeast({11, 0, 0});
 }
 
 }  // namespace

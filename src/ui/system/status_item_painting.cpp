@@ -13,21 +13,21 @@
 
 namespace zoral::ui {
 
-platform::RGBColor menuBarColour(AppearanceName appearance) {
-    return isDark(appearance) ? platform::RGBColor{0.16, 0.16, 0.17, 1}
-                              : platform::RGBColor{0.93, 0.93, 0.94, 1};
+desktop_calls::RGBColor menuBarColour(AppearanceName appearance) {
+    return isDark(appearance) ? desktop_calls::RGBColor{0.16, 0.16, 0.17, 1}
+                              : desktop_calls::RGBColor{0.93, 0.93, 0.94, 1};
 }
 
-platform::RGBColor menuBarTextColour(AppearanceName appearance) {
-    return isDark(appearance) ? platform::RGBColor{1, 1, 1, 0.88}
-                              : platform::RGBColor{0, 0, 0, 0.85};
+desktop_calls::RGBColor menuBarTextColour(AppearanceName appearance) {
+    return isDark(appearance) ? desktop_calls::RGBColor{1, 1, 1, 0.88}
+                              : desktop_calls::RGBColor{0, 0, 0, 0.85};
 }
 
 namespace {
 
 // The shape once in the colour, shifted by a pixel in each direction around its place.
-void drawHalo(QPainter& painter, const QImage& shape, QPointF corner, platform::RGBColor colour,
-              double scale) {
+void drawHalo(QPainter& painter, const QImage& shape, QPointF corner,
+              desktop_calls::RGBColor colour, double scale) {
     QImage halo = shape;
     QPainter tint(&halo);
     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -40,8 +40,8 @@ void drawHalo(QPainter& painter, const QImage& shape, QPointF corner, platform::
 
 }  // namespace
 
-Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
-    platform::StatusBarButton* button = item.button();
+Image renderStatusItem(desktop_calls::StatusItem& item, const StatusItemLook& look) {
+    desktop_calls::StatusBarButton* button = item.button();
     if (button == nullptr || !item.isVisible() || look.thickness <= 0 || look.scale <= 0)
         return {};
     ensureApplication();
@@ -55,9 +55,9 @@ Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
     QPainter painter(&piece);
     painter.setRenderHint(QPainter::Antialiasing);
     if (look.highlighted) {
-        const platform::RGBColor highlight = isDark(look.appearance)
-                                                 ? platform::RGBColor{1, 1, 1, 0.2}
-                                                 : platform::RGBColor{0, 0, 0, 0.1};
+        const desktop_calls::RGBColor highlight = isDark(look.appearance)
+                                                      ? desktop_calls::RGBColor{1, 1, 1, 0.2}
+                                                      : desktop_calls::RGBColor{0, 0, 0, 0.1};
         const double inset = 2 * look.scale;
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(highlight));

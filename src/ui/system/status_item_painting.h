@@ -29,10 +29,10 @@ struct StatusItemLook {
 };
 
 // The item's piece of the bar; an empty image for an item out of the bar or without a button.
-Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look);
+Image renderStatusItem(desktop_calls::StatusItem& item, const StatusItemLook& look);
 
 // The colours of the bar and of its text in the appearance.
-platform::RGBColor menuBarColour(AppearanceName appearance);
-platform::RGBColor menuBarTextColour(AppearanceName appearance);
+desktop_calls::RGBColor menuBarColour(AppearanceName appearance);
+desktop_calls::RGBColor menuBarTextColour(AppearanceName appearance);
 
 }  // namespace zoral::ui

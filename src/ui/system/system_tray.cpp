@@ -19,7 +19,7 @@
 namespace zoral::ui {
 
 struct SystemTray::State {
-    std::shared_ptr<platform::StatusItem> item;
+    std::shared_ptr<desktop_calls::StatusItem> item;
     QSystemTrayIcon icon;
     std::unique_ptr<QMenu> menu;
     std::optional<std::string> shownImage;
@@ -27,16 +27,16 @@ struct SystemTray::State {
     AppearanceName shownAppearance = AppearanceName::aqua;
 
     // The item's button's event of the type; none when the item has no button.
-    std::optional<platform::NSEvent> event(platform::NSEventType type,
-                                           platform::CGMouseButton button) const {
-        platform::StatusBarButton* itemButton = item->button();
+    std::optional<desktop_calls::NSEvent> event(desktop_calls::NSEventType type,
+                                                desktop_calls::CGMouseButton button) const {
+        desktop_calls::StatusBarButton* itemButton = item->button();
         if (itemButton == nullptr)
             return std::nullopt;
-        return platform::NSEvent{.type = type,
-                                 .clickCount = 1,
-                                 .buttonNumber = static_cast<std::int64_t>(button),
-                                 .window = itemButton->window(),
-                                 .timestamp = platform::uptimeSeconds()};
+        return desktop_calls::NSEvent{.type = type,
+                                      .clickCount = 1,
+                                      .buttonNumber = static_cast<std::int64_t>(button),
+                                      .window = itemButton->window(),
+                                      .timestamp = platform::uptimeSeconds()};
     }
 };
 
@@ -45,16 +45,16 @@ bool SystemTray::isAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-SystemTray::SystemTray(std::shared_ptr<platform::StatusItem> item)
+SystemTray::SystemTray(std::shared_ptr<desktop_calls::StatusItem> item)
     : state_(std::make_unique<State>()) {
     ensureApplication();
     state_->item = std::move(item);
     QObject::connect(&state_->icon, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          if (reason == QSystemTrayIcon::Context)
-                             click(platform::CGMouseButton::right);
+                             click(desktop_calls::CGMouseButton::right);
                          else if (reason == QSystemTrayIcon::Trigger)
-                             click(platform::CGMouseButton::left);
+                             click(desktop_calls::CGMouseButton::left);
                      });
     // The item changes only in the program's work, so the icon follows it whenever that work is
     // over and the program is about to wait: no timer wakes it.
@@ -66,7 +66,7 @@ SystemTray::SystemTray(std::shared_ptr<platform::StatusItem> item)
 SystemTray::~SystemTray() = default;
 
 void SystemTray::refresh() {
-    platform::StatusBarButton* button = state_->item->button();
+    desktop_calls::StatusBarButton* button = state_->item->button();
     const auto image = button != nullptr ? button->image() : std::nullopt;
     const bool disabled = button != nullptr && button->appearsDisabled();
     const AppearanceName appearance = systemAppearanceName();
@@ -83,12 +83,12 @@ void SystemTray::refresh() {
     state_->icon.setVisible(state_->item->isVisible() && isAvailable());
 }
 
-bool SystemTray::click(platform::CGMouseButton button) {
-    const bool left = button == platform::CGMouseButton::left;
-    const auto press = state_->event(
-        left ? platform::NSEventType::leftMouseDown : platform::NSEventType::rightMouseDown,
-        button);
-    if (!press || !platform::passThroughLocalMonitors(*press))
+bool SystemTray::click(desktop_calls::CGMouseButton button) {
+    const bool left = button == desktop_calls::CGMouseButton::left;
+    const auto press = state_->event(left ? desktop_calls::NSEventType::leftMouseDown
+                                          : desktop_calls::NSEventType::rightMouseDown,
+                                     button);
+    if (!press || !desktop_calls::passThroughLocalMonitors(*press))
         return false;
     bool opened = false;
     const auto menu = state_->item->menu();
@@ -97,7 +97,7 @@ bool SystemTray::click(platform::CGMouseButton button) {
             delegate->menuWillOpen(*menu);
         state_->menu = makeQMenu(*menu, systemAppearanceName());
         QObject::connect(state_->menu.get(), &QMenu::aboutToHide,
-                         [weakMenu = std::weak_ptr<platform::Menu>(menu)] {
+                         [weakMenu = std::weak_ptr<desktop_calls::Menu>(menu)] {
                              const auto closed = weakMenu.lock();
                              if (!closed)
                                  return;
@@ -108,8 +108,8 @@ bool SystemTray::click(platform::CGMouseButton button) {
         opened = true;
     }
     if (left) {
-        if (const auto release = state_->event(platform::NSEventType::leftMouseUp, button))
-            platform::passThroughLocalMonitors(*release);
+        if (const auto release = state_->event(desktop_calls::NSEventType::leftMouseUp, button))
+            desktop_calls::passThroughLocalMonitors(*release);
     }
     return opened;
 }

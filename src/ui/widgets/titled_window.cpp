@@ -321,17 +321,17 @@ TitledWindow::TitledWindow(platform::CGSize contentSize, std::uint64_t styleMask
         // The window manager's doing: the window leaves the screen or comes back.
         miniaturized_ = minimized;
         if (minimized)
-            platform::programWindowOrderOut(number_);
+            desktop_calls::programWindowOrderOut(number_);
         else if (visible_)
-            platform::programWindowOrderFront(number_);
+            desktop_calls::programWindowOrderFront(number_);
     };
     relayoutHeader();
-    number_ = platform::programWindowCreate({}, frame());
-    platform::programWindowSetContent(number_, [this] {
+    number_ = desktop_calls::programWindowCreate({}, frame());
+    desktop_calls::programWindowSetContent(number_, [this] {
         auto [image, corner] = renderWithPopovers();
-        return platform::ProgramWindowPixels{image.width(), image.height(), std::move(image.data()),
-                                             static_cast<int>(corner.x),
-                                             static_cast<int>(corner.y)};
+        return desktop_calls::ProgramWindowPixels{
+            image.width(), image.height(), std::move(image.data()), static_cast<int>(corner.x),
+            static_cast<int>(corner.y)};
     });
 }
 
@@ -351,7 +351,7 @@ TitledWindow::~TitledWindow() {
         sheet_->parent_.reset();
     }
     release(*parts_->root);
-    platform::programWindowDestroy(number_);
+    desktop_calls::programWindowDestroy(number_);
 }
 
 void TitledWindow::setTitle(std::string title) {
@@ -472,7 +472,7 @@ void TitledWindow::setFrameOrigin(platform::CGPoint origin) {
 
 void TitledWindow::center() {
     const platform::CGRect current = frame();
-    const std::optional<platform::NSScreen> best = screen();
+    const std::optional<desktop_calls::NSScreen> best = screen();
     if (!best)
         return;
     const platform::CGRect& visible = best->visibleFrame();
@@ -480,11 +480,11 @@ void TitledWindow::center() {
                     std::round(visible.midY() - current.height() / 2)});
 }
 
-std::optional<platform::NSScreen> TitledWindow::screen() const {
+std::optional<desktop_calls::NSScreen> TitledWindow::screen() const {
     const platform::CGRect current = frame();
-    std::optional<platform::NSScreen> best;
+    std::optional<desktop_calls::NSScreen> best;
     double bestArea = 0;
-    for (const platform::NSScreen& screen : platform::NSScreen::screens()) {
+    for (const desktop_calls::NSScreen& screen : desktop_calls::NSScreen::screens()) {
         const double width = std::min(screen.frame().maxX(), current.maxX()) -
                              std::max(screen.frame().minX(), current.minX());
         const double height = std::min(screen.frame().maxY(), current.maxY()) -
@@ -494,7 +494,7 @@ std::optional<platform::NSScreen> TitledWindow::screen() const {
             bestArea = width * height;
         }
     }
-    return best ? best : platform::NSScreen::main();
+    return best ? best : desktop_calls::NSScreen::main();
 }
 
 QRect TitledWindow::workArea() const {
@@ -515,7 +515,7 @@ QRect TitledWindow::workArea() const {
 
 void TitledWindow::updateServerFrame() {
     if (number_ != 0)
-        platform::programWindowSetFrame(number_, frame());
+        desktop_calls::programWindowSetFrame(number_, frame());
 }
 
 bool TitledWindow::hostIsVisible() const {
@@ -535,9 +535,9 @@ void TitledWindow::setShown(bool shown) {
             root->setVisible(shown);
             if (shown) {
                 root->raise();
-                platform::programWindowOrderFront(number_);
+                desktop_calls::programWindowOrderFront(number_);
             } else {
-                platform::programWindowOrderOut(number_);
+                desktop_calls::programWindowOrderOut(number_);
             }
         };
         if (sheet_)
@@ -562,7 +562,7 @@ void TitledWindow::miniaturize() {
     const auto keep = shared_from_this();
     closePopovers();
     miniaturized_ = true;
-    platform::programWindowOrderOut(number_);
+    desktop_calls::programWindowOrderOut(number_);
     qtWidget(*parts_->root)->showMinimized();
 }
 
@@ -574,7 +574,7 @@ void TitledWindow::deminiaturize() {
     root->showNormal();
     root->raise();
     if (visible_)
-        platform::programWindowOrderFront(number_);
+        desktop_calls::programWindowOrderFront(number_);
 }
 
 void TitledWindow::orderOut() {

@@ -183,7 +183,7 @@ QRegion outline(const QSize& size, double width, double cornerRadius) {
                                                 std::max(0.0, cornerRadius - width));
 }
 
-platform::ProgramWindowStyle serverStyle(const WindowConfiguration& configuration) {
+desktop_calls::ProgramWindowStyle serverStyle(const WindowConfiguration& configuration) {
     return {.level = configuration.level,
             .ignoresMouseEvents = configuration.ignoresMouseEvents,
             .canJoinAllSpaces =
@@ -242,13 +242,16 @@ struct Window::Widget {
 Window::Window(const WindowConfiguration& configuration)
     : configuration_(configuration), frame_(configuration.contentRect) {
     ensureApplication();
-    number_ = platform::programWindowCreate(serverStyle(configuration_), frame_);
+    number_ = desktop_calls::programWindowCreate(serverStyle(configuration_), frame_);
     widget_ = std::make_unique<Widget>(*this, configuration_);
     widget_->surface.setGeometry(topLeftGeometry(frame_));
-    platform::programWindowSetContent(number_, [this] {
+    // The window system's window is made now, with the program's window: made at its first show,
+    // it kept the main thread waiting on the window server in the middle of a gesture.
+    widget_->surface.create();
+    desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
-        return platform::ProgramWindowPixels{image.width(), image.height(),
-                                             std::move(image.data())};
+        return desktop_calls::ProgramWindowPixels{image.width(), image.height(),
+                                                  std::move(image.data())};
     });
 }
 
@@ -256,7 +259,7 @@ Window::~Window() {
     alphaAnimator_.cancel();
     frameAnimator_.cancel();
     std::erase(shownWindows().order, this);
-    platform::programWindowDestroy(number_);
+    desktop_calls::programWindowDestroy(number_);
 }
 
 AppearanceName Window::effectiveAppearance() const {
@@ -271,7 +274,7 @@ std::optional<QRegion> Window::Widget::shape(const Window& window, const QSize& 
 
 void Window::applyFrame(platform::CGRect frame) {
     frame_ = frame;
-    platform::programWindowSetFrame(number_, frame_);
+    desktop_calls::programWindowSetFrame(number_, frame_);
     const QRect geometry = topLeftGeometry(frame_);
     widget_->surface.invalidate();
     widget_->surface.present(geometry, Widget::shape(*this, geometry.size()));
@@ -305,10 +308,10 @@ void Window::setFrameAnimated(platform::CGRect frame) {
         });
 }
 
-std::optional<platform::NSScreen> Window::screen() const {
-    std::optional<platform::NSScreen> best;
+std::optional<desktop_calls::NSScreen> Window::screen() const {
+    std::optional<desktop_calls::NSScreen> best;
     double bestArea = 0;
-    for (const platform::NSScreen& candidate : platform::NSScreen::screens()) {
+    for (const desktop_calls::NSScreen& candidate : desktop_calls::NSScreen::screens()) {
         const platform::CGRect& display = candidate.frame();
         const double width =
             std::min(display.maxX(), frame_.maxX()) - std::max(display.minX(), frame_.minX());
@@ -333,7 +336,7 @@ void Window::centerOnScreen() {
 
 void Window::applyAlpha(double alpha) {
     alpha_ = std::clamp(alpha, 0.0, 1.0);
-    platform::programWindowSetAlpha(number_, alpha_);
+    desktop_calls::programWindowSetAlpha(number_, alpha_);
     widget_->surface.setOpacity(alpha_);
     widget_->deliverQueuedEventsSoon();
 }
@@ -354,7 +357,7 @@ void Window::animateAlphaValue(double target, double duration, TimingFunction ti
 
 void Window::orderFront() {
     visible_ = true;
-    platform::programWindowOrderFront(number_);
+    desktop_calls::programWindowOrderFront(number_);
     // The screen may have started or stopped blending since the last show.
     outlined_ = outlineWidth_ > 0 && !screenBlendsWindows();
     WindowSurface& surface = widget_->surface;
@@ -392,7 +395,7 @@ void Window::restack() {
 void Window::orderOut() {
     visible_ = false;
     std::erase(shownWindows().order, this);
-    platform::programWindowOrderOut(number_);
+    desktop_calls::programWindowOrderOut(number_);
     widget_->surface.hide();
     widget_->deliverQueuedEventsSoon();
 }

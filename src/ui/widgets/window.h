@@ -68,7 +68,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     const WindowConfiguration& configuration() const { return configuration_; }
-    platform::WindowNumber windowNumber() const { return number_; }
+    desktop_calls::WindowNumber windowNumber() const { return number_; }
     AppearanceName effectiveAppearance() const;
 
     // --- Frame
@@ -82,7 +82,7 @@ public:
     virtual double animationResizeTime(platform::CGRect newFrame) const;
     bool isAnimatingFrame() const { return frameAnimator_.isRunning(); }
     // The display that holds the largest part of the window; none when it lies on none.
-    std::optional<platform::NSScreen> screen() const;
+    std::optional<desktop_calls::NSScreen> screen() const;
     // Centres the window in its display's visible frame; a window on no display stays.
     void centerOnScreen();
 
@@ -138,7 +138,7 @@ private:
     // Shown as its outline: the screen did not blend at the last order-front.
     bool outlined_ = false;
     VisualEffectView contentView_;
-    platform::WindowNumber number_ = 0;
+    desktop_calls::WindowNumber number_ = 0;
     Animator alphaAnimator_;
     Animator frameAnimator_;
     std::unique_ptr<Widget> widget_;

@@ -25,8 +25,8 @@ protected:
         controller->hide();
         controller->update(action, {.show = true, .state = true, .clear = false}, pointer);
     }
-    std::vector<platform::WindowNumber> seenNumbers() const {
-        std::vector<platform::WindowNumber> numbers;
+    std::vector<desktop_calls::WindowNumber> seenNumbers() const {
+        std::vector<desktop_calls::WindowNumber> numbers;
         for (const auto& window : seen())
             numbers.push_back(window.number);
         return numbers;

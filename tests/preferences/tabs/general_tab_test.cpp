@@ -221,16 +221,16 @@ TEST_F(GeneralTabTest, TheTooltipSizeRebuildsTheTooltipWindows) {
 // time the tab appears.
 TEST_F(GeneralTabTest, LaunchAtLoginFollowsTheSystemsLoginItems) {
     auto& items = sim::LoginItems::of(*world);
-    items.setServiceStatus(platform::SMAppServiceStatus::enabled);
+    items.setServiceStatus(desktop_calls::SMAppServiceStatus::enabled);
     show();
     EXPECT_EQ(tab->launchAtLoginCheckbox()->state(), ControlState::on);
     click(*tab->launchAtLoginCheckbox());
-    EXPECT_EQ(items.serviceStatus(), platform::SMAppServiceStatus::notRegistered);
+    EXPECT_EQ(items.serviceStatus(), desktop_calls::SMAppServiceStatus::notRegistered);
     click(*tab->launchAtLoginCheckbox());
-    EXPECT_EQ(items.serviceStatus(), platform::SMAppServiceStatus::enabled);
+    EXPECT_EQ(items.serviceStatus(), desktop_calls::SMAppServiceStatus::enabled);
 
     hide();
-    items.setServiceStatus(platform::SMAppServiceStatus::requiresApproval);
+    items.setServiceStatus(desktop_calls::SMAppServiceStatus::requiresApproval);
     show();
     EXPECT_EQ(tab->launchAtLoginCheckbox()->state(), ControlState::off);
 }

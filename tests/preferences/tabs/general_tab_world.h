@@ -17,7 +17,7 @@
 
 namespace zoral::preferences::testing {
 
-inline platform::RGBColor resolved(ui::SystemColor colour) {
+inline desktop_calls::RGBColor resolved(ui::SystemColor colour) {
     return ui::Color(colour).resolved(ui::systemAppearanceName());
 }
 

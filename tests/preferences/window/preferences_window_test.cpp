@@ -27,7 +27,7 @@ protected:
         for (const auto& request : sim::workspace(*world).requests()) {
             if (request.kind == sim::WorkspaceRequest::Kind::activate &&
                 request.pid == world->programProcess().pid &&
-                request.options.contains(platform::activateIgnoringOtherApps)) {
+                request.options.contains(desktop_calls::activateIgnoringOtherApps)) {
                 ++count;
             }
         }
@@ -85,7 +85,7 @@ TEST_F(PreferencesWindowTest, TheSidebarAndTitleFollowTheSystemVersion) {
     const std::vector<std::string> titles = {"General", "Windows",  "Snapping", "Apps",
                                              "Menubar", "Advanced", "About"};
     struct Case {
-        platform::OperatingSystemVersion version;
+        desktop_calls::OperatingSystemVersion version;
         bool symbols;
         std::vector<std::string> images;
         const char* titleWithSubtitle;
@@ -222,15 +222,15 @@ TEST_F(PreferencesWindowTest, TheWheelOverAnyControlScrollsThePageAndChangesNoSe
 
 TEST_F(PreferencesWindowTest, ShowBringsTheClosedWindowBackAndTheWindowSetsTheActivationPolicy) {
     open();
-    ASSERT_TRUE(platform::setActivationPolicy(platform::ActivationPolicy::accessory));
+    ASSERT_TRUE(desktop_calls::setActivationPolicy(desktop_calls::ActivationPolicy::accessory));
 
     clickTitleBarButton(2);  // zoom: full screen
     EXPECT_TRUE(window().isFullScreen());
-    EXPECT_EQ(platform::activationPolicy(), platform::ActivationPolicy::regular);
+    EXPECT_EQ(desktop_calls::activationPolicy(), desktop_calls::ActivationPolicy::regular);
 
     clickTitleBarButton(0);  // close
     EXPECT_FALSE(window().isVisible());
-    EXPECT_EQ(platform::activationPolicy(), platform::ActivationPolicy::accessory);
+    EXPECT_EQ(desktop_calls::activationPolicy(), desktop_calls::ActivationPolicy::accessory);
 
     const std::size_t before = activations();
     const auto* const same = &window();

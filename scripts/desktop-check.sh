@@ -11,14 +11,16 @@
 #
 #   bash scripts/desktop-check.sh [BUILD_DIR [CHECK...]]    (default build/debug, with zoral and
 #                                                            desktop-check-pixels built; every check)
-# The screenshots stay in BUILD_DIR/desktop-check. Exit status 1 when a check fails.
+# The screenshots stay in BUILD_DIR/desktop-check, emptied first, or in the folder that
+# DESKTOP_CHECK_SHOTS names, which must be empty or new: runs side by side each take their own
+# (each starts X servers of its own on free displays). Exit status 1 when a check fails.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/debug}" && pwd)
 shift $(($# > 0 ? 1 : 0))
 program=$build/apps/zoral/zoral
 pixels=$build/tests/desktop_check/desktop-check-pixels
-shots=$build/desktop-check
+shots=${DESKTOP_CHECK_SHOTS:-$build/desktop-check}
 CHECKS=("$@")
 if (($# == 0)); then
   for file in "$root"/scripts/desktop-check/*.sh; do
@@ -26,8 +28,14 @@ if (($# == 0)); then
   done
 fi
 
-rm -rf "$shots"
-mkdir -p "$shots"
+if [[ -n ${DESKTOP_CHECK_SHOTS:-} ]]; then
+  mkdir -p "$shots"
+  [[ -z $(ls -A "$shots") ]] || { echo "desktop-check: $shots is not empty" >&2 && exit 2; }
+  shots=$(cd "$shots" && pwd)
+else
+  rm -rf "$shots"
+  mkdir -p "$shots"
+fi
 work=$(mktemp -d)
 # shellcheck source=desktop-check/lib.sh
 source "$root/scripts/desktop-check/lib.sh"

@@ -3,11 +3,11 @@
 # The first launch without the Accessibility permission shows the Accessibility sheet, its Request
 # Access button drawn as the default; Return presses it (the journal shows the prompt) and the
 # sheet stays until the permission is granted. Then, in the Advanced tab, Restore All... shows its
-# question as a sheet on the window, Confirm drawn as the default: Cancel takes it away and keeps
-# the settings (Haptic feedback unticked). The shortcut recorder's alert for a shortcut of the main
-# menu waits for its answer, Return (its OK), and the recorder records again. Return on Restore
-# All's sheet confirms: the program ends and a new one starts in its place on emptied settings (a
-# first launch again), which then quits.
+# question as a sheet on the window, Confirm drawn as the default: Escape takes it away with
+# Cancel's answer, and so does Cancel the next time; the settings stay (Haptic feedback unticked).
+# The shortcut recorder's alert for a shortcut of the main menu waits for its answer, Return (its
+# OK), and the recorder records again. Return on Restore All's sheet confirms: the program ends
+# and a new one starts in its place on emptied settings (a first launch again), which then quits.
 
 alerts_pass() {
   local a=$1 name=alerts-$1
@@ -60,6 +60,16 @@ alerts_pass() {
   settled "$a-alerts-04-restore-sheet"
   contrast "$a-alerts-04-restore-sheet" "the question" $((wx + 270)) $((wy + 68)) 300 40
   accent "$a-alerts-04-restore-sheet" "Confirm" $((wx + 503)) $((wy + 152))
+  # Escape answers as Cancel does.
+  poll 10 focused || fail "$a: the window does not take the keys"
+  xdotool key Escape
+  screen_returns "$a-alerts-03-advanced" "$a-alerts-05-escaped" $((wx + 200)) $((wy + 60)) 380 120 ||
+    fail "$a: Escape leaves Restore All's sheet up"
+  # And Cancel itself.
+  xdotool mousemove $((wx + 385)) $((wy + 481)) click 1
+  poll 15 restore_sheet "$a-alerts-03-advanced" "$a-alerts-05-restore-sheet-again" ||
+    { fail "$a: Restore All shows no sheet after Escape"; return; }
+  settled "$a-alerts-05-restore-sheet-again"
   xdotool mousemove $((wx + 440)) $((wy + 159)) click 1
   screen_returns "$a-alerts-03-advanced" "$a-alerts-05-cancelled" $((wx + 200)) $((wy + 60)) 380 120 ||
     fail "$a: Cancel leaves the sheet up"
@@ -77,8 +87,11 @@ alerts_pass() {
     fail "$a: Return leaves the recorder's alert up"
   xdotool key Escape
   flag cancelled
-  poll 15 grep -q "the user answered alert 1 with 1001" "$log" || fail "$a: Cancel gave no answer"
-  grep -q "the user answered alert 2 with 1000" "$log" || fail "$a: Return gave the recorder's alert no answer"
+  # The journal, printed at the flag, holds the answers.
+  poll 15 grep -q "the user answered alert 2 with 1001" "$log" || fail "$a: Cancel gave no answer"
+  grep -q "the user answered alert 1 with 1001" "$log" ||
+    fail "$a: Escape gave Restore All's sheet no Cancel for an answer"
+  grep -q "the user answered alert 3 with 1000" "$log" || fail "$a: Return gave the recorder's alert no answer"
   haptic_off || fail "$a: Cancel changed the settings"
   holder_is "$first" || fail "$a: Cancel ended the program"
 

@@ -82,9 +82,12 @@ preview_pass() {
       {\"travel\": [0, 150], \"events\": 15, \"holdAfter\": 0.4},
       {\"travel\": [-150, 0], \"events\": 15, \"holdAfter\": 0.4}"
   done
-  # The long rest, in which the preview surely rests for the driver, however slow the machine.
+  # The long rest, in which the preview surely rests for the driver, however slow the machine. The
+  # program cancels a gesture whose fingers rest for cancelTimeout (0.8 s by default: less than a
+  # picture of a large screen takes on a busy machine), so it is told to wait out the rest.
   moves="$moves, {\"travel\": [0, -150], \"events\": 15, \"holdAfter\": 20}"
   program_start "$name" "[{\"appearance\": \"$a\"}, {\"trusted\": true},
+ {\"meanwhile\": {\"defaults\": {\"key\": \"cancelTimeout\", \"value\": 30000}}}, {\"advance\": 0.1},
  {\"launch\": {}},
  {\"waitForFile\": \"$work/$name/flags/gesture\"},
  {\"hardware\": [{\"pointer\": [520, 90]}, {\"scroll\": {\"moves\": [$moves]}}]},

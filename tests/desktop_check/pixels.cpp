@@ -42,7 +42,7 @@
 //       look, so that geometry and picture cannot disagree, the windows are viewable and the
 //       windows' geometry and the whole screen stay the same for a quarter of a second. Saves
 //       the last picture, prints "ID W H X Y" for each window as the picture shows it; exit
-//       status 1 when they do not rest in time
+//       status 1 when they do not rest in time, with what the last look found said
 //   desktop-check-pixels tooltips
 //       prints how many of $DISPLAY's top-level windows are viewable tooltips (of the type the
 //       toolkit gives its hover tooltips)
@@ -489,9 +489,17 @@ int rest(double seconds, const char* picture, const std::vector<xcb_window_t>& w
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     std::optional<Look> previous;
     auto since = Clock::now();
+    // What the last look found, for the driver's word when they never rest.
+    std::string unrest = "nothing was seen";
     while (Clock::now() < end) {
         const auto now = Clock::now();
         std::optional<Look> seen = look(connection, screen, windows);
+        if (!seen)
+            unrest = "a window was not viewable";
+        else if (previous && seen->windows != previous->windows)
+            unrest = "a window moved";
+        else if (previous && seen->screen != previous->screen)
+            unrest = "the screen changed";
         if (!seen || !previous || !(*seen == *previous))
             since = now;
         else if (now - since >= still) {
@@ -506,6 +514,7 @@ int rest(double seconds, const char* picture, const std::vector<xcb_window_t>& w
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     xcb_disconnect(connection);
+    std::cerr << "desktop-check-pixels: no rest: at the last look " << unrest << "\n";
     return 1;
 }
 

@@ -11,11 +11,12 @@
 
 alerts_pass() {
   local a=$1 name=alerts-$1
-  local flags=$work/$name/flags
+  local flags=$work/$name/flags report=$work/$name-view-report
+  # The buttons of the page are found in the program's report of its views.
   program_start "$name" "[{\"appearance\": \"$a\"}, {\"trusted\": false}, {\"launch\": {}},
  {\"waitForFile\": \"$flags/sheet-return\"}, {\"journal\": {\"clear\": true}}, {\"trusted\": true},
  {\"waitForFile\": \"$flags/cancelled\"}, {\"journal\": {\"clear\": true}},
- {\"waitForFile\": \"$flags/quit\"}, {\"quit\": {}}]"
+ {\"waitForFile\": \"$flags/quit\"}, {\"quit\": {}}]" ZORAL_VIEW_REPORT="$report"
   local log=$shots/$name-log.txt first=$zoral
   window_up() { [[ -n $(window_origin) ]]; }
   poll 30 window_up || { fail "$a: no window"; return; }
@@ -50,11 +51,14 @@ alerts_pass() {
   # The Advanced tab, scrolled to its end (the wheel over the labels, not the slider).
   xdotool mousemove $((wx + 64)) $((wy + 69 + 36 * 5)) click 1
   xdotool mousemove $((wx + 175)) $((wy + 300)) click --repeat 15 5
+  local restore_x restore_y
+  read -r restore_x restore_y < <(view_settled "$report" "Restore All…") ||
+    { fail "$a: Restore All… is not in sight at the Advanced tab's end"; return; }
   restore_sheet() {
     shot "$2" && differs "$1" "$2" $((wx + 200)) $((wy + 60)) 380 120
   }
-  shot "$a-alerts-03-advanced"
-  xdotool mousemove $((wx + 385)) $((wy + 481)) click 1
+  settled "$a-alerts-03-advanced"
+  xdotool mousemove $((wx + restore_x)) $((wy + restore_y)) click 1
   poll 15 restore_sheet "$a-alerts-03-advanced" "$a-alerts-04-restore-sheet" ||
     { fail "$a: Restore All shows no sheet"; return; }
   settled "$a-alerts-04-restore-sheet"
@@ -66,7 +70,7 @@ alerts_pass() {
   screen_returns "$a-alerts-03-advanced" "$a-alerts-05-escaped" $((wx + 200)) $((wy + 60)) 380 120 ||
     fail "$a: Escape leaves Restore All's sheet up"
   # And Cancel itself.
-  xdotool mousemove $((wx + 385)) $((wy + 481)) click 1
+  xdotool mousemove $((wx + restore_x)) $((wy + restore_y)) click 1
   poll 15 restore_sheet "$a-alerts-03-advanced" "$a-alerts-05-restore-sheet-again" ||
     { fail "$a: Restore All shows no sheet after Escape"; return; }
   settled "$a-alerts-05-restore-sheet-again"
@@ -75,7 +79,10 @@ alerts_pass() {
     fail "$a: Cancel leaves the sheet up"
   # The shortcut recorder's alert: ⌘, is the Preferences item's; the recorder waits for the answer
   # and records again after it.
-  xdotool mousemove $((wx + 395)) $((wy + 392)) click 1
+  local record_x record_y
+  read -r record_x record_y < <(view_settled "$report" "Record Shortcut") ||
+    { fail "$a: Record Shortcut is not in sight"; return; }
+  xdotool mousemove $((wx + record_x)) $((wy + record_y)) click 1
   xdotool key super+comma
   recorder_alert() { shot "$a-alerts-06-recorder-alert" &&
     is_accent "$a-alerts-06-recorder-alert" $((wx + 485)) $((wy + 152)); }
@@ -96,7 +103,7 @@ alerts_pass() {
   holder_is "$first" || fail "$a: Cancel ended the program"
 
   # Return confirms: the settings go, and a new program starts.
-  xdotool mousemove $((wx + 385)) $((wy + 481)) click 1
+  xdotool mousemove $((wx + restore_x)) $((wy + restore_y)) click 1
   poll 15 restore_sheet "$a-alerts-03-advanced" "$a-alerts-08-restore-again" ||
     { fail "$a: Restore All shows no sheet the second time"; return; }
   poll 10 focused || fail "$a: the window does not take the keys"

@@ -285,3 +285,29 @@ welcome_popover() {
   done
   return 1
 }
+
+# --- Where the program's controls stand (alerts.sh)
+
+# view_place FILE TEXT: "X Y" of the middle of the control or text TEXT, in points from the
+# window's corner, as the program's report of its views (written to the file ZORAL_VIEW_REPORT
+# names: see src/ui/widgets/view_report.h) has it now; status 1 when no such control lies in the
+# window's sight.
+view_place() {
+  awk -v text="\"$2\"" '/^window / { w = $2; h = $3 }
+    /^(item|row) / && substr($0, index($0, "\"")) == text {
+      x = int($2 + $4 / 2); y = int($3 + $5 / 2)
+      if (x > 0 && y > 0 && x < w && y < h) { print x, y; found = 1; exit }
+    }
+    END { exit !found }' "$1" 2>/dev/null
+}
+# view_settled FILE TEXT: waits (15 s) until the control stands in sight and stays where it is
+# for a moment (a scroll or a layout is done); "X Y" as view_place.
+view_settled() {
+  local place again
+  settled_place() {
+    place=$(view_place "$1" "$2") || return 1
+    sleep 0.3
+    again=$(view_place "$1" "$2") && [[ $again == "$place" ]]
+  }
+  poll 15 settled_place "$1" "$2" && echo "$place"
+}

@@ -19,7 +19,7 @@ alerts_pass() {
  {\"waitForFile\": \"$flags/quit\"}, {\"quit\": {}}]" ZORAL_VIEW_REPORT="$report"
   local log=$shots/$name-log.txt first=$zoral
   window_up() { [[ -n $(window_origin) ]]; }
-  poll 30 window_up || { fail "$a: no window"; return; }
+  poll 30 window_up || { fail "$a: no window; $(program_state)"; return; }
   read -r wx wy < <(window_origin)
   # The Accessibility sheet, its default button in the accent colour.
   sheet_up() { shot "$a-alerts-01-accessibility-sheet" &&

@@ -13,7 +13,7 @@ instance_pass() {
   program_start "$name" "[{\"appearance\": \"$a\"}, {\"launch\": {}},
  {\"waitForFile\": \"$flags/quit\"}, {\"quit\": {}}]"
   window_up() { [[ -n $(window_origin) ]]; }
-  poll 30 window_up || { fail "$a: no window"; return; }
+  poll 30 window_up || { fail "$a: no window; $(program_state)"; return; }
   read -r wx wy < <(window_origin)
   # The Welcome popover goes with its Close button, the leftmost.
   local pw ph px py

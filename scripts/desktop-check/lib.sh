@@ -209,7 +209,7 @@ prefs_start() {
  {\"launch\": {}}, {\"clickStatusItem\": {\"item\": 0}}, {\"chooseMenuItem\": [\"Preferences…\"]},
  {\"waitForFile\": \"$work/$name/flags/quit\"}, {\"quit\": {}}]"
   window_up() { [[ -n $(window_origin) ]]; }
-  poll 30 window_up || { fail "$name: no preferences window"; return 1; }
+  poll 30 window_up || { fail "$name: no preferences window; $(program_state)"; return 1; }
   prefs_id=$(xwininfo -root -tree | awk '/"Zoral": \("zoral"/ { print $1; exit }')
   read -r wx wy < <(window_origin)
 }
@@ -271,6 +271,10 @@ process_state() {
   local state
   state=$(ps -o stat=,etime=,wchan:32= -p "$1" 2>/dev/null | tr -s ' ') || state="ended"
   echo "process $1: ${state:-ended}; log ends: $(tail -n 3 "$2" | tr '\n' '|'); standard error: $(cat "$3")"
+}
+# program_state: the same on the program started last.
+program_state() {
+  process_state "$zoral" "$shots/$(basename "$zoral_home")-log.txt" "$zoral_home/err"
 }
 # welcome_popover: as popover, but never the system tray's icon of the program (a window of the
 # same name, and viewable too, when there is a tray).

@@ -83,7 +83,7 @@ prefs_look_pass() {
  {\"meanwhile\": {\"defaults\": {\"key\": \"hotkeys\", \"value\": true}}},
  {\"waitForFile\": \"$work/look-$a/flags/quit\"}, {\"quit\": {}}]"
   window_up() { [[ -n $(window_origin) ]]; }
-  poll 30 window_up || { fail "$a: no window"; return; }
+  poll 30 window_up || { fail "$a: no window; $(program_state)"; return; }
   read -r wx wy < <(window_origin)
   # The Welcome popover of the first launch, closed with its first button.
   local pw ph px py

@@ -93,7 +93,7 @@ preview_pass() {
  {\"hardware\": [{\"pointer\": [520, 90]}, {\"scroll\": {\"moves\": [$moves]}}]},
  {\"waitForFile\": \"$work/$name/flags/quit\"}, {\"quit\": {}}]" QT_SCALE_FACTOR="$scale"
   window_up() { [[ -n $(window_origin) ]]; }
-  poll 30 window_up || { fail "$name: no window"; return; }
+  poll 30 window_up || { fail "$name: no window; $(program_state)"; return; }
   # A root of a colour that is neither black nor white (a compositor paints its own grey), set
   # while the program is connected: a server without clients resets it.
   "$pixels" background '#3a6ea5' || fail "$name: the root keeps its colour"

@@ -71,7 +71,7 @@ tooltip_edges_pass() {
  {\"hardware\": [{\"pointer\": [520, 90]}, {\"scroll\": {\"moves\": [$moves]}}]},
  {\"waitForFile\": \"$flags/quit\"}, {\"quit\": {}}]" QT_SCALE_FACTOR="$s"
   window_up() { [[ -n $(window_origin) ]]; }
-  poll 30 window_up || { fail "$name: no window"; return; }
+  poll 30 window_up || { fail "$name: no window; $(program_state)"; return; }
   # For prefs_geometry.
   # shellcheck disable=SC2034
   prefs_id=$(xwininfo -root -tree | awk '/"Zoral": \("zoral"/ && !id { id = $1 } END { print id }')
@@ -210,7 +210,7 @@ tooltip_edges_described() {
   # The described window: the program's one large window.
   described_up() { read -r _ w h x y < <(tooltip_edges_windows | awk -v s="$s" '$2 >= 400 * s') &&
     [[ -n $x ]]; }
-  poll 30 described_up || { fail "$name: no preferences window"; return; }
+  poll 30 described_up || { fail "$name: no preferences window; $(program_state)"; return; }
   settled "$name" || fail "$name: the screen does not settle"
   read -r cx cy <<<"$centre_built_in_code"
   echo "desktop-check: $name: the window at $x,$y ${w}x$h, its middle $((x + w / 2)),$((y + h / 2)); the one built in code: $cx,$cy"

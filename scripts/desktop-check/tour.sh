@@ -20,7 +20,7 @@ tour_pass() {
  {\"waitForFile\": \"$work/$a/flags/gesture-again\"}, $gesture,
  {\"waitForFile\": \"$work/$a/flags/quit\"}, {\"quit\": {}}]"
   window_up() { [[ -n $(window_origin) ]]; }
-  poll 30 window_up || { fail "$a: no window"; return; }
+  poll 30 window_up || { fail "$a: no window; $(program_state)"; return; }
   read -r wx wy < <(window_origin)
   # The Accessibility sheet, painted over the General tab.
   sheet_up() { shot "$a-01-accessibility-sheet" &&

@@ -109,7 +109,7 @@ preview_pass() {
   local glides skip
   skip="$((tx - 4 * scale)) $((ty - 4 * scale)) $((tw + 8 * scale)) $((th + 8 * scale))"
   # shellcheck disable=SC2086
-  glides=$("$pixels" glide "$shots/$name-01-before.png" 3 "$shots/$name-02-glide" \
+  glides=$("$pixels" glide "$shots/$name-01-before.png" 5 "$shots/$name-02-glide" \
     "${preview_window%% *}" $skip) ||
     fail "$name: the screen cannot be taken"
   # The preview at rest (on the left half or a quarter) for a screenshot: its geometry and the

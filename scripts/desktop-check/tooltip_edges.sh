@@ -63,8 +63,9 @@ tooltip_edges_red_lights() {
 tooltip_edges_pass() {
   local name=tooltip-edges-$1 a=$2 s=$3 composited=$4 tray=$5
   local flags=$work/$name/flags moves='{"travel": [-300, 0], "events": 30, "holdAfter": 0.5}'
-  # Fingers that rest on, moving a point at a time, so that the gesture is not cancelled.
-  moves="$moves$(printf ', {"travel": [-1, 0], "events": 1, "holdAfter": 0.5}%.0s' {1..30})"
+  # Fingers that rest on for 30 s, moving a point at a time, so that the gesture is not cancelled
+  # while the driver looks (at scale 2 on a busy machine a settled picture has taken 12 s).
+  moves="$moves$(printf ', {"travel": [-1, 0], "events": 1, "holdAfter": 0.5}%.0s' {1..60})"
   program_start "$name" "[{\"appearance\": \"$a\"}, {\"trusted\": false}, {\"launch\": {}},
  {\"waitForFile\": \"$flags/granted\"}, {\"trusted\": true},
  {\"waitForFile\": \"$flags/gesture\"},

@@ -111,11 +111,11 @@ program_start() {
 # flag NAME: tells the running program's script that the driver's part NAME is done.
 flag() { touch "$zoral_home/flags/$1"; }
 
-# program_ended WHAT: waits for the program to end by itself; checks its exit status and that it
-# wrote nothing on standard error.
+# program_ended WHAT [SECONDS]: waits (30 s, or that long) for the program to end by itself;
+# checks its exit status and that it wrote nothing on standard error.
 program_ended() {
   local what=$1 status=0
-  if ! poll 30 eval '! kill -0 "$zoral" 2>/dev/null'; then
+  if ! poll "${2:-30}" eval '! kill -0 "$zoral" 2>/dev/null'; then
     # Ended here, so that the checks go on.
     fail "$what: the program does not quit"
     program_kill

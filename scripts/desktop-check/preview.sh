@@ -76,7 +76,7 @@ preview_pass() {
   local name=$1 a=$2 scale=$3 composited=$4
   shift 4
   local moves='{"travel": [-300, 0], "events": 30, "holdAfter": 0.6}' turn
-  for turn in 1 2 3; do
+  for turn in 1 2 3 4 5; do
     moves="$moves, {\"travel\": [0, -150], \"events\": 15, \"holdAfter\": 0.4},
       {\"travel\": [-150, 0], \"events\": 15, \"holdAfter\": 0.4},
       {\"travel\": [0, 150], \"events\": 15, \"holdAfter\": 0.4},
@@ -85,9 +85,9 @@ preview_pass() {
   # The long rest, in which the preview surely rests for the driver, however slow the machine. The
   # program cancels a gesture whose fingers rest for cancelTimeout (0.8 s by default: less than a
   # picture of a large screen takes on a busy machine), so it is told to wait out the rest.
-  moves="$moves, {\"travel\": [0, -150], \"events\": 15, \"holdAfter\": 20}"
+  moves="$moves, {\"travel\": [0, -150], \"events\": 15, \"holdAfter\": 30}"
   program_start "$name" "[{\"appearance\": \"$a\"}, {\"trusted\": true},
- {\"meanwhile\": {\"defaults\": {\"key\": \"cancelTimeout\", \"value\": 30000}}}, {\"advance\": 0.1},
+ {\"meanwhile\": {\"defaults\": {\"key\": \"cancelTimeout\", \"value\": 60000}}}, {\"advance\": 0.1},
  {\"launch\": {}},
  {\"waitForFile\": \"$work/$name/flags/gesture\"},
  {\"hardware\": [{\"pointer\": [520, 90]}, {\"scroll\": {\"moves\": [$moves]}}]},
@@ -104,12 +104,12 @@ preview_pass() {
   local id w h x y tid tw th tx ty
   read -r tid tw th tx ty <<<"$preview_tooltip"
 
-  # The glides: the screen taken in a loop for a few seconds, and at once after each change of
-  # the preview's window.
+  # The glides: the screen taken in a loop for up to 15 s (until 12 changes), and at once after
+  # each change of the preview's window.
   local glides skip
   skip="$((tx - 4 * scale)) $((ty - 4 * scale)) $((tw + 8 * scale)) $((th + 8 * scale))"
   # shellcheck disable=SC2086
-  glides=$("$pixels" glide "$shots/$name-01-before.png" 5 "$shots/$name-02-glide" \
+  glides=$("$pixels" glide "$shots/$name-01-before.png" 15 "$shots/$name-02-glide" \
     "${preview_window%% *}" $skip) ||
     fail "$name: the screen cannot be taken"
   # The preview at rest (on the left half or a quarter) for a screenshot: its geometry and the
@@ -141,7 +141,8 @@ preview_pass() {
   ((distinct >= 3)) || fail "$name: the screen changed $distinct times while the preview should glide"
   ((bad == 0)) || fail "$name: $bad of $frames pictures of the glides show unpainted areas"
   flag quit
-  program_ended "$name"
+  # After what is left of the rest.
+  program_ended "$name" 60
 }
 
 check_preview() {

@@ -29,12 +29,13 @@
 //       black or white in the frame but were not before: what a window shows where it was not
 //       painted
 //   desktop-check-pixels glide BEFORE.png SECONDS PREFIX WINDOW [SX SY SW SH]
-//       takes $DISPLAY's screen in a loop for that long, three times in a row at once whenever
-//       the window moved or was resized, and counts in each picture the unpainted pixels as
-//       `unpainted` does over the whole screen; prints "FRAMES DISTINCT UNPAINTED WORST": the
-//       pictures taken, how many differ from the one before, how many of those show unpainted
-//       pixels, and the most in one. Keeps the first three of those as PREFIX-unpainted-N.png
-//       and one taken half way as PREFIX-sample.png
+//       takes $DISPLAY's screen in a loop for that long, or until 12 pictures differed from the
+//       one before, three times in a row at once whenever the window moved or was resized, and
+//       counts in each picture the unpainted pixels as `unpainted` does over the whole screen;
+//       prints "FRAMES DISTINCT UNPAINTED WORST": the pictures taken, how many differ from the
+//       one before, how many of those show unpainted pixels, and the most in one. Keeps the
+//       first three of those as PREFIX-unpainted-N.png and one taken half way as
+//       PREFIX-sample.png
 //   desktop-check-pixels background '#rrggbb'
 //       gives $DISPLAY's root window that colour, so that black or white shown over it stands out
 //   desktop-check-pixels rest SECONDS PICTURE.png WINDOW...
@@ -378,13 +379,15 @@ int glide(const QImage& before, double seconds, const std::string& prefix, xcb_w
     xcb_flush(connection);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
-    const auto halfWay = start + std::chrono::duration<double>(seconds / 2);
     long frames = 0, distinct = 0, bad = 0, worst = 0;
     // Written once the time is up: the writing of a large picture would stop the pictures.
     std::vector<std::pair<std::string, QImage>> kept;
     bool sampled = false;
     QImage previous;
-    while (std::chrono::steady_clock::now() < end) {
+    // Enough changes seen: on a busy machine a picture of a large screen takes a second, and the
+    // caller gives time for that, which a quick machine need not wait out.
+    constexpr long enoughChanges = 12;
+    while (std::chrono::steady_clock::now() < end && distinct < enoughChanges) {
         // After a change of the window, a few pictures in a row; between changes, one.
         int pictures = 1;
         while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
@@ -410,7 +413,8 @@ int glide(const QImage& before, double seconds, const std::string& prefix, xcb_w
                                       *frame);
                 worst = std::max(worst, count);
             }
-            if (!sampled && std::chrono::steady_clock::now() >= halfWay) {
+            if (!sampled && (distinct >= enoughChanges / 2 ||
+                             std::chrono::steady_clock::now() >= start + (end - start) / 2)) {
                 kept.emplace_back(prefix + "-sample.png", *frame);
                 sampled = true;
             }

@@ -64,9 +64,13 @@ tooltip_edges_pass() {
   local name=tooltip-edges-$1 a=$2 s=$3 composited=$4 tray=$5
   local flags=$work/$name/flags moves='{"travel": [-300, 0], "events": 30, "holdAfter": 0.5}'
   # Fingers that rest on for 30 s, moving a point at a time, so that the gesture is not cancelled
-  # while the driver looks (at scale 2 on a busy machine a settled picture has taken 12 s).
+  # while the driver looks (at scale 2 on a busy machine a settled picture has taken 12 s). The
+  # program cancels a gesture whose fingers rest for cancelTimeout (0.8 s by default), which a
+  # busy machine's late event has outlasted: it is told to wait longer.
   moves="$moves$(printf ', {"travel": [-1, 0], "events": 1, "holdAfter": 0.5}%.0s' {1..60})"
-  program_start "$name" "[{\"appearance\": \"$a\"}, {\"trusted\": false}, {\"launch\": {}},
+  program_start "$name" "[{\"appearance\": \"$a\"}, {\"trusted\": false},
+ {\"meanwhile\": {\"defaults\": {\"key\": \"cancelTimeout\", \"value\": 60000}}}, {\"advance\": 0.1},
+ {\"launch\": {}},
  {\"waitForFile\": \"$flags/granted\"}, {\"trusted\": true},
  {\"waitForFile\": \"$flags/gesture\"},
  {\"hardware\": [{\"pointer\": [520, 90]}, {\"scroll\": {\"moves\": [$moves]}}]},
@@ -191,7 +195,8 @@ tooltip_edges_pass() {
     [[ $corner == "#000000" ]] && fail "$name: a black square at the tooltip's corner $cx,$cy"
   done
   flag quit
-  program_ended "$name"
+  # After what is left of the fingers' rest.
+  program_ended "$name" 60
   tr -d '\n\t' <"$settings" | grep -q '<key>tooltipSize</key><integer>8</' ||
     fail "$name: tooltipSize is not 8 in the settings file"
   centre_built_in_code="$((wx + ww / 2)) $((wy + wh / 2))"

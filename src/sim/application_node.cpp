@@ -16,34 +16,27 @@ std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::Proce
                               : nullptr;
 }
 
+ApplicationSurroundings* ApplicationNode::surroundings() const {
+    return surroundings_ != nullptr && world() ? surroundings_ : nullptr;
+}
+
 std::vector<std::shared_ptr<WindowNode>> ApplicationNode::windows() const {
-    std::vector<std::shared_ptr<WindowNode>> result;
-    const auto owner = world();
-    if (!owner)
-        return result;
-    const WindowServer& server = WindowServer::of(*owner);
-    for (const auto& node : server.windowsOf(pid())) {
-        auto window = std::dynamic_pointer_cast<WindowNode>(node);
-        // Windows of spaces the displays do not show are not reported.
-        if (window && !window->isLeavingFullScreen() && server.isOnShownSpace(*window))
-            result.push_back(std::move(window));
-    }
-    return result;
+    const ApplicationSurroundings* around = surroundings();
+    return around != nullptr ? listedWindows(around->server, pid())
+                             : std::vector<std::shared_ptr<WindowNode>>{};
 }
 
 std::shared_ptr<WindowNode> ApplicationNode::mainWindow() const {
-    for (const auto& window : windows()) {
-        if (!window->isMinimized())
-            return window;
-    }
-    return nullptr;
+    const ApplicationSurroundings* around = surroundings();
+    return around != nullptr ? mainWindowOf(around->server, pid()) : nullptr;
 }
 
 std::shared_ptr<WindowNode> ApplicationNode::openWindow() {
     const auto owner = world();
-    if (!owner)
+    ApplicationSurroundings* around = surroundings();
+    if (!owner || around == nullptr)
         return nullptr;
-    auto window = owner->makeNode<WindowNode>(pid(), WindowServer::of(*owner).allocateNumber());
+    auto window = owner->makeNode<WindowNode>(pid(), around->server.allocateNumber());
     window->set(ax::attribute::title, std::string("Untitled"));
     window->set(ax::attribute::minimized, false);
     window->setSettable(ax::attribute::minimized);
@@ -61,13 +54,13 @@ std::shared_ptr<WindowNode> ApplicationNode::openWindow() {
 }
 
 void ApplicationNode::bringToFront(const std::shared_ptr<WindowNode>& window) {
-    if (const auto owner = world())
-        WindowServer::of(*owner).orderFrontOfApplication(*window);
+    if (ApplicationSurroundings* around = surroundings())
+        around->server.orderFrontOfApplication(*window);
 }
 
 ax::Result<ax::Value> ApplicationNode::read(std::string_view attribute) const {
-    const auto owner = world();
-    if (!owner)
+    const ApplicationSurroundings* around = surroundings();
+    if (around == nullptr)
         return ax::invalidUIElement;
     if (stored(attribute) == nullptr) {
         if (attribute == ax::attribute::windows) {
@@ -77,12 +70,12 @@ ax::Result<ax::Value> ApplicationNode::read(std::string_view attribute) const {
             return ax::Value(std::move(elements));
         }
         if (attribute == ax::attribute::frontmost) {
-            return ax::Value(workspace(*owner).frontmost() == pid());
+            return ax::Value(around->workspace.frontmost() == pid());
         }
         if (attribute == ax::attribute::hidden)
-            return ax::Value(workspace(*owner).infoOf(pid()).hidden);
+            return ax::Value(around->workspace.infoOf(pid()).hidden);
         if (attribute == EnhancedInterface::attribute) {
-            if (const auto enhanced = owner->component<EnhancedInterface>().value(pid()))
+            if (const auto enhanced = around->enhanced.value(pid()))
                 return ax::Value(*enhanced);
             return ax::noValue;
         }
@@ -105,14 +98,14 @@ ax::Result<bool> ApplicationNode::isSettable(std::string_view attribute) const {
 }
 
 ax::Error ApplicationNode::write(std::string_view attribute, const ax::Value& value) {
-    const auto owner = world();
-    if (!owner)
+    ApplicationSurroundings* around = surroundings();
+    if (around == nullptr)
         return ax::invalidUIElement;
     if (stored(attribute) == nullptr && attribute == EnhancedInterface::attribute) {
         const auto* flag = value.getIf<bool>();
         if (flag == nullptr)
             return ax::illegalArgument;
-        owner->component<EnhancedInterface>().write(pid(), *flag);
+        around->enhanced.write(pid(), *flag);
         return ax::success;
     }
     if (stored(attribute) == nullptr &&
@@ -121,10 +114,10 @@ ax::Error ApplicationNode::write(std::string_view attribute, const ax::Value& va
         if (flag == nullptr)
             return ax::illegalArgument;
         if (attribute == ax::attribute::hidden) {
-            workspace(*owner).requestHidden(pid(), *flag);
+            around->workspace.requestHidden(pid(), *flag);
         } else if (*flag) {
             // Writing false changes nothing, as on the system.
-            workspace(*owner).activateNow(pid());
+            around->workspace.activateNow(pid());
         }
         return ax::success;
     }

@@ -18,16 +18,16 @@ void EnhancedInterface::setValue(platform::ProcessId pid, std::optional<bool> va
 
 void EnhancedInterface::write(platform::ProcessId pid, bool value) {
     values_[pid] = value;
-    Journal::of(world_).record(
+    journal_.record(
         EnhancedInterfaceWrite{pid, value, platform::DispatchTime::now().uptimeSeconds()});
 }
 
 std::vector<EnhancedInterfaceWrite> EnhancedInterface::writes() const {
-    return Journal::of(world_).recordsOf<EnhancedInterfaceWrite>();
+    return journal_.recordsOf<EnhancedInterfaceWrite>();
 }
 
 void EnhancedInterface::clearWrites() {
-    Journal::of(world_).clear<EnhancedInterfaceWrite>();
+    journal_.clear<EnhancedInterfaceWrite>();
 }
 
 }  // namespace zoral::sim

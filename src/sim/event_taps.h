@@ -29,6 +29,7 @@
 
 namespace zoral::sim {
 
+class InputPipeline;
 class World;
 
 // What became of one event at a tap.
@@ -65,7 +66,7 @@ public:
     // How long the window server waits for a tap's answer unless the world says otherwise.
     static constexpr double defaultTimeout = 1.0;
 
-    explicit EventTaps(World& world);
+    EventTaps(World& world, InputPipeline& pipeline);
     ~EventTaps();
     EventTaps(const EventTaps&) = delete;
     EventTaps& operator=(const EventTaps&) = delete;
@@ -124,6 +125,7 @@ private:
     void disableLive(std::optional<platform::CFMachPortRef> tap, platform::CGEventType reason);
 
     World& world_;
+    InputPipeline& pipeline_;
     mutable platform::Mutex mutex_;
     std::map<std::uint64_t, std::shared_ptr<Tap>> taps_ ZORAL_GUARDED_BY(mutex_);
     std::deque<TapRecord> records_ ZORAL_GUARDED_BY(mutex_);

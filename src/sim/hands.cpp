@@ -36,18 +36,20 @@ CGPoint along(CGPoint start, CGPoint delta, double fraction) {
 
 }  // namespace
 
-Hands::Hands(World& world) : world_(world), queue_("HID") {}
+Hands::Hands(World& world, InputPipeline& pipeline, InputDevices& devices,
+             SystemStatusBar& statusBar)
+    : world_(world), pipeline_(pipeline), devices_(devices), statusBar_(statusBar), queue_("HID") {}
 
 Hands& Hands::of(World& world) {
     return world.component<Hands>();
 }
 
 CGEvent Hands::make(CGEventType type) const {
-    return InputPipeline::of(world_).hardwareEvent(type);
+    return pipeline_.hardwareEvent(type);
 }
 
 void Hands::enter(CGEvent event) {
-    InputPipeline::of(world_).enterFromHardware(std::move(event));
+    pipeline_.enterFromHardware(std::move(event));
 }
 
 void Hands::later(double delay, std::function<void(Hands&)> step) {
@@ -61,18 +63,18 @@ void Hands::later(double delay, std::function<void(Hands&)> step) {
 void Hands::queue(double delay, std::function<void(Hands&)> step) {
     ++stepsToCome_;
     queue_.asyncAfter(platform::DispatchTime::now() + std::max(delay, 0.0),
-                      [weakWorld = world_.weak(), step = std::move(step)] {
+                      [&hands = *this, weakWorld = world_.weak(), step = std::move(step)] {
+                          // The hands are the world's: while it lives, so do they.
                           const auto world = weakWorld.lock();
                           if (!world)
                               return;
-                          Hands& hands = Hands::of(*world);
                           --hands.stepsToCome_;
                           step(hands);
                       });
 }
 
 void Hands::movePointer(CGPoint location) {
-    const std::uint64_t held = InputDevices::of(world_).pressedMouseButtons();
+    const std::uint64_t held = devices_.pressedMouseButtons();
     CGEventType type = CGEventType::mouseMoved;
     CGMouseButton button = CGMouseButton::left;
     if ((held & bit(CGMouseButton::left)) != 0) {
@@ -111,7 +113,7 @@ void Hands::changeButton(CGMouseButton button, bool down) {
 
 void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
     const auto change = [&](const ModifierKeyPair& key, bool down) {
-        CGEventFlags held = InputDevices::of(world_).heldModifierFlags();
+        CGEventFlags held = devices_.heldModifierFlags();
         // A key comes up on the hand that holds it.
         const bool right =
             down ? rightHand : !key.rightBit.isEmpty() && held.contains(key.rightBit);
@@ -123,12 +125,12 @@ void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
         enter(std::move(event));
     };
     for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
-        const bool held = InputDevices::of(world_).heldModifierFlags().contains(key->flag);
+        const bool held = devices_.heldModifierFlags().contains(key->flag);
         if (held && !flags.contains(key->flag))
             change(*key, false);
     }
     for (const ModifierKeyPair& key : modifierKeyPairs) {
-        const bool held = InputDevices::of(world_).heldModifierFlags().contains(key.flag);
+        const bool held = devices_.heldModifierFlags().contains(key.flag);
         if (!held && flags.contains(key.flag))
             change(key, true);
     }
@@ -228,7 +230,7 @@ void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, dou
     moves = std::max(moves, 1);
     // The drag presses only the keys not down yet, and at its end lets go of those alone: a key
     // that another hand holds, or lets go of meanwhile, is that hand's.
-    const CGEventFlags held = InputDevices::of(world_).heldModifierFlags();
+    const CGEventFlags held = devices_.heldModifierFlags();
     const CGEventFlags pressed = flags & ~held;
     holdModifiers(held | flags);
     movePointer(grip);
@@ -241,7 +243,7 @@ void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, dou
     }
     later((moves + 1) * interval, [pressed](Hands& hands) {
         hands.releaseButton(CGMouseButton::left);
-        hands.holdModifiers(InputDevices::of(hands.world_).heldModifierFlags() & ~pressed);
+        hands.holdModifiers(hands.devices_.heldModifierFlags() & ~pressed);
     });
 }
 
@@ -258,7 +260,7 @@ void Hands::resizeWindow(const WindowNode& window, std::uint8_t edges, CGPoint d
 }
 
 bool Hands::clickStatusItem(const platform::StatusItem& item, CGMouseButton button) {
-    const auto frame = SystemStatusBar::of(world_).frameOf(item);
+    const auto frame = statusBar_.frameOf(item);
     if (!frame)
         return false;
     movePointer({frame->midX(), frame->midY()});
@@ -269,7 +271,7 @@ bool Hands::clickStatusItem(const platform::StatusItem& item, CGMouseButton butt
 
 bool Hands::dragStatusItemOut(const platform::StatusItem& item, double distance, int moves,
                               double interval) {
-    const auto frame = SystemStatusBar::of(world_).frameOf(item);
+    const auto frame = statusBar_.frameOf(item);
     if (!frame)
         return false;
     drag({frame->midX(), frame->midY()}, {0, distance}, moves, CGEventFlags::maskCommand, interval);
@@ -277,7 +279,7 @@ bool Hands::dragStatusItemOut(const platform::StatusItem& item, double distance,
 }
 
 bool Hands::chooseMenuItem(const std::vector<std::string>& titles) {
-    return SystemStatusBar::of(world_).choose(titles);
+    return statusBar_.choose(titles);
 }
 
 }  // namespace zoral::sim

@@ -25,6 +25,9 @@
 
 namespace zoral::sim {
 
+class InputDevices;
+class InputPipeline;
+class SystemStatusBar;
 class World;
 class WindowNode;
 
@@ -39,7 +42,7 @@ public:
     static constexpr double keyRepeatDelay = 0.5;
     static constexpr double keyRepeatInterval = 0.1;
 
-    explicit Hands(World& world);
+    Hands(World& world, InputPipeline& pipeline, InputDevices& devices, SystemStatusBar& statusBar);
     static Hands& of(World& world);
 
     // --- One step, now
@@ -138,6 +141,9 @@ private:
     double gap(const std::optional<double>& given);
 
     World& world_;
+    InputPipeline& pipeline_;
+    InputDevices& devices_;
+    SystemStatusBar& statusBar_;
     platform::DispatchQueue queue_;
     int stepsToCome_ = 0;
     bool natural_ = true;

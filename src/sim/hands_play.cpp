@@ -104,8 +104,7 @@ void Hands::fingersScroll(CGPoint travel, NSEventPhase phase, NSEventPhase momen
 }
 
 void Hands::key(CGKeyCode physical, bool down, bool repeat) {
-    const bool function =
-        InputDevices::of(world_).heldModifierFlags().contains(CGEventFlags::maskSecondaryFn);
+    const bool function = devices_.heldModifierFlags().contains(CGEventFlags::maskSecondaryFn);
     const CGKeyCode sent = function ? withFunction(physical) : physical;
     CGEvent event = make(down ? CGEventType::keyDown : CGEventType::keyUp);
     event.keyCode = sent;

@@ -18,6 +18,7 @@
 
 namespace zoral::sim {
 
+class Displays;
 class World;
 
 // The modifier keys, in the order they go down (they come up in reverse), each with the key code
@@ -49,7 +50,8 @@ inline constexpr std::array<ModifierKeyPair, 5> modifierKeyPairs{{
 
 class InputDevices {
 public:
-    explicit InputDevices(World& world) : world_(world) {}
+    InputDevices(Journal& journal, const Displays& displays)
+        : journal_(journal), displays_(displays) {}
 
     using PostHandler = std::function<void(const PostedEvent&)>;
 
@@ -93,7 +95,8 @@ public:
     void recordWarp(platform::CGPoint location);
 
 private:
-    World& world_;
+    Journal& journal_;
+    const Displays& displays_;
     mutable platform::Mutex mutex_;
     platform::CGPoint pointer_ ZORAL_GUARDED_BY(mutex_);
     platform::CGEventFlags heldFlags_ ZORAL_GUARDED_BY(mutex_);

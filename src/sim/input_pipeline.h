@@ -19,7 +19,8 @@
 // process alone.
 //
 // The simulated applications, the Dock and the window server itself act on input only through the
-// handlers they register here. A component of the world: InputPipeline::of(world).
+// handlers they register here. A component of the world: InputPipeline::of(world), made with the
+// simulated desktop's own receivers registered.
 
 #include <cstdint>
 #include <deque>
@@ -35,6 +36,11 @@
 
 namespace zoral::sim {
 
+class Displays;
+class HotKeys;
+class InputDevices;
+class WindowServer;
+class Workspace;
 class World;
 
 enum class InputSource { hardware, posted };
@@ -100,11 +106,11 @@ using TrackingHandler = std::function<bool(World& world, const platform::CGEvent
 
 class InputPipeline {
 public:
-    explicit InputPipeline(World& world) : world_(world) {}
+    InputPipeline(World& world, InputDevices& devices, const Displays& displays, HotKeys& hotKeys,
+                  WindowServer& server, Workspace& workspace);
     InputPipeline(const InputPipeline&) = delete;
     InputPipeline& operator=(const InputPipeline&) = delete;
 
-    // The world's pipeline, with the simulated desktop's own receivers registered.
     static InputPipeline& of(World& world);
 
     // Takes the event into the path. An event that arrives while another is on its way waits
@@ -145,7 +151,11 @@ private:
     void registerReceivers();
 
     World& world_;
-    bool registered_ = false;
+    InputDevices& devices_;
+    const Displays& displays_;
+    HotKeys& hotKeys_;
+    WindowServer& server_;
+    Workspace& workspace_;
     bool passing_ = false;
     std::deque<InputEvent> waiting_;
     std::deque<std::weak_ptr<EventTap>> taps_;

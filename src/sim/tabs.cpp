@@ -110,24 +110,22 @@ namespace {
 // with the middle one (released on the same tab, it closes).
 class TabGrab : public PointerGrab {
 public:
-    TabGrab(World& world, std::shared_ptr<Node> tab, platform::ProcessId pid, bool middle)
-        : world_(world), tab_(std::move(tab)), pid_(pid), middle_(middle) {}
+    TabGrab(Tabs& tabs, std::shared_ptr<Node> tab, platform::ProcessId pid, bool middle)
+        : tabs_(tabs), tab_(std::move(tab)), pid_(pid), middle_(middle) {}
 
     void released(const platform::CGEvent& event) override {
         const auto tab = tab_.lock();
         if (!tab || tab->isDestroyed())
             return;
-        Tabs& tabs = world_.component<Tabs>();
-        if (!middle_) {
-            tabs.releaseDragged(tab, event.location);
-            return;
+        if (middle_) {
+            tabs_.releaseMiddle(tab, event.location, pid_);
+        } else {
+            tabs_.releaseDragged(tab, event.location);
         }
-        const auto under = WindowServer::of(world_).hitTest(event.location, pid_);
-        tabs.releaseMiddle(tab, under);
     }
 
 private:
-    World& world_;
+    Tabs& tabs_;
     std::weak_ptr<Node> tab_;
     platform::ProcessId pid_;
     bool middle_;
@@ -144,10 +142,11 @@ void Tabs::registerInput(InputPipeline& pipeline) {
                                 press.event.mouseButton == CGMouseButton::center;
             if (!left && !middle)
                 return nullptr;
-            const auto [bar, index] = world.component<Tabs>().tabHolding(press.element);
+            Tabs& tabs = world.component<Tabs>();
+            const auto [bar, index] = tabs.tabHolding(press.element);
             if (!bar)
                 return nullptr;
-            return std::make_shared<TabGrab>(world, bar->tabs[index], press.pid, middle);
+            return std::make_shared<TabGrab>(tabs, bar->tabs[index], press.pid, middle);
         });
     pipeline.addApplicationKeyHandler([](World& world, const platform::CGEvent& event,
                                          platform::ProcessId target) {
@@ -364,8 +363,8 @@ void Tabs::detach(const std::shared_ptr<Bar>& bar, const std::shared_ptr<Node>& 
     const std::string title = titleText != nullptr ? *titleText : std::string();
     closeTab(bar, static_cast<std::size_t>(found - bar->tabs.begin()));
 
-    auto window = world_.makeNode<WindowNode>(
-        source->pid(), WindowServer::of(world_).allocateNumber(), source->limits());
+    auto window =
+        world_.makeNode<WindowNode>(source->pid(), server_.allocateNumber(), source->limits());
     window->set(ax::attribute::title, title);
     window->set(ax::attribute::minimized, false);
     window->setSettable(ax::attribute::minimized);
@@ -390,28 +389,29 @@ void Tabs::releaseDragged(const std::shared_ptr<Node>& tab, CGPoint release) {
         return;
     if (pending_)
         pending_->item.cancel();
-    auto pending = std::make_shared<Pending>(Pending{
-        platform::DispatchWorkItem([weakWorld = world_.weak(), weakBar = std::weak_ptr<Bar>(bar),
-                                    weakTab = std::weak_ptr<Node>(tab), release] {
-            const auto current = weakWorld.lock();
-            if (!current)
-                return;
-            Tabs& tabs = current->component<Tabs>();
-            tabs.pending_.reset();
-            const auto owner = weakBar.lock();
-            const auto detached = weakTab.lock();
-            if (owner && detached)
-                tabs.detach(owner, detached, release);
-        }),
-        tab->pid()});
+    auto pending = std::make_shared<Pending>(
+        Pending{platform::DispatchWorkItem([&tabs = *this, weakWorld = world_.weak(),
+                                            weakBar = std::weak_ptr<Bar>(bar),
+                                            weakTab = std::weak_ptr<Node>(tab), release] {
+                    // The tabs are the world's: while it lives, so do they.
+                    const auto current = weakWorld.lock();
+                    if (!current)
+                        return;
+                    tabs.pending_.reset();
+                    const auto owner = weakBar.lock();
+                    const auto detached = weakTab.lock();
+                    if (owner && detached)
+                        tabs.detach(owner, detached, release);
+                }),
+                tab->pid()});
     pending_ = pending;
     platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + detachLatency_,
                                                pending->item);
 }
 
-void Tabs::releaseMiddle(const std::shared_ptr<Node>& pressed,
-                         const std::shared_ptr<Node>& releasedOn) {
-    const auto [bar, index] = tabHolding(releasedOn);
+void Tabs::releaseMiddle(const std::shared_ptr<Node>& pressed, CGPoint release,
+                         platform::ProcessId pid) {
+    const auto [bar, index] = tabHolding(server_.hitTest(release, pid));
     if (bar && bar->tabs[index] == pressed)
         closeTab(bar, index);
 }

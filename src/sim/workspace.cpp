@@ -29,11 +29,11 @@ bool Workspace::isHidden(platform::ProcessId pid) const {
 }
 
 std::vector<WorkspaceRequest> Workspace::requests() const {
-    return Journal::of(world_).recordsOf<WorkspaceRequest>();
+    return journal_.recordsOf<WorkspaceRequest>();
 }
 
 void Workspace::record(WorkspaceRequest request) {
-    Journal::of(world_).record(request);
+    journal_.record(request);
 }
 
 std::optional<platform::ProcessId> Workspace::frontmost() const {
@@ -84,12 +84,11 @@ void Workspace::setHidden(platform::ProcessId pid, bool hidden) {
 }
 
 void Workspace::requestHidden(platform::ProcessId pid, bool hidden) {
-    platform::DispatchQueue::main().asyncAfter(
-        platform::DispatchTime::now() + world_.component<Timing>().hide,
-        [weakWorld = world_.weak(), pid, hidden] {
-            if (const auto owner = weakWorld.lock())
-                workspace(*owner).setHidden(pid, hidden);
-        });
+    platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + timing_.hide,
+                                               [weakWorld = world_.weak(), pid, hidden] {
+                                                   if (const auto owner = weakWorld.lock())
+                                                       workspace(*owner).setHidden(pid, hidden);
+                                               });
 }
 
 void Workspace::makeAccessory(platform::ProcessId pid) {

@@ -111,28 +111,35 @@ void Hands::changeButton(CGMouseButton button, bool down) {
     enter(std::move(event));
 }
 
+void Hands::changeModifier(const ModifierKeyPair& key, bool down, bool rightHand) {
+    CGEventFlags held = devices_.heldModifierFlags();
+    // A key comes up on the hand that holds it.
+    const bool right = down ? rightHand : !key.rightBit.isEmpty() && held.contains(key.rightBit);
+    const CGEventFlags deviceBit = right ? key.rightBit : key.leftBit;
+    held = down ? held | key.flag | deviceBit : held & ~(key.flag | key.leftBit | key.rightBit);
+    CGEvent event = make(CGEventType::flagsChanged);
+    event.keyCode = right ? key.right : key.left;
+    event.flags = held | CGEventFlags::maskNonCoalesced;
+    enter(std::move(event));
+}
+
 void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
-    const auto change = [&](const ModifierKeyPair& key, bool down) {
-        CGEventFlags held = devices_.heldModifierFlags();
-        // A key comes up on the hand that holds it.
-        const bool right =
-            down ? rightHand : !key.rightBit.isEmpty() && held.contains(key.rightBit);
-        const CGEventFlags deviceBit = right ? key.rightBit : key.leftBit;
-        held = down ? held | key.flag | deviceBit : held & ~(key.flag | key.leftBit | key.rightBit);
-        CGEvent event = make(CGEventType::flagsChanged);
-        event.keyCode = right ? key.right : key.left;
-        event.flags = held | CGEventFlags::maskNonCoalesced;
-        enter(std::move(event));
-    };
     for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
         const bool held = devices_.heldModifierFlags().contains(key->flag);
         if (held && !flags.contains(key->flag))
-            change(*key, false);
+            changeModifier(*key, false, rightHand);
     }
     for (const ModifierKeyPair& key : modifierKeyPairs) {
         const bool held = devices_.heldModifierFlags().contains(key.flag);
         if (!held && flags.contains(key.flag))
-            change(key, true);
+            changeModifier(key, true, rightHand);
+    }
+}
+
+void Hands::releaseModifiers(CGEventFlags flags) {
+    for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
+        if (flags.contains(key->flag) && devices_.heldModifierFlags().contains(key->flag))
+            changeModifier(*key, false, false);
     }
 }
 
@@ -241,9 +248,11 @@ void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, dou
                 along(grip, delta, static_cast<double>(i) / static_cast<double>(moves)));
         });
     }
+    // Only letting go: what the device holds then may be the program's, and a key it lets go of
+    // as the drag's keys come up is no hand's to press again.
     later((moves + 1) * interval, [pressed](Hands& hands) {
         hands.releaseButton(CGMouseButton::left);
-        hands.holdModifiers(hands.devices_.heldModifierFlags() & ~pressed);
+        hands.releaseModifiers(pressed);
     });
 }
 

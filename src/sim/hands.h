@@ -27,6 +27,7 @@ namespace zoral::sim {
 
 class InputDevices;
 class InputPipeline;
+struct ModifierKeyPair;
 class SystemStatusBar;
 class World;
 class WindowNode;
@@ -133,6 +134,10 @@ private:
     void fingersScroll(platform::CGPoint travel, platform::NSEventPhase phase,
                        platform::NSEventPhase momentumPhase);
     void key(platform::CGKeyCode physical, bool down, bool repeat);
+    // One modifier key goes down or comes up: its flags-changed event.
+    void changeModifier(const ModifierKeyPair& key, bool down, bool rightHand);
+    // Lets go of those of the flags' keys that are held, pressing none.
+    void releaseModifiers(platform::CGEventFlags flags);
     double playScroll(double at, const ScrollStroke& stroke);
     double playPinch(double at, const PinchStroke& pinch);
     double playKey(double at, const KeyStroke& stroke);

@@ -229,7 +229,11 @@ void InputPipeline::routePress(const platform::CGEvent& event,
                                std::optional<platform::ProcessId> target) {
     const CGMouseButton button = *buttonOf(event);
     // A new press of the button ends what the last one began.
-    grabs_.erase(GrabKey{target, button});
+    if (const auto last = grabs_.find(GrabKey{target, button}); last != grabs_.end()) {
+        const std::shared_ptr<PointerGrab> ended = last->second;
+        grabs_.erase(last);
+        ended->ended();
+    }
     if (!target && offerToTracking(event)) {
         // The menu takes what follows of the press too.
         grabs_[GrabKey{target, button}] = std::make_shared<PointerGrab>();

@@ -78,12 +78,14 @@ struct Press {
     platform::ProcessId pid = 0;
 };
 
-// What a receiver that took a press does with the drags and the release of that button.
+// What a receiver that took a press does with the drags and the release of that button, and when
+// a new press of the button ends the grab before its release.
 class PointerGrab {
 public:
     virtual ~PointerGrab() = default;
     virtual void dragged(const platform::CGEvent& /*event*/) {}
     virtual void released(const platform::CGEvent& /*event*/) {}
+    virtual void ended() {}
 };
 
 // Who a press goes to.

@@ -1,7 +1,11 @@
 #include "sim/application_node.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "platform/geometry.h"
+#include "sim/displays.h"
 #include "sim/enhanced_interface.h"
 #include "sim/window_node.h"
 #include "sim/window_server.h"
@@ -9,6 +13,50 @@
 #include "sim/world.h"
 
 namespace zoral::sim {
+
+namespace {
+
+// The size of a new window, and how far down and right of the main window the next one opens.
+constexpr platform::CGSize newWindowSize{800, 600};
+constexpr double cascadeStep = 20;
+
+// Where an application's new window opens, as the system places new windows: within the visible
+// frame (top-left coordinates) of the display that shows the main window's centre, else of the
+// main display; a step down and right of the main window, back to the visible frame's top (left)
+// edge where it would pass the bottom (right) one; the first at the visible frame's top-left
+// corner; never larger than the visible frame. Without displays, cascaded from the main window.
+platform::CGRect newWindowFrame(const Displays& displays, std::optional<platform::CGRect> main) {
+    const platform::CGPoint cascaded =
+        main ? platform::CGPoint{main->minX() + cascadeStep, main->minY() + cascadeStep}
+             : platform::CGPoint{};
+    const std::vector<Display> all = displays.displays();
+    if (all.empty())
+        return {cascaded, newWindowSize};
+    const double primaryHeight = all.front().frame.height();
+    std::optional<Display> shown;
+    if (main) {
+        const platform::CGPoint centre{main->midX(), main->midY()};
+        for (const Display& display : all) {
+            if (platform::flip(display.frame, primaryHeight).containsPoint(centre))
+                shown = display;
+        }
+    }
+    if (!shown)
+        shown = displays.mainDisplay();
+    const platform::CGRect visible = platform::flip(shown->visibleFrame(), primaryHeight);
+    const platform::CGSize size{std::min(newWindowSize.width, visible.width()),
+                                std::min(newWindowSize.height, visible.height())};
+    const auto along = [](double wanted, double near, double far, double length) {
+        return wanted < near || wanted + length > far ? near : wanted;
+    };
+    if (!main)
+        return {visible.origin, size};
+    return {{along(cascaded.x, visible.minX(), visible.maxX(), size.width),
+             along(cascaded.y, visible.minY(), visible.maxY(), size.height)},
+            size};
+}
+
+}  // namespace
 
 std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid) {
     const Process* process = world.process(pid);
@@ -40,12 +88,11 @@ std::shared_ptr<WindowNode> ApplicationNode::openWindow() {
     window->set(ax::attribute::title, std::string("Untitled"));
     window->set(ax::attribute::minimized, false);
     window->setSettable(ax::attribute::minimized);
-    window->resizeTo({800, 600});
-    // Cascaded from the current main window.
-    if (auto main = mainWindow()) {
-        const platform::CGRect frame = *main->frame();
-        window->moveTo({frame.origin.x + 20, frame.origin.y + 20});
-    }
+    const auto main = mainWindow();
+    const platform::CGRect frame =
+        newWindowFrame(around->displays, main ? main->frame() : std::nullopt);
+    window->resizeTo(frame.size);
+    window->moveTo(frame.origin);
     appendChild(window);
     owner->postNotification(*window, ax::notification::windowCreated);
     owner->postNotification(*this, ax::notification::mainWindowChanged);

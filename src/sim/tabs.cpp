@@ -369,8 +369,10 @@ void Tabs::detach(const std::shared_ptr<Bar>& bar, const std::shared_ptr<Node>& 
     window->set(ax::attribute::minimized, false);
     window->setSettable(ax::attribute::minimized);
     window->resizeTo(source->frame().value_or(CGRect()).size);
-    // The new window's tab comes to rest under the point where the tab was let go.
-    window->moveTo({release.x - maxTabWidth / 2, release.y - bar->top - barHeight / 2});
+    // The new window's tab comes to rest under the point where the tab was let go, as near as the
+    // window server lets a window come where its title bar stays within reach.
+    const CGPoint under{release.x - maxTabWidth / 2, release.y - bar->top - barHeight / 2};
+    window->moveTo(server_.reachableOrigin({under, window->size()}));
     application->appendChild(window);
     addTabs(window, bar->shape, {title}, bar->top);
     world_.postNotification(*window, ax::notification::windowCreated);

@@ -94,7 +94,9 @@ private:
             waitedOn_ = false;
             for (int i = 0; i < 100 && static_cast<std::int64_t>(costs_.size()) < gestures_; ++i)
                 runGesture(*world, *engine.engine(), hung, run);
-            world->process(hung)->hung = false;
+            // A gesture may have quit it.
+            if (sim::Process* process = world->process(hung))
+                process->hung = false;
             engine.detach();
             platform::Scheduler::current().runUntilIdle();
         }

@@ -277,6 +277,11 @@ void Displays::setChangeLatency(double seconds) {
     changeLatency_ = seconds;
 }
 
+double Displays::changeLatency() const {
+    const platform::MutexLock lock(mutex_);
+    return changeLatency_;
+}
+
 void Displays::changed() {
     const auto post = [] {
         platform::NotificationCenter::defaultCenter().post(

@@ -99,6 +99,7 @@ public:
     // the system delivers on the program's main queue; 0 (the default) posts it with the change.
     // The displays themselves change at once.
     void setChangeLatency(double seconds);
+    double changeLatency() const;
 
 private:
     // Replaces the displays, brings the windows of those that went onto the primary display and

@@ -40,6 +40,10 @@ Hands::Hands(World& world, InputPipeline& pipeline, InputDevices& devices,
              SystemStatusBar& statusBar)
     : world_(world), pipeline_(pipeline), devices_(devices), statusBar_(statusBar), queue_("HID") {}
 
+void Hands::setHeldModifiers(CGEventFlags flags) {
+    held_ = flags & modifierKeyFlags;
+}
+
 Hands& Hands::of(World& world) {
     return world.component<Hands>();
 }
@@ -49,7 +53,10 @@ CGEvent Hands::make(CGEventType type) const {
 }
 
 void Hands::enter(CGEvent event) {
-    pipeline_.enterFromHardware(std::move(event));
+    pipeline_.enter({.event = std::move(event),
+                     .source = InputSource::hardware,
+                     .tap = std::nullopt,
+                     .heldByHands = held_});
 }
 
 void Hands::later(double delay, std::function<void(Hands&)> step) {
@@ -124,6 +131,7 @@ void Hands::changeModifier(const ModifierKeyPair& key, bool down, bool rightHand
 }
 
 void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
+    held_ = flags & modifierKeyFlags;
     for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
         const bool held = devices_.heldModifierFlags().contains(key->flag);
         if (held && !flags.contains(key->flag))
@@ -137,6 +145,7 @@ void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
 }
 
 void Hands::releaseModifiers(CGEventFlags flags) {
+    held_ = held_ & ~flags;
     for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
         if (flags.contains(key->flag) && devices_.heldModifierFlags().contains(key->flag))
             changeModifier(*key, false, false);
@@ -239,7 +248,10 @@ void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, dou
     // that another hand holds, or lets go of meanwhile, is that hand's.
     const CGEventFlags held = devices_.heldModifierFlags();
     const CGEventFlags pressed = flags & ~held;
+    const CGEventFlags ownKeys = held_;
     holdModifiers(held | flags);
+    // What the device held may be the program's: the hands hold theirs and the drag's.
+    held_ = ownKeys | (flags & modifierKeyFlags);
     movePointer(grip);
     pressButton(CGMouseButton::left);
     for (int i = 1; i <= moves; ++i) {

@@ -114,6 +114,12 @@ public:
     // Whether a stroke, a drag or a play still has events to come.
     bool isBusy() const { return stepsToCome_ > 0; }
 
+    // The modifier keys the user's hands hold (device-independent flags), as the steps asked:
+    // the device's flags may carry the program's keys as well. A world starts with the hands
+    // holding what its devices hold.
+    platform::CGEventFlags heldModifiers() const { return held_; }
+    void setHeldModifiers(platform::CGEventFlags flags);
+
 private:
     void enter(platform::CGEvent event);
     platform::CGEvent make(platform::CGEventType type) const;
@@ -146,6 +152,7 @@ private:
     double gap(const std::optional<double>& given);
 
     World& world_;
+    platform::CGEventFlags held_;
     InputPipeline& pipeline_;
     InputDevices& devices_;
     SystemStatusBar& statusBar_;

@@ -48,6 +48,12 @@ inline constexpr std::array<ModifierKeyPair, 5> modifierKeyPairs{{
      platform::CGEventFlags(), platform::virtualKey::function, platform::CGEventFlags()},
 }};
 
+// The device-independent flags of the modifier keys.
+inline constexpr platform::CGEventFlags modifierKeyFlags =
+    platform::CGEventFlags::maskShift | platform::CGEventFlags::maskControl |
+    platform::CGEventFlags::maskAlternate | platform::CGEventFlags::maskCommand |
+    platform::CGEventFlags::maskSecondaryFn;
+
 class InputDevices {
 public:
     InputDevices(Journal& journal, const Displays& displays)

@@ -128,6 +128,12 @@ void InputPipeline::pass(InputEvent input) {
             event = std::move(*passed);
         }
     }
+    if (input.source == InputSource::hardware &&
+        (event.type == CGEventType::keyDown || event.type == CGEventType::keyUp)) {
+        if (typed_.size() == keptTypedKeys)
+            typed_.pop_front();
+        typed_.push_back({platform::uptimeSeconds(), event, input.heldByHands});
+    }
     route(event, std::nullopt);
 }
 

@@ -59,6 +59,17 @@ struct InputEvent {
     // Where a posted event entered the common stream; none for hardware events and for events
     // posted to a process (event.targetPid names it).
     std::optional<platform::CGEventTapLocation> tap;
+    // For the user's hands' events, the modifier keys the hands hold as they make it: the
+    // device's flags the event carries may hold the program's keys too.
+    platform::CGEventFlags heldByHands;
+};
+
+// A key the user typed, as it got past the event taps, with the modifier keys the user's hands
+// held as they typed it.
+struct TypedKey {
+    double time = 0;
+    platform::CGEvent event;
+    platform::CGEventFlags heldByHands;
 };
 
 // An event tap in the path: it passes the event (returning it), replaces it (returning another)
@@ -135,6 +146,13 @@ public:
     // for those on a menu bar or a status item.
     void routePressesOf(platform::ProcessId pid, Receiver receiver);
 
+    // The keys (down and up) of the user's hands that got past the taps, the latest
+    // `keptTypedKeys` of them, since they were last cleared: what the system and the
+    // applications got of what the user typed.
+    static constexpr std::size_t keptTypedKeys = 4096;
+    std::vector<TypedKey> typedKeys() const { return {typed_.begin(), typed_.end()}; }
+    void clearTypedKeys() { typed_.clear(); }
+
 private:
     struct GrabKey {
         std::optional<platform::ProcessId> target;
@@ -167,6 +185,7 @@ private:
     std::vector<TrackingHandler> trackingHandlers_;
     std::map<platform::ProcessId, Receiver> processReceivers_;
     std::map<GrabKey, std::shared_ptr<PointerGrab>> grabs_;
+    std::deque<TypedKey> typed_;
 };
 
 }  // namespace zoral::sim

@@ -392,6 +392,9 @@ TEST_F(SpacesTest, ARemovedDisplaysWindowsComeOntoThePrimaryDisplay) {
         {"larger than the display: its top-left corner",
          {1500, -100, 1800, 1000},
          {0, 0, 1800, 1000}},
+        {"hanging past its right edge, its middle beyond every display",
+         {3200, 300, 600, 400},
+         {840, 480, 600, 400}},
     };
     std::vector<std::shared_ptr<WindowNode>> windows;
     for (const Case& c : cases) {
@@ -430,7 +433,7 @@ TEST_F(SpacesTest, ARemovedDisplaysWindowsComeOntoThePrimaryDisplay) {
     // On screen: the windows brought over and the left display's own; the full-screen one waits
     // on its space.
     const auto list = platform::windowListCopyWindowInfo(platform::windowListOptionOnScreenOnly, 0);
-    EXPECT_EQ(list->size(), 4u);
+    EXPECT_EQ(list->size(), 5u);
 }
 
 // Every level of window comes over, not only the normal ones; a window that reaches onto a

@@ -297,13 +297,21 @@ HardwareStep step(const Json& json) {
     if (key == "drag") {
         fields(value, key, {"from", "by", "moves", "flags", "alongside"});
         const auto flagsOf = value.find("flags");
-        return PointerDrag{
+        const PointerDrag drag{
             .from = point(required(value, key, "from"), placeOf(key, "from"), farthestCoordinate),
             .by = point(required(value, key, "by"), placeOf(key, "by"), farthestCoordinate),
             .moves = count(value, key, "moves", PointerDrag{}.moves, 1, maxDragMoves),
             .flags =
                 flagsOf != value.end() ? flags(*flagsOf, placeOf(key, "flags")) : CGEventFlags(),
             .alongside = field(value, key, "alongside", false)};
+        // The pointer stays where worlds have coordinates, so that the world after it loads.
+        if (std::abs(drag.from.x + drag.by.x) > farthestCoordinate ||
+            std::abs(drag.from.y + drag.by.y) > farthestCoordinate) {
+            throw FieldError(placeOf(key, "by"), "the drag would end beyond " +
+                                                     bounds::boundText(farthestCoordinate) +
+                                                     " points of the origin");
+        }
+        return drag;
     }
     if (key == "pause")
         return Pause{seconds(value, key)};

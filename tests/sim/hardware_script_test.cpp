@@ -114,6 +114,8 @@ TEST(HardwareScript, BadStepsAreRefusedWithTheStepNamed) {
         {R"([{"drag": {"by": [1, 1]}}])", "step 1: drag: needs \"from\""},
         {R"([{"drag": {"from": [1, 1], "by": [1, 1], "moves": 0}}])",
          "step 1: drag.moves: must be from 1 to 1000"},
+        {R"([{"drag": {"from": [900000000, 0], "by": [200000000, 0]}}])",
+         "step 1: drag.by: the drag would end beyond"},
         {R"([{"doubleTap": {}, "pause": 1}])", "step 1: a step is an object of one key"},
     };
     for (const auto& [text, error] : cases) {

@@ -330,7 +330,10 @@ ax::Error WindowNode::write(std::string_view attribute, const ax::Value& value) 
         const auto* size = value.getIf<platform::CGSize>();
         if (size == nullptr || !isValidSize(*size))
             return ax::illegalArgument;
-        resizeTo(*size);
+        // An application keeps a window it is asked to make smaller than its title bar at least
+        // that tall, and wide enough for the title bar to be taken.
+        resizeTo({std::max(size->width, WindowServer::titleBarReach),
+                  std::max(size->height, WindowServer::titleBarHeight)});
         moveTo(reachable(*frame()));
         return ax::success;
     }

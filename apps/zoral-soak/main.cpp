@@ -408,11 +408,11 @@ private:
     // The world of the run now, and the applications the engine's gestures started on in the
     // gesture now.
     zoral::sim::World* world_ = nullptr;
-    std::set<zoral::platform::ProcessId> targets_;
+    std::set<zoral::desktop_calls::ProcessId> targets_;
     // The hung applications the program held, to be held until they answer; the processes and
     // windows the faults asked to quit or close in the world now.
     zoral::soak::HeldApplications held_;
-    std::set<zoral::platform::ProcessId> askedQuit_;
+    std::set<zoral::desktop_calls::ProcessId> askedQuit_;
     std::set<std::string> askedClosed_;
 };
 

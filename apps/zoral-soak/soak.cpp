@@ -36,11 +36,11 @@ namespace zoral::soak {
 
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
+using desktop_calls::ProcessId;
 using platform::CGPoint;
 using platform::CGRect;
 using platform::Json;
-using platform::ProcessId;
 
 // --- The worlds
 
@@ -792,13 +792,13 @@ namespace {
 bool engineClosedOrQuit(sim::World& world, ProcessId pid) {
     for (const sim::JournalEntry& entry : sim::Journal::of(world).entries()) {
         if (const auto* posted = std::get_if<sim::PostedEvent>(&entry)) {
-            const platform::CGEvent& event = posted->event;
-            if (event.type == platform::CGEventType::keyDown &&
+            const desktop_calls::CGEvent& event = posted->event;
+            if (event.type == desktop_calls::CGEventType::keyDown &&
                 event.flags.contains(CGEventFlags::maskCommand) &&
                 (event.keyCode == keyW || event.keyCode == keyQ)) {
                 return true;
             }
-            if (event.type == platform::CGEventType::otherMouseUp)
+            if (event.type == desktop_calls::CGEventType::otherMouseUp)
                 return true;
         } else if (const auto* request = std::get_if<sim::WorkspaceRequest>(&entry)) {
             if (request->kind == sim::WorkspaceRequest::Kind::terminate && request->pid == pid)
@@ -907,21 +907,21 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
     for (const sim::TypedKey& key : sim::InputPipeline::of(world).typedKeys()) {
         // The press is what acts (Command-W closes a window); its release acts on nothing.
         const CGEventFlags extra = key.event.flags & typedModifiers & ~key.heldByHands;
-        if (key.event.type != platform::CGEventType::keyDown || extra.isEmpty())
+        if (key.event.type != desktop_calls::CGEventType::keyDown || extra.isEmpty())
             continue;
-        found.push_back({"typed key carries the program's modifier",
-                         "key " + std::to_string(key.event.keyCode) +
-                             (key.event.type == platform::CGEventType::keyDown ? " down" : " up") +
-                             " with flags " + std::to_string(key.event.flags.rawValue()) +
-                             " while the hands held " +
-                             std::to_string(key.heldByHands.rawValue())});
+        found.push_back(
+            {"typed key carries the program's modifier",
+             "key " + std::to_string(key.event.keyCode) +
+                 (key.event.type == desktop_calls::CGEventType::keyDown ? " down" : " up") +
+                 " with flags " + std::to_string(key.event.flags.rawValue()) +
+                 " while the hands held " + std::to_string(key.heldByHands.rawValue())});
         break;
     }
 
     // What the program posts is meant for the system: its own tap taking such an event as the
     // user's input (swallowing it, or changing it) starts what nobody asked for and keeps the
     // system from doing what was asked.
-    std::vector<platform::CGEvent> posted;
+    std::vector<desktop_calls::CGEvent> posted;
     for (const sim::JournalEntry& entry : sim::Journal::of(world).entries()) {
         if (const auto* event = std::get_if<sim::PostedEvent>(&entry); event && event->tap)
             posted.push_back(event->event);

@@ -65,7 +65,7 @@ inline const std::vector<std::string> faultKinds{
 
 // When, in seconds from the gesture's start, something happens to a process.
 struct ProcessMoment {
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
     double at = 0;
 };
 
@@ -76,7 +76,7 @@ struct Gesture {
     std::vector<platform::Json> steps;
     std::vector<std::string> faults;
     // Processes quit and windows closed by the faults.
-    std::set<platform::ProcessId> quitProcesses;
+    std::set<desktop_calls::ProcessId> quitProcesses;
     std::set<std::string> closedWindows;
     // When hung applications answer again; and when to look whether the program holds a hung
     // application as not answering (just before the permission it needs goes).
@@ -111,7 +111,7 @@ inline const std::vector<std::string> invariantNames{"window lost",
 
 // The application windows that live now, by their names in the world.
 struct LivingWindow {
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
     std::string name;
 };
 std::map<std::string, LivingWindow> livingWindows(sim::World& world);
@@ -122,7 +122,7 @@ std::vector<std::string> windowLines(sim::World& world);
 // origin ("Origin: <bundle identifier> <type>"): the application of that bundle, or, for a
 // minimised window's Dock tile (whose origin names none), the application of the window behind
 // the tile under the pointer. None for another line, or an origin of no application.
-std::optional<platform::ProcessId> originTarget(sim::World& world, std::string_view line);
+std::optional<desktop_calls::ProcessId> originTarget(sim::World& world, std::string_view line);
 
 // Whether the engine is between gestures.
 bool engineIsIdle(const engine::Engine& engine);
@@ -135,7 +135,8 @@ bool showsGesture(sim::World& world);
 // world tells what the engine asked of the system during the gesture.
 std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
                              const std::map<std::string, LivingWindow>& before,
-                             const Gesture& gesture, const std::set<platform::ProcessId>& targets);
+                             const Gesture& gesture,
+                             const std::set<desktop_calls::ProcessId>& targets);
 
 // The applications the program held as not answering while they hung, and whether it still holds
 // them: an application that stays hung is held until it answers, whatever else happens (the
@@ -144,16 +145,16 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
 class HeldApplications {
 public:
     // Whether the program holds the application, hung now, as not answering: remembered if so.
-    void probe(sim::World& world, platform::ProcessId pid);
+    void probe(sim::World& world, desktop_calls::ProcessId pid);
     // The application answers again at that time (virtual seconds).
-    void unhangsAt(platform::ProcessId pid, double time);
+    void unhangsAt(desktop_calls::ProcessId pid, double time);
     // Those let go of while they still hang, each said once.
     std::vector<Violation> check(sim::World& world);
     void clear();
 
 private:
-    std::map<platform::ProcessId, double> heldSince_;
-    std::multimap<platform::ProcessId, double> unhangs_;
+    std::map<desktop_calls::ProcessId, double> heldSince_;
+    std::multimap<desktop_calls::ProcessId, double> unhangs_;
 };
 
 // Bytes of the heap in use now, with the blocks the allocator maps on its own.

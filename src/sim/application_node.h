@@ -35,7 +35,7 @@ public:
     static constexpr std::string_view role = ax::role::application;
     using Surroundings = ApplicationSurroundings;
 
-    explicit ApplicationNode(platform::ProcessId pid) : Node(pid, std::string(role)) {}
+    explicit ApplicationNode(desktop_calls::ProcessId pid) : Node(pid, std::string(role)) {}
     // Its world hands it the parts it acts through as it makes it.
     void surround(ApplicationSurroundings& surroundings) { surroundings_ = &surroundings; }
 
@@ -62,6 +62,6 @@ private:
 };
 
 // The application element of a running process; none when the process has gone.
-std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid);
+std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, desktop_calls::ProcessId pid);
 
 }  // namespace zoral::sim

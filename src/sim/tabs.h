@@ -45,7 +45,7 @@ class LaidOutNode : public Node {
 public:
     using FrameSource = std::function<std::optional<platform::CGRect>()>;
 
-    LaidOutNode(platform::ProcessId pid, std::string_view role, FrameSource source)
+    LaidOutNode(desktop_calls::ProcessId pid, std::string_view role, FrameSource source)
         : Node(pid, role), source_(std::move(source)) {}
 
     std::optional<platform::CGRect> frame() const override;
@@ -124,7 +124,7 @@ public:
     // tab it began on closes it.
     void releaseDragged(const std::shared_ptr<Node>& tab, platform::CGPoint release);
     void releaseMiddle(const std::shared_ptr<Node>& pressed, platform::CGPoint release,
-                       platform::ProcessId pid);
+                       desktop_calls::ProcessId pid);
 
 private:
     std::shared_ptr<Bar> barOf(const WindowNode& window) const;

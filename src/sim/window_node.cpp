@@ -26,7 +26,7 @@ bool isValidSize(platform::CGSize size) {
 
 }  // namespace
 
-WindowNode::WindowNode(platform::ProcessId pid, std::int64_t windowNumber, WindowLimits limits)
+WindowNode::WindowNode(desktop_calls::ProcessId pid, std::int64_t windowNumber, WindowLimits limits)
     : Node(pid, role), windowNumber_(windowNumber), limits_(limits) {
     Node::set(ax::attribute::position, platform::CGPoint{});
     Node::set(ax::attribute::size, clamped(platform::CGSize{}));
@@ -366,7 +366,7 @@ ax::Error WindowNode::write(std::string_view attribute, const ax::Value& value) 
 }
 
 std::vector<std::shared_ptr<WindowNode>> listedWindows(const WindowServer& server,
-                                                       platform::ProcessId pid) {
+                                                       desktop_calls::ProcessId pid) {
     std::vector<std::shared_ptr<WindowNode>> result;
     for (const auto& node : server.windowsOf(pid)) {
         auto window = std::dynamic_pointer_cast<WindowNode>(node);
@@ -377,7 +377,7 @@ std::vector<std::shared_ptr<WindowNode>> listedWindows(const WindowServer& serve
     return result;
 }
 
-std::shared_ptr<WindowNode> mainWindowOf(const WindowServer& server, platform::ProcessId pid) {
+std::shared_ptr<WindowNode> mainWindowOf(const WindowServer& server, desktop_calls::ProcessId pid) {
     for (auto& window : listedWindows(server, pid)) {
         if (!window->isMinimized())
             return window;

@@ -55,7 +55,7 @@ public:
     static constexpr std::string_view role = ax::role::window;
     using Surroundings = WindowSurroundings;
 
-    WindowNode(platform::ProcessId pid, std::int64_t windowNumber, WindowLimits limits = {});
+    WindowNode(desktop_calls::ProcessId pid, std::int64_t windowNumber, WindowLimits limits = {});
     // Its world hands it the parts it acts through as it makes it.
     void surround(WindowSurroundings& surroundings) { surroundings_ = &surroundings; }
 
@@ -141,8 +141,8 @@ private:
 // The windows of the process that its application lists, front-most first: not those on their way
 // out of full screen, nor those on a space no display shows.
 std::vector<std::shared_ptr<WindowNode>> listedWindows(const WindowServer& server,
-                                                       platform::ProcessId pid);
+                                                       desktop_calls::ProcessId pid);
 // The front-most of them that is not minimised.
-std::shared_ptr<WindowNode> mainWindowOf(const WindowServer& server, platform::ProcessId pid);
+std::shared_ptr<WindowNode> mainWindowOf(const WindowServer& server, desktop_calls::ProcessId pid);
 
 }  // namespace zoral::sim

@@ -8,6 +8,7 @@
 #include "desktop_calls/alerts.h"
 #include "engine/model/modifier.h"
 #include "platform/enum_table.h"
+#include "platform/user_defaults.h"
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
 #include "settings/user_defaults_key_observation.h"
@@ -404,24 +405,39 @@ void AdvancedTabController::restoreModKeysClicked(ui::Button&) {
 }
 
 void AdvancedTabController::restoreAllClicked(ui::Button&) {
-    platform::Alert alert;
+    desktop_calls::Alert alert;
     alert.messageText = "Are you sure?";
     alert.informativeText = "Remove all Zoral settings and restart the app.";
     alert.addButtonWithTitle("Confirm");
     alert.addButtonWithTitle("Cancel");
-    alert.alertStyle = platform::AlertStyle::critical;
+    alert.alertStyle = desktop_calls::AlertStyle::critical;
     const ui::TitledWindow* window = view() ? view()->window() : nullptr;
     if (window == nullptr)
         return;
-    alert.beginSheetModalForWindow(
-        window->windowNumber(), [weak = program_](platform::ModalResponse response) {
-            if (response != platform::alertFirstButtonReturn)
-                return;
-            // The stored shortcut lives among them, and goes too.
-            settings::Defaults::removeAllKeys(*settings::Defaults::standardSuite());
-            if (const auto program = weak.lock())
-                program->relaunch(0.5);
-        });
+    const desktop_calls::WindowNumber number = window->windowNumber();
+    alert.beginSheetModalForWindow(number, [weak = program_,
+                                            number](desktop_calls::ModalResponse response) {
+        if (response != desktop_calls::alertFirstButtonReturn)
+            return;
+        // The stored shortcut lives among them, and goes too.
+        const auto suite = settings::Defaults::standardSuite();
+        settings::Defaults::removeAllKeys(*suite);
+        // The new program reads the settings from their file: one that still holds them would
+        // start on the old settings, as though nothing had been removed.
+        if (!suite->synchronize()) {
+            desktop_calls::Alert failed;
+            failed.messageText = "Could not remove the settings.";
+            failed.informativeText =
+                "Zoral could not save its settings file, so the old settings would come back at "
+                "the next start. The app was not restarted.";
+            failed.addButtonWithTitle("OK");
+            failed.alertStyle = desktop_calls::AlertStyle::warning;
+            failed.beginSheetModalForWindow(number, [](desktop_calls::ModalResponse) {});
+            return;
+        }
+        if (const auto program = weak.lock())
+            program->relaunch(0.5);
+    });
 }
 
 void AdvancedTabController::tutorialClicked(ui::Button&) {

@@ -96,9 +96,9 @@ std::string timeoutText(std::int64_t milliseconds) {
     return text.data();
 }
 
-GeneralTabController::GeneralTabController(TooltipControllerSource tooltips,
+GeneralTabController::GeneralTabController(engine::TooltipController& tooltips,
                                            std::weak_ptr<app::ProgramControls> program)
-    : tooltips_(std::move(tooltips)), program_(std::move(program)) {}
+    : tooltips_(tooltips), program_(std::move(program)) {}
 
 GeneralTabController::~GeneralTabController() {
     if (observer_)
@@ -266,8 +266,7 @@ void GeneralTabController::tooltipEnableChanged(ui::Button& sender) {
 void GeneralTabController::tooltipSizeSlide(ui::Slider& sender) {
     writeValue(Keys::tooltipSize(), sender.integerValue());
     // The tooltip windows take the new size at once.
-    if (const auto controller = tooltips_())
-        controller->rebuildTooltips();
+    tooltips_.rebuildTooltips();
 }
 
 void GeneralTabController::accessibilityPromptClick(ui::Button&) {

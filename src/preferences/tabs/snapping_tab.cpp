@@ -17,7 +17,7 @@ using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
 
 // The first system with Stage Manager.
-constexpr platform::OperatingSystemVersion stageManagerSystem{13, 0, 0};
+constexpr desktop_calls::OperatingSystemVersion stageManagerSystem{13, 0, 0};
 
 // The snapping area follows the offset: the screens are rebuilt with it, then every snapped
 // window goes onto its span of the rebuilt grid.
@@ -184,7 +184,7 @@ std::vector<std::shared_ptr<ui::View>> SnappingTabController::sections() const {
 
 void SnappingTabController::viewDidLoad() {
     PreferencesTabController::viewDidLoad();
-    if (!platform::isOperatingSystemAtLeast(stageManagerSystem))
+    if (!desktop_calls::isOperatingSystemAtLeast(stageManagerSystem))
         stageManagerCheckboxView_->setHidden(true);
     updateOffsetControls();
     activateWindowCheckbox_->setState(layout::stateOf(readValue(Keys::snappingActivateWindow())));

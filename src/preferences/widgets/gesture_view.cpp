@@ -329,11 +329,11 @@ double stepProgress(double phase, double begin, double duration, const ui::Timin
 
 constexpr ui::TimingFunction easeIn{0.42, 0.0, 1.0, 1.0};
 
-platform::RGBColor accentColour() {
-    return platform::controlAccentColor().value_or(platform::systemBlueColor());
+desktop_calls::RGBColor accentColour() {
+    return desktop_calls::controlAccentColor().value_or(desktop_calls::systemBlueColor());
 }
 
-platform::RGBColor withAlpha(platform::RGBColor colour, double alpha) {
+desktop_calls::RGBColor withAlpha(desktop_calls::RGBColor colour, double alpha) {
     colour.alpha = alpha;
     return colour;
 }
@@ -391,7 +391,7 @@ double MultiMotionView::containerOpacity(double phase) {
 }
 
 void MultiMotionView::refresh() {
-    const platform::RGBColor accent = accentColour();
+    const desktop_calls::RGBColor accent = accentColour();
     const auto dot = [&](platform::CGPoint origin) {
         ui::ShapeLayer layer;
         layer.name = "Layer";

@@ -18,7 +18,7 @@ using Keys = settings::Defaults::Keys;
 namespace {
 
 bool hasSymbols() {
-    return platform::isOperatingSystemAtLeast({11, 0, 0});
+    return desktop_calls::isOperatingSystemAtLeast({11, 0, 0});
 }
 
 }  // namespace
@@ -146,8 +146,7 @@ void SplitViewController::selectTab(std::int64_t index) {
 SwiftPreferencesController::SwiftPreferencesController(PreferencesEnvironment environment)
     : PreferencesWindowController(std::move(environment)),
       toolbar_(std::make_shared<ui::Toolbar>("Preferences")),
-      split_(
-          std::make_shared<SplitViewController>(makePreferencesTabs(this->environment().program))) {
+      split_(std::make_shared<SplitViewController>(makePreferencesTabs(this->environment()))) {
     auto window = ui::TitledWindow::withContentViewController(split_);
     setWindow(window);
     window->setDelegate(this);
@@ -156,13 +155,14 @@ SwiftPreferencesController::SwiftPreferencesController(PreferencesEnvironment en
     window->setMovableByWindowBackground(true);
     window->setContentMinSize({300, 150});
     window->setContentSize({780, 474});
-    window->center();
     setTitle("Zoral", std::nullopt, "\u2014");
 
     toolbar_->setDelegate(this);
     toolbar_->setAllowsUserCustomization(false);
     toolbar_->setDisplayMode(ui::ToolbarDisplayMode::iconOnly);
     window->setToolbar(toolbar_);
+    // Centred once the toolbar has made the title bar taller.
+    window->center();
 
     split_->selectTab(
         static_cast<std::int64_t>(settings::Defaults::readValue(Keys::prefsLastTab())));

@@ -121,6 +121,81 @@ void drawEdge(const QStyleOption& option, QPainter& painter) {
     painter.restore();
 }
 
+// The colour a part of the way from one colour to another.
+QColor mixed(const QColor& from, const QColor& to, double part) {
+    return QColor::fromRgbF(
+        static_cast<float>(from.redF() + (to.redF() - from.redF()) * part),
+        static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * part),
+        static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * part));
+}
+
+// A scroll bar's thumb: half way from the groove to the text, or farther where that stands less
+// than 3:1 on the groove, so that a person sees where the page stands and what to drag.
+QColor thumbColour(const QColor& groove, const QPalette& palette, bool pressed) {
+    const QColor text = palette.color(QPalette::WindowText);
+    double part = pressed ? 0.7 : 0.55;
+    QColor thumb = mixed(groove, text, part);
+    while (contrastRatio(fromQColor(thumb), fromQColor(groove)) < 3 && part < 1) {
+        part = std::min(1.0, part + 0.05);
+        thumb = mixed(groove, text, part);
+    }
+    return thumb;
+}
+
+// A scroll bar: a groove a shade off the window's colour, a rounded thumb that stands out on it,
+// and the two arrows in the thumb's colour.
+void drawScrollBar(const QStyle& style, const QStyleOptionSlider& option, QPainter& painter,
+                   const QWidget* widget) {
+    const QColor window = option.palette.color(QPalette::Window);
+    const QColor groove = mixed(window, option.palette.color(QPalette::WindowText), 0.04);
+    const bool horizontal = option.orientation == Qt::Horizontal;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(option.rect, groove);
+    // The line between the page and the groove.
+    painter.setPen(QPen(mixed(window, option.palette.color(QPalette::WindowText), 0.12), 1));
+    const QRectF whole = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (horizontal)
+        painter.drawLine(whole.topLeft(), whole.topRight());
+    else
+        painter.drawLine(whole.topLeft(), whole.bottomLeft());
+    const bool pressed = (option.activeSubControls & QStyle::SC_ScrollBarSlider) != 0 &&
+                         (option.state & QStyle::State_Sunken) != 0;
+    const QColor thumb = thumbColour(groove, option.palette, pressed);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(thumb);
+    const QRectF handle = QRectF(
+        style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, widget));
+    if (!handle.isEmpty() && option.maximum > option.minimum) {
+        const QRectF body =
+            horizontal ? handle.adjusted(1, 3, -1, -3) : handle.adjusted(3, 1, -3, -1);
+        const double radius = std::min(body.width(), body.height()) / 2;
+        painter.drawRoundedRect(body, radius, radius);
+    }
+    // Each arrow a small triangle pointing its way.
+    for (const auto control : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRectF button =
+            QRectF(style.subControlRect(QStyle::CC_ScrollBar, &option, control, widget));
+        if (button.isEmpty())
+            continue;
+        const QPointF c = button.center();
+        const double half = std::min(button.width(), button.height()) * 0.2;
+        const double sign = control == QStyle::SC_ScrollBarAddLine ? 1 : -1;
+        QPolygonF arrow;
+        if (horizontal) {
+            arrow << QPointF(c.x() + sign * half, c.y())
+                  << QPointF(c.x() - sign * half, c.y() - half * 1.2)
+                  << QPointF(c.x() - sign * half, c.y() + half * 1.2);
+        } else {
+            arrow << QPointF(c.x(), c.y() + sign * half)
+                  << QPointF(c.x() - half * 1.2, c.y() - sign * half)
+                  << QPointF(c.x() + half * 1.2, c.y() - sign * half);
+        }
+        painter.drawPolygon(arrow);
+    }
+    painter.restore();
+}
+
 // A widget the person reaches with the Tab key, in a window of its own (not an open pop-up's list).
 bool wearsRing(const QWidget* widget) {
     return widget != nullptr && !widget->isWindow() &&
@@ -159,6 +234,8 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control == CC_ScrollBar && slider != nullptr)
+            return drawScrollBar(*this, *slider, *painter, widget);
         if (control == CC_Slider && slider != nullptr &&
             (slider->subControls & SC_SliderTickmarks) != 0) {
             QStyleOptionSlider rest = *slider;

@@ -233,6 +233,7 @@ private:
         // The next world's processes are others, whatever their numbers.
         desktop::UnresponsiveApplications::shared().forgetAll();
         held_.clear();
+        targets_.clear();
         askedQuit_.clear();
         askedClosed_.clear();
         // The next world starts from the settings' defaults, as a world runner's run does.
@@ -247,7 +248,6 @@ private:
         sim::Journal::of(world).clear();
         sim::EventTaps::of(world).clearRecords();
         sim::InputPipeline::of(world).clearTypedKeys();
-        targets_.clear();
         soak::Gesture gesture = soak::makeGesture(random_, world, options_.faultRate);
         // A quit or a close asked for waits for the main queue: it may come in a later gesture
         // of the world, and its windows' loss is asked for then too.
@@ -286,11 +286,24 @@ private:
             }
             run(Json{{"advance", 0.5}});
         }
+        // What the user did while the window server had the program's tap off, the program learns
+        // only when it hears the tap was turned off: its main thread, busy with a slow
+        // application, may hear it a while after the gesture.
+        for (int unheard = 0; unheard < 16 && soak::tapIsOff(world); ++unheard)
+            run(Json{{"advance", 0.5}});
         // The tooltips fade out after the gesture; an action still under way (waiting, at most
         // once, on an application that stopped answering) keeps its tooltip a while longer.
         run(Json{{"advance", 1}});
         for (int lingering = 0; lingering < 16 && soak::showsGesture(world); ++lingering)
             run(Json{{"advance", 0.5}});
+        // The engine's close or quit may land in a later gesture (its close waits for the main
+        // queue, a slow application takes its time): like a fault's, it counts for the rest of
+        // the world.
+        for (const auto pid : targets_) {
+            if (soak::engineClosedOrQuit(world, pid))
+                askedQuit_.insert(pid);
+        }
+        gesture.quitProcesses = askedQuit_;
         const auto checked = soak::check(world, engine, before, gesture, targets_);
         found.insert(found.end(), checked.begin(), checked.end());
         const auto letGo = held_.check(world);
@@ -405,12 +418,11 @@ private:
     std::int64_t hotkeyWorlds_ = 0;
     // The kinds of violation whose replay was written.
     std::set<std::string> replayed_;
-    // The world of the run now, and the applications the engine's gestures started on in the
-    // gesture now.
+    // The world of the run now, and the applications the engine's gestures started on in it.
     zoral::sim::World* world_ = nullptr;
     std::set<zoral::desktop_calls::ProcessId> targets_;
     // The hung applications the program held, to be held until they answer; the processes and
-    // windows the faults asked to quit or close in the world now.
+    // windows the faults (and the engine) asked to quit or close in the world now.
     zoral::soak::HeldApplications held_;
     std::set<zoral::desktop_calls::ProcessId> askedQuit_;
     std::set<std::string> askedClosed_;

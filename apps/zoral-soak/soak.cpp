@@ -785,10 +785,6 @@ bool engineIsIdle(const engine::Engine& engine) {
     return !core->touchEngine() && !core->keyEngine();
 }
 
-namespace {
-
-// Whether the engine asked, during the gesture, for what closes windows or ends an application:
-// Command-W or Command-Q, a middle click (a tab's close), or a termination.
 bool engineClosedOrQuit(sim::World& world, ProcessId pid) {
     for (const sim::JournalEntry& entry : sim::Journal::of(world).entries()) {
         if (const auto* posted = std::get_if<sim::PostedEvent>(&entry)) {
@@ -807,6 +803,8 @@ bool engineClosedOrQuit(sim::World& world, ProcessId pid) {
     }
     return false;
 }
+
+namespace {
 
 double overlap(const CGRect& a, const CGRect& b) {
     const double width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
@@ -835,6 +833,13 @@ std::vector<std::string> windowLines(sim::World& world) {
 bool showsGesture(sim::World& world) {
     return sim::Cursor::of(world).hideCount() > 0 ||
            !sim::ProgramWindows::of(world).visible().empty();
+}
+
+bool tapIsOff(sim::World& world) {
+    const auto& taps = sim::EventTaps::of(world);
+    const auto live = taps.liveTaps();
+    return std::any_of(live.begin(), live.end(),
+                       [&](const auto& tap) { return !taps.isEnabled(tap); });
 }
 
 std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
@@ -898,7 +903,8 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
                              std::to_string(taps.outcomeCount(sim::TapOutcome::timedOut)) +
                              " times and missed " +
                              std::to_string(taps.outcomeCount(sim::TapOutcome::missed)) +
-                             " events in the gesture)"});
+                             " events in the gesture" +
+                             (tapIsOff(world) ? ", and the tap is still off)" : ")")});
     }
 
     // A key the user types never carries a modifier that only the program holds.

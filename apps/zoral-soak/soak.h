@@ -124,11 +124,19 @@ std::vector<std::string> windowLines(sim::World& world);
 // the tile under the pointer. None for another line, or an origin of no application.
 std::optional<desktop_calls::ProcessId> originTarget(sim::World& world, std::string_view line);
 
+// Whether the engine asked, during the gesture, for what closes windows or ends an application:
+// Command-W or Command-Q, a middle click (a tab's close), or a termination of that one.
+bool engineClosedOrQuit(sim::World& world, desktop_calls::ProcessId pid);
+
 // Whether the engine is between gestures.
 bool engineIsIdle(const engine::Engine& engine);
 
 // Whether the program still shows a gesture: a tooltip up or the cursor hidden.
 bool showsGesture(sim::World& world);
+
+// Whether the window server turned off one of the program's event taps and the program has not
+// yet heard of it and turned it back on (its main thread still busy, say).
+bool tapIsOff(sim::World& world);
 
 // The checks after a gesture, with the windows that lived before it and the applications the
 // engine's gestures started on (whose windows the engine may close or quit); the journal of the

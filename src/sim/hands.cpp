@@ -131,10 +131,13 @@ void Hands::changeModifier(const ModifierKeyPair& key, bool down, bool rightHand
 }
 
 void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
+    // The hands let go only of the keys they hold: one the program holds down (the app switcher's
+    // Command) is no hand's to lift.
+    const CGEventFlags ownKeys = held_;
     held_ = flags & modifierKeyFlags;
     for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
         const bool held = devices_.heldModifierFlags().contains(key->flag);
-        if (held && !flags.contains(key->flag))
+        if (held && ownKeys.contains(key->flag) && !flags.contains(key->flag))
             changeModifier(*key, false, rightHand);
     }
     for (const ModifierKeyPair& key : modifierKeyPairs) {

@@ -52,8 +52,9 @@ public:
     void pressButton(desktop_calls::CGMouseButton button = desktop_calls::CGMouseButton::left);
     void releaseButton(desktop_calls::CGMouseButton button = desktop_calls::CGMouseButton::left);
     // Presses and releases modifier keys (shift, control, option, command, fn; the left one of
-    // each pair, or the right one) until exactly the flags' keys are held: one flags-changed event
-    // per key, with its key code and device bit; a key comes up on the hand that holds it.
+    // each pair, or the right one) until the hands hold exactly the flags' keys: one flags-changed
+    // event per key, with its key code and device bit; a key comes up on the hand that holds it,
+    // and one that the program holds down stays down.
     void holdModifiers(desktop_calls::CGEventFlags flags, bool rightHand = false);
     // A key down and up, with the modifiers held.
     void pressKey(desktop_calls::CGKeyCode code);

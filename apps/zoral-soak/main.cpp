@@ -288,8 +288,9 @@ private:
         }
         // What the user did while the window server had the program's tap off, the program learns
         // only when it hears the tap was turned off: its main thread, busy with a slow
-        // application, may hear it a while after the gesture.
-        for (int unheard = 0; unheard < 16 && soak::tapIsOff(world); ++unheard)
+        // application (a gesture's every question to it waits its answer), may hear it many
+        // seconds after the gesture.
+        for (int unheard = 0; unheard < 60 && soak::tapIsOff(world); ++unheard)
             run(Json{{"advance", 0.5}});
         // The tooltips fade out after the gesture; an action still under way (waiting, at most
         // once, on an application that stopped answering) keeps its tooltip a while longer.

@@ -1,7 +1,10 @@
 #include "preferences/tabs/advanced_tab.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/app_delegate.h"
 #include "desktop/shell_command.h"
@@ -182,10 +185,13 @@ void AdvancedTabController::loadNib() {
     timeoutSlider_ = std::make_shared<ui::Slider>(0, timeoutMaximum, 0);
     timeoutSlider_->setNumberOfTickMarks(static_cast<std::int64_t>(timeoutMaximum) + 1);
     timeoutSlider_->setAllowsTickMarkValuesOnly(true);
-    timeoutSlider_->setWidth(180);
+    timeoutSlider_->setWidth(layout::sliderWidth);
     timeoutSlider_->setAction(bindAction(*this, &AdvancedTabController::timeoutSlide));
-    timeoutLabel_ = ui::TextField::label(screenChangeTimeoutText(4));
-    timeoutLabel_->setWidth(100);
+    std::vector<std::string> timeouts;
+    for (std::int64_t seconds = 0; seconds <= static_cast<std::int64_t>(timeoutMaximum); ++seconds)
+        timeouts.push_back(screenChangeTimeoutText(seconds));
+    timeoutLabel_ = layout::valueLabel(timeouts);
+    timeoutLabel_->setStringValue(screenChangeTimeoutText(4));
     // Receives the recorder when the view loads.
     shortcutView_ = std::make_shared<ui::View>();
     reactivateNowButton_ = ui::Button::pushButton("Reactivate Now");
@@ -194,14 +200,16 @@ void AdvancedTabController::loadNib() {
     advancedView_ = section({
         heading("Input"),
         hotkeysCheckbox_,
-        row({wideCaption("Arrow keys"), arrowsSelect_, ui::TextField::label("Center key"),
-             centerSelect_}),
+        row({wideCaption("Arrow keys"), arrowsSelect_}),
+        row({wideCaption("Center key"), centerSelect_}),
         stopEventsCheckbox_,
         magicMouseView_,
         row({wideCaption("Re-snap after"), timeoutSlider_, timeoutLabel_}),
         note("How long to wait after a display is added or removed before snapped windows go "
              "back to their places."),
-        row({wideCaption("Reactivate gestures"), shortcutView_, reactivateNowButton_}),
+        row({wideCaption("Reactivate gestures"), shortcutView_}),
+        // Under the shortcut, in the column of the controls.
+        row({wideCaption(""), reactivateNowButton_}),
         note("Sleeps and wakes the displays, which brings back trackpad gestures that stopped."),
     });
 

@@ -57,6 +57,8 @@ void SidebarViewController::loadView() {
     tableView_->setDelegate(this);
     tableView_->setHeaderHidden(true);
     tableView_->setRowHeight(36);
+    // The rows below the fold are reached with the scroller as with the wheel.
+    scrollView_->setHasVerticalScroller(true);
     tableView_->addColumn("col");
     setView(scrollView_);
     tableView_->reloadData();
@@ -153,7 +155,7 @@ SwiftPreferencesController::SwiftPreferencesController(PreferencesEnvironment en
     window->setStyleMask(window->styleMask() | ui::TitledWindow::fullSizeContentView);
     window->setCollectionBehavior(ui::TitledWindow::fullScreenPrimary);
     window->setMovableByWindowBackground(true);
-    window->setContentMinSize({300, 150});
+    window->setContentMinSize(leastContentSize);
     window->setContentSize({780, 474});
     setTitle("Zoral", std::nullopt, "\u2014");
 

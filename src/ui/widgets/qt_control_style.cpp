@@ -1,6 +1,7 @@
 #include "ui/widgets/qt_control_style.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFocusFrame>
 #include <QPainter>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <algorithm>
 #include <string_view>
 
@@ -203,6 +205,56 @@ bool wearsRing(const QWidget* widget) {
            widget->window()->windowType() != Qt::Popup;
 }
 
+// The toolkit's focus frame, with two mends.
+// - It stands in the nearest scroll view's viewport, and hides itself when the control it is given
+//   lies outside the viewport. Tab gives the next control the focus first and scrolls it into
+//   sight after, moving the frame along with the page but leaving it hidden: so it shows itself
+//   again once a move of the control or of the page around it brings the control in.
+// - It leaves out of the ring whatever of the control the control's containers cut off, a side of
+//   the ring with it: the ring goes round the part of the control that shows.
+class RingFrame final : public QFocusFrame {
+public:
+    explicit RingFrame(QWidget* parent) : QFocusFrame(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (widget() == nullptr)
+            return;
+        QStylePainter painter(this);
+        QStyleOption option;
+        initStyleOption(&option);
+        const int across = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this);
+        const int down = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, &option, this);
+        option.rect = shownPart().adjusted(-across, -down, across, down);
+        painter.drawControl(QStyle::CE_FocusFrame, option);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool filtered = QFocusFrame::eventFilter(watched, event);
+        const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (moved && isHidden() && widget() != nullptr && widget()->isVisible() &&
+            parentWidget() != nullptr && parentWidget()->rect().intersects(geometry())) {
+            raise();
+            show();
+        }
+        return filtered;
+    }
+
+private:
+    // The part of the control that the views between it and the frame leave in sight, in the
+    // frame's coordinates.
+    QRect shownPart() const {
+        const QWidget* inner = widget();
+        QRect part = inner->rect();
+        while (inner->parentWidget() != nullptr && inner->parentWidget() != parentWidget()) {
+            part.translate(inner->pos());
+            inner = inner->parentWidget();
+            part &= inner->rect();
+        }
+        return part.translated(inner->pos() - pos());
+    }
+};
+
 class ControlStyle final : public QProxyStyle {
 public:
     ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
@@ -281,7 +333,7 @@ private:
         }
         // The ring belongs to the window it stands in (and goes with it).
         if (!ring_)
-            ring_ = new QFocusFrame(now);
+            ring_ = new RingFrame(now);
         ring_->setWidget(now);
     }
 

@@ -77,7 +77,8 @@ TEST_F(PreferencesWindowTest, OpensInFrontOnTheTabShownLast) {
         EXPECT_EQ(sidebar().numberOfRows(), 7);
         EXPECT_EQ(toolbarItems(), std::vector<std::string>{"Quit"});
         EXPECT_EQ(window().contentSize(), (platform::CGSize{780, 474}));
-        EXPECT_EQ(window().contentMinSize(), (platform::CGSize{300, 150}));
+        // As narrow as the pages go without cutting a line (layout_test.cpp).
+        EXPECT_EQ(window().contentMinSize(), (platform::CGSize{610, 150}));
         EXPECT_EQ(window().delegate(), controller.get()) << "the controller is the delegate";
         controller.reset();
     }

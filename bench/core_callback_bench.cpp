@@ -44,7 +44,7 @@
 namespace {
 
 using namespace zoral;
-using platform::CGEvent;
+using desktop_calls::CGEvent;
 
 // The resolution, the executor and the tooltips stand aside: what is measured is the core, its
 // engines, the gesture and the origin's classification.
@@ -78,19 +78,20 @@ double clockSeconds() {
 // Touches and wheel scrolls only pass through the callback: the trackpad's touches are noted,
 // the wheel is a mouse's.
 std::string kindOf(const CGEvent& event, bool firstOfGesture) {
-    const auto type = platform::toolkitType(event);
+    const auto type = desktop_calls::toolkitType(event);
     std::string kind = desktop::description(type);
-    if (type == platform::NSEventType::gesture)
+    if (type == desktop_calls::NSEventType::gesture)
         return kind + " (touches, passes through)";
-    if (type == platform::NSEventType::scrollWheel) {
-        if (event.momentumPhase != platform::NSEventPhase::none)
+    if (type == desktop_calls::NSEventType::scrollWheel) {
+        if (event.momentumPhase != desktop_calls::NSEventPhase::none)
             return kind + " (momentum)";
-        if (event.phase == platform::NSEventPhase::none)
+        if (event.phase == desktop_calls::NSEventPhase::none)
             return kind + " (wheel, passes through)";
         return kind + (firstOfGesture ? " (first of a gesture)" : " (later)");
     }
-    if (type == platform::NSEventType::magnify || type == platform::NSEventType::smartMagnify ||
-        type == platform::NSEventType::keyDown)
+    if (type == desktop_calls::NSEventType::magnify ||
+        type == desktop_calls::NSEventType::smartMagnify ||
+        type == desktop_calls::NSEventType::keyDown)
         return kind + (firstOfGesture ? " (first of a gesture)" : " (later)");
     return kind;
 }
@@ -152,18 +153,19 @@ struct CallbackDesk {
 // as the tap saw them.
 std::vector<CGEvent> record(CallbackDesk& desk, std::size_t count) {
     std::vector<CGEvent> events;
-    const auto tap = platform::eventTapCreate(
-        platform::CGEventTapLocation::session, platform::CGEventTapPlacement::headInsertEventTap,
-        platform::CGEventTapOptions::listenOnly, engine::ZoralCore::eventMask,
-        [&](platform::CGEventType, const CGEvent& event) {
+    const auto tap = desktop_calls::eventTapCreate(
+        desktop_calls::CGEventTapLocation::session,
+        desktop_calls::CGEventTapPlacement::headInsertEventTap,
+        desktop_calls::CGEventTapOptions::listenOnly, engine::ZoralCore::eventMask,
+        [&](desktop_calls::CGEventType, const CGEvent& event) {
             events.push_back(event);
             return std::optional(event);
         });
-    const auto source = platform::machPortCreateRunLoopSource(tap, 0);
+    const auto source = desktop_calls::machPortCreateRunLoopSource(tap, 0);
     platform::RunLoop::main().addSource(source, platform::RunLoopMode::commonModes);
     auto& hardware = sim::Hands::of(*desk.world);
     sim::InputDevices::of(*desk.world).movePointer({600, 110});
-    namespace vk = platform::virtualKey;
+    namespace vk = desktop_calls::virtualKey;
     int round = 0;
     while (events.size() < count) {
         const double dx = (round % 2 == 0) ? -240 : 240;
@@ -178,7 +180,7 @@ std::vector<CGEvent> record(CallbackDesk& desk, std::size_t count) {
             sim::SmartMagnifyTap{},
             sim::Pause{0.3},
             sim::WheelScroll{.lines = 3},
-            sim::ModifierChange{platform::CGEventFlags::maskSecondaryFn},
+            sim::ModifierChange{desktop_calls::CGEventFlags::maskSecondaryFn},
             sim::KeyStroke{.keyCode = vk::leftArrow},
             sim::KeyStroke{.keyCode = vk::upArrow},
             sim::ModifierChange{},
@@ -187,7 +189,7 @@ std::vector<CGEvent> record(CallbackDesk& desk, std::size_t count) {
         desk.scheduler->runFor(hardware.play(steps) + 0.1);
         ++round;
     }
-    platform::machPortInvalidate(tap);
+    desktop_calls::machPortInvalidate(tap);
     events.resize(count);
     return events;
 }

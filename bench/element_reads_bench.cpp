@@ -58,7 +58,7 @@ void classifyRepeatedly(benchmark::State& state, OriginDesk& desk) {
     if (textFrame)
         sim::InputDevices::of(*desk.desktop.world)
             .movePointer({textFrame->midX(), textFrame->midY()});
-    const auto event = platform::eventCreate();
+    const auto event = desktop_calls::eventCreate();
     const auto hit = event ? desktop::SystemWide::shared()->elementAtPosition(event->location.x,
                                                                               event->location.y)
                            : nullptr;
@@ -84,7 +84,7 @@ void BM_OriginReads50WindowsFailingReads(benchmark::State& state) {
     auto& world = *desk.desktop.world;
     for (const auto& node : {desk.desktop.front.text, desk.desktop.front.group}) {
         for (const char* attribute : {"AXFrame", "AXSubrole", "AXWindow", "AXTitle", "AXURL"})
-            world.injectError(node->element(), attribute, platform::ax::failure);
+            world.injectError(node->element(), attribute, desktop_calls::ax::failure);
     }
     classifyRepeatedly(state, desk);
 }

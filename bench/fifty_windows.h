@@ -24,7 +24,7 @@ struct FiftyWindows {
         sim::Displays::of(*world).setDisplays(
             {sim::Display{.number = 1, .frame = {0, 0, 1440, 900}, .menuBarHeight = 25}});
         std::int64_t number = 100;
-        for (platform::ProcessId pid = 1; pid <= 10; ++pid) {
+        for (desktop_calls::ProcessId pid = 1; pid <= 10; ++pid) {
             sim::Process& process = world->addProcess(pid, "org.example.app", "App");
             for (int i = 0; i < 5; ++i) {
                 auto window = world->makeNode<sim::WindowNode>(pid, number++);

@@ -22,7 +22,7 @@ ui::VisualEffectView previewView() {
     view.material = ui::Material::hudWindow;
     view.cornerRadius = 10;
     view.sublayers = {ui::Layer{.frame = {8, 8, 704, 859},
-                                .backgroundColor = platform::RGBColor{0.2, 0.5, 1, 0.25},
+                                .backgroundColor = desktop_calls::RGBColor{0.2, 0.5, 1, 0.25},
                                 .cornerRadius = 6}};
     return view;
 }

@@ -15,12 +15,12 @@ using Desktop = bench::FiftyWindows;
 
 void BM_HitTest50Windows(benchmark::State& state) {
     Desktop desktop;
-    const platform::ax::Element systemWide = platform::ax::createSystemWide();
+    const desktop_calls::ax::Element systemWide = desktop_calls::ax::createSystemWide();
     // Near the back of the stack, where the search passes most windows.
     const float x = 30;
     const float y = 60;
     for (auto _ : state) {
-        auto hit = platform::ax::copyElementAtPosition(systemWide, x, y);
+        auto hit = desktop_calls::ax::copyElementAtPosition(systemWide, x, y);
         benchmark::DoNotOptimize(hit);
     }
 }
@@ -29,8 +29,10 @@ BENCHMARK(BM_HitTest50Windows);
 void BM_OnScreenList50Windows(benchmark::State& state) {
     Desktop desktop;
     for (auto _ : state) {
-        auto list = platform::windowListCopyWindowInfo(
-            platform::windowListOptionOnScreenOnly | platform::windowListExcludeDesktopElements, 0);
+        auto list = desktop_calls::windowListCopyWindowInfo(
+            desktop_calls::windowListOptionOnScreenOnly |
+                desktop_calls::windowListExcludeDesktopElements,
+            0);
         benchmark::DoNotOptimize(list);
     }
     state.SetItemsProcessed(state.iterations() * 50);

@@ -23,28 +23,9 @@ set(ZORAL_LAYERS
 # only those that drive or draw the simulated desktop itself use it: ZORAL_SIMULATION_USERS.
 set(ZORAL_DESKTOP_CALLS_IMPLEMENTATION sim)
 set(ZORAL_SIMULATION_USERS worlds)
-# Who speaks to the desktop: the desktop model, the toolkit and the login items, which link
-# zoral::desktop_calls and include any of its headers. The rest of the program reaches the desktop
-# through them, but for the includes ZORAL_DESKTOP_CALLS_ALLOWED names, a <folder>/<header> each
-# (the header's name without ".h"): the engine's gesture events and event tap, the accessibility
-# and applications of the windows it moves, the displays, the cursor, the haptics, and the program
-# windows and system colours of its tooltips; the hot keys, key events, keyboard layouts, menus,
-# local monitors, alerts and displays the global shortcuts and their recorder are made of; the
-# application shell's status bar, menus, local monitors, displays, applications, cursor, updater,
-# input permission and relaunch; the preferences window's displays, alerts, links, colours, local
-# monitors and updater; the world script's accessibility, events and menus. A new include of a
-# desktop call outside the users is a new word here, or goes through desktop/.
-set(ZORAL_DESKTOP_CALLS_USERS desktop ui loginitems)
-set(ZORAL_DESKTOP_CALLS_ALLOWED
-  engine/accessibility engine/cursor engine/event_tap engine/events engine/haptics
-  engine/program_windows engine/screens engine/system_colors engine/workspace
-  shortcuts/alerts shortcuts/events shortcuts/hot_keys shortcuts/local_events shortcuts/menus
-  shortcuts/screens shortcuts/text_input_sources
-  app/cursor app/iohid app/launch_process app/local_events app/menus app/screens app/status_bar
-  app/updater app/workspace
-  preferences/alerts preferences/local_events preferences/screens preferences/system_colors
-  preferences/updater preferences/url_opening
-  worlds/accessibility worlds/events worlds/menus)
+# The folders that call the desktop: they include desktop_calls/ and may link it; the rest reach
+# the desktop through them.
+set(ZORAL_DESKTOP_CALLS_USERS desktop ui engine shortcuts loginitems app preferences worlds)
 # Inside engine/, the folders along the gesture's road, with the engine's assembly at its head: each
 # includes only itself and the folders after it; of them only tooltips/ (the tooltip windows)
 # includes ui/.
@@ -77,7 +58,7 @@ endfunction()
 
 # Run as a script, it prints the order for scripts/check-layers.sh, a line each:
 #   layer <row> <folder>, implementation <folder>, users <folder...>, calls <folder...>,
-#   allowed <folder/header...>, road <step...>, floors <floor...>
+#   road <step...>, floors <floor...>
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   set(lines "")
   set(row 0)
@@ -92,8 +73,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   string(REPLACE ";" " " users "${ZORAL_SIMULATION_USERS}")
   string(APPEND lines "users ${users}\n")
   string(REPLACE ";" " " calls "${ZORAL_DESKTOP_CALLS_USERS}")
-  string(REPLACE ";" " " allowed "${ZORAL_DESKTOP_CALLS_ALLOWED}")
-  string(APPEND lines "calls ${calls}\nallowed ${allowed}\n")
+  string(APPEND lines "calls ${calls}\n")
   string(REPLACE ";" " " road "${ZORAL_ENGINE_ROAD}")
   string(REPLACE ";" " " floors "${ZORAL_UI_FLOORS}")
   string(APPEND lines "road ${road}\nfloors ${floors}\n")

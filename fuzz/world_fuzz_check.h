@@ -37,8 +37,8 @@ inline std::optional<platform::Json> decodeInput(const std::uint8_t* data, std::
 }
 
 // Reads every attribute of the element and of everything below it.
-inline void readAll(platform::ax::Element element, int depth = 0) {
-    namespace ax = platform::ax;
+inline void readAll(desktop_calls::ax::Element element, int depth = 0) {
+    namespace ax = desktop_calls::ax;
     const auto names = ax::copyAttributeNames(element);
     if (!names.ok() || depth > 64)
         return;
@@ -57,8 +57,8 @@ inline void readAll(platform::ax::Element element, int depth = 0) {
 }
 
 inline void checkWorld(sim::World& world) {
-    namespace ax = platform::ax;
-    for (const platform::ProcessId pid : world.processIds())
+    namespace ax = desktop_calls::ax;
+    for (const desktop_calls::ProcessId pid : world.processIds())
         readAll(ax::createApplication(pid));
     for (const sim::Display& display : sim::Displays::of(world).displays()) {
         const platform::CGRect& frame = display.frame;
@@ -70,7 +70,7 @@ inline void checkWorld(sim::World& world) {
             }
         }
     }
-    (void)platform::windowListCopyWindowInfo(platform::windowListOptionOnScreenOnly, 0);
+    (void)desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly, 0);
 
     // A dump loads back, into a world that dumps the same.
     const platform::Json dumped = sim::dumpWorld(world);

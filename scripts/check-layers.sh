@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a folder that its layer may not use. The order is
-# cmake/ZoralLayers.cmake's, the one the build holds the folders' links to: a folder includes
-# only itself and the folders of the rows before its own; sim/ includes platform/ and the desktop
-# calls it answers only, and only the simulation's users include it. The desktop calls
-# (desktop_calls/) are included by the folders that speak to the desktop, and elsewhere only where
-# ZORAL_DESKTOP_CALLS_ALLOWED names the folder and the header. Inside engine/ the folders follow
-# the gesture's road, each including only itself and the folders after it, and only tooltips/
-# includes ui/. Inside ui/ the floors (toolkit, qt, widgets, system) each include only themselves
-# and the floors before them; the toolkit's files include no Qt header; a header of ui/ that
-# includes one is an adapter of qt/ or a Qt-speaking helper named qt_*.h, and no folder but ui/
-# includes either.
+# cmake/ZoralLayers.cmake's, the one the build holds the folders' links to: a folder includes only
+# itself and the folders of the rows before its own; sim/ includes platform/ and the desktop calls
+# it answers only, and only the simulation's users include it. The desktop calls (desktop_calls/)
+# are included only by the folders that call the desktop. Inside engine/ the folders follow the
+# gesture's road, each including only itself and the folders after it, and only tooltips/ includes
+# ui/. Inside ui/ the floors (toolkit, qt, widgets, system) each include only themselves and the
+# floors before them; the toolkit's files include no Qt header; a header of ui/ that includes one is
+# an adapter of qt/ or a Qt-speaking helper named qt_*.h, and no folder but ui/ includes either.
 #
 # Usage: scripts/check-layers.sh [root]   (root defaults to the repository)
 set -euo pipefail
@@ -29,7 +27,6 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
         else if (words[1] == "implementation") { implementation = words[2] }
         else if (words[1] == "users") { for (j = 2; j <= m; j++) users[words[j]] = 1 }
         else if (words[1] == "calls") { for (j = 2; j <= m; j++) callers[words[j]] = 1 }
-        else if (words[1] == "allowed") { for (j = 2; j <= m; j++) allowedCall[words[j]] = 1 }
         else if (words[1] == "road") { for (j = 2; j <= m; j++) rank[words[j]] = j }
         else if (words[1] == "floors") { for (j = 2; j <= m; j++) floor[words[j]] = j }
       }
@@ -77,10 +74,7 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
         fault(sprintf("%s/ may not include %s/ (\"%s\"): it sits above it in the layer order", from, to, target)); next
       }
       if (to == "desktop_calls" && !(from in callers)) {
-        header = include[2]; sub(/\.h$/, "", header)
-        if (!((from "/" header) in allowedCall)) {
-          fault(sprintf("%s/ may not include the desktop call \"%s\": it reaches the desktop through desktop/, or ZORAL_DESKTOP_CALLS_ALLOWED names %s/%s", from, target, from, header)); next
-        }
+        fault(sprintf("%s/ may not include the desktop call \"%s\": it reaches the desktop through the folders ZORAL_DESKTOP_CALLS_USERS names", from, target)); next
       }
       if (to == "ui" && from != "ui" && (include[2] == "qt" || include[3] ~ /^qt_/)) {
         fault(sprintf("%s/ may not include \"%s\": only ui/ speaks Qt", from, target)); next

@@ -5,9 +5,9 @@
 # screen (screenshots) and at the settings file after the program quit.
 #
 # The checks are the files of scripts/desktop-check/ (lib.sh holds what they share); each defines
-# check_<its name> and starts the X server it needs. They run in the order of CHECKS below, in one
-# shell: a function a check defines (even inside another) is everyone's, so it must not take a name
-# that lib.sh or another check gives a function of its own.
+# check_<its name> and starts the X server it needs. They all run, in the order of their names, in
+# one shell: a function a check defines (even inside another) is everyone's, so it must not take a
+# name that lib.sh or another check gives a function of its own.
 #
 #   bash scripts/desktop-check.sh [BUILD_DIR [CHECK...]]    (default build/debug, with zoral and
 #                                                            desktop-check-pixels built; every check)
@@ -19,8 +19,12 @@ shift $(($# > 0 ? 1 : 0))
 program=$build/apps/zoral/zoral
 pixels=$build/tests/desktop_check/desktop-check-pixels
 shots=$build/desktop-check
-CHECKS=(tour preview instance alerts prefs_look prefs_keys prefs_layout)
-(($# == 0)) || CHECKS=("$@")
+CHECKS=("$@")
+if (($# == 0)); then
+  for file in "$root"/scripts/desktop-check/*.sh; do
+    [[ $file == */lib.sh ]] || CHECKS+=("$(basename "$file" .sh)")
+  done
+fi
 
 rm -rf "$shots"
 mkdir -p "$shots"

@@ -361,7 +361,7 @@ private:
     // The world of the run now, and the applications the engine's gestures started on in the
     // gesture now.
     zoral::sim::World* world_ = nullptr;
-    std::set<zoral::platform::ProcessId> targets_;
+    std::set<zoral::desktop_calls::ProcessId> targets_;
 };
 
 }  // namespace

@@ -30,11 +30,11 @@ namespace zoral::soak {
 
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
+using desktop_calls::ProcessId;
 using platform::CGPoint;
 using platform::CGRect;
 using platform::Json;
-using platform::ProcessId;
 
 // --- The worlds
 
@@ -557,13 +557,13 @@ namespace {
 bool engineClosedOrQuit(sim::World& world, ProcessId pid) {
     for (const sim::JournalEntry& entry : sim::Journal::of(world).entries()) {
         if (const auto* posted = std::get_if<sim::PostedEvent>(&entry)) {
-            const platform::CGEvent& event = posted->event;
-            if (event.type == platform::CGEventType::keyDown &&
+            const desktop_calls::CGEvent& event = posted->event;
+            if (event.type == desktop_calls::CGEventType::keyDown &&
                 event.flags.contains(CGEventFlags::maskCommand) &&
                 (event.keyCode == keyW || event.keyCode == keyQ)) {
                 return true;
             }
-            if (event.type == platform::CGEventType::otherMouseUp)
+            if (event.type == desktop_calls::CGEventType::otherMouseUp)
                 return true;
         } else if (const auto* request = std::get_if<sim::WorkspaceRequest>(&entry)) {
             if (request->kind == sim::WorkspaceRequest::Kind::terminate && request->pid == pid)
@@ -629,7 +629,7 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
     // What the program posts is meant for the system: its own tap taking such an event as the
     // user's input (swallowing it, or changing it) starts what nobody asked for and keeps the
     // system from doing what was asked.
-    std::vector<platform::CGEvent> posted;
+    std::vector<desktop_calls::CGEvent> posted;
     for (const sim::JournalEntry& entry : sim::Journal::of(world).entries()) {
         if (const auto* event = std::get_if<sim::PostedEvent>(&entry); event && event->tap)
             posted.push_back(event->event);

@@ -69,7 +69,7 @@ struct Gesture {
     std::vector<platform::Json> steps;
     std::vector<std::string> faults;
     // Processes quit and windows closed by the faults.
-    std::set<platform::ProcessId> quitProcesses;
+    std::set<desktop_calls::ProcessId> quitProcesses;
     std::set<std::string> closedWindows;
 };
 
@@ -92,7 +92,7 @@ inline const std::vector<std::string> invariantNames{
 
 // The application windows that live now, by their names in the world.
 struct LivingWindow {
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
     std::string name;
 };
 std::map<std::string, LivingWindow> livingWindows(sim::World& world);
@@ -101,7 +101,7 @@ std::map<std::string, LivingWindow> livingWindows(sim::World& world);
 // origin ("Origin: <bundle identifier> <type>"): the application of that bundle, or, for a
 // minimised window's Dock tile (whose origin names none), the application of the window behind
 // the tile under the pointer. None for another line, or an origin of no application.
-std::optional<platform::ProcessId> originTarget(sim::World& world, std::string_view line);
+std::optional<desktop_calls::ProcessId> originTarget(sim::World& world, std::string_view line);
 
 // Whether the engine is between gestures.
 bool engineIsIdle(const engine::Engine& engine);
@@ -114,7 +114,8 @@ bool showsGesture(sim::World& world);
 // world tells what the engine asked of the system during the gesture.
 std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
                              const std::map<std::string, LivingWindow>& before,
-                             const Gesture& gesture, const std::set<platform::ProcessId>& targets);
+                             const Gesture& gesture,
+                             const std::set<desktop_calls::ProcessId>& targets);
 
 // Bytes of the heap in use now, with the blocks the allocator maps on its own.
 std::size_t heapInUse();

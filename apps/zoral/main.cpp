@@ -55,8 +55,9 @@ program runs per home: a second start asks the running one to show its window, s
 Relative paths are read from the current directory.
 
 Exit status: 0 when the program ran and quit (or showed the running one), 1 when a file or folder
-cannot be used (with the place of the fault), 2 for wrong arguments; a program ended by a signal
-ends by that signal.
+cannot be used (with the place of the fault) or the X display named by DISPLAY cannot be reached
+(the windows are drawn offscreen when no display is named), 2 for wrong arguments; a program ended
+by a signal ends by that signal.
 )";
 
 // Fills the arguments, or returns the exit status to end with.

@@ -90,7 +90,7 @@ private:
             run(Json{{"engine", true}});
             run(Json{{"enable", enabledKinds}});
             // The front application at the start stops answering for good.
-            const platform::ProcessId hung = world->processIds().front();
+            const desktop_calls::ProcessId hung = world->processIds().front();
             waitedOn_ = false;
             for (int i = 0; i < 100 && static_cast<std::int64_t>(costs_.size()) < gestures_; ++i)
                 runGesture(*world, *engine.engine(), hung, run);
@@ -107,7 +107,7 @@ private:
     }
 
     template <class Run>
-    void runGesture(sim::World& world, const engine::Engine& engine, platform::ProcessId hung,
+    void runGesture(sim::World& world, const engine::Engine& engine, desktop_calls::ProcessId hung,
                     const Run& run) {
         if (sim::Process* process = world.process(hung))
             process->hung = hangs_;

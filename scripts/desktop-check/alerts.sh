@@ -22,9 +22,9 @@ alerts_pass() {
   read -r wx wy < <(window_origin)
   # The Accessibility sheet, its default button in the accent colour.
   sheet_up() { shot "$a-alerts-01-accessibility-sheet" &&
-    is_accent "$a-alerts-01-accessibility-sheet" $((wx + 300)) $((wy + 177)); }
+    is_accent "$a-alerts-01-accessibility-sheet" $((wx + 300)) $((wy + 157)); }
   poll 30 sheet_up || fail "$a: the Accessibility sheet shows no default button"
-  accent "$a-alerts-01-accessibility-sheet" "Request Access" $((wx + 300)) $((wy + 177))
+  accent "$a-alerts-01-accessibility-sheet" "Request Access" $((wx + 300)) $((wy + 157))
   # Return, once a click on the sheet's text has given the window the keys.
   xdotool mousemove $((wx + 300)) $((wy + 100)) click 1
   poll 10 focused || fail "$a: the window does not take the keys"

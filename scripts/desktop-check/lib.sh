@@ -42,7 +42,9 @@ display_start() {
   done
   display_stop
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp +extension Composite \
+  # -noreset: a server resets when its last client leaves and refuses a client that connects
+  # meanwhile, as a relaunched program does the moment the one before it has gone.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset +extension Composite \
     3>"$work/display" 2>>"$work/xvfb.log" &
   xvfb=$!
   poll 20 test -s "$work/display" || { fail "the X server does not start"; return 1; }
@@ -113,7 +115,12 @@ flag() { touch "$zoral_home/flags/$1"; }
 # wrote nothing on standard error.
 program_ended() {
   local what=$1 status=0
-  poll 30 eval '! kill -0 "$zoral" 2>/dev/null' || fail "$what: the program does not quit"
+  if ! poll 30 eval '! kill -0 "$zoral" 2>/dev/null'; then
+    # Ended here, so that the checks go on.
+    fail "$what: the program does not quit"
+    program_kill
+    return
+  fi
   wait "$zoral" || status=$?
   ((status == 0)) || fail "$what: the program ended with $status: $(cat "$zoral_home/err")"
   zoral=

@@ -5,8 +5,9 @@
 # which is closed), with the hotkeys on so that their pop-ups take part. Every tab is visited; the
 # wheel turns one notch over each slider and pop-up, and over one spot of the scrolling tabs that
 # have neither: the page scrolls (the pixel tool finds its content moved the wheel's way), and a
-# notch back brings the page back exactly as it was, the control unchanged. After the quit the
-# settings file holds what it held before the wheel turned (the tab shown last aside).
+# notch back brings the page back exactly as it was, the control unchanged: the page is compared
+# with the pointer away from the window and no hover tooltip up, before and after. After the quit
+# the settings file holds what it held before the wheel turned (the tab shown last aside).
 #
 # Measured on the screen, each at least 3:1 against its background: an unticked checkbox's box,
 # a slider's tick marks, and the ring that shows the keyboard's focus after a Tab.
@@ -34,21 +35,28 @@ prefs_look_shift() {
 }
 
 # prefs_look_notch NAME BUTTON: one notch of the wheel where the pointer is (button 5 down, 4 up);
-# waits for the page to change and sets moved to how far its content moved up (0 when nothing
-# changed). The screenshot it took becomes the current one (shot_now).
+# waits for the page's content to move the wheel's way (a hover tooltip that comes meanwhile moves
+# nothing) and sets moved to how far it moved up: what it last found when it does not. The
+# screenshot it took becomes the current one (shot_now).
 prefs_look_notch() {
   local name=$1 button=$2 before=$shot_now
   moved=0
   xdotool click "$button"
-  prefs_look_changes "$before" "$name" || return 0
+  scrolled_now() {
+    shot "$name" && moved=$(prefs_look_shift "$before" "$name") &&
+      ((button == 5 ? moved > 0 : moved < 0))
+  }
+  poll 15 scrolled_now || true
   shot_now=$name
-  moved=$(prefs_look_shift "$before" "$name")
 }
 
-# prefs_look_changes FROM NAME: takes screenshots as NAME until the page differs from FROM.
-prefs_look_changes() {
-  screen_changes "$1" "$2" $((wx + prefs_look_pane_x)) $((wy + prefs_look_pane_y)) \
-    "$prefs_look_pane_w" "$prefs_look_pane_h"
+# prefs_look_park NAME: the pointer away from the window, no hover tooltip up and the screen
+# settled; the picture NAME becomes the current one.
+prefs_look_park() {
+  xdotool mousemove "${prefs_look_away[@]}"
+  no_tooltip() { [[ $("$pixels" tooltips) == 0 ]]; }
+  poll 15 no_tooltip || fail "$1: a hover tooltip stays up with the pointer away"
+  prefs_look_settle "$1"
 }
 
 # prefs_look_settle NAME: takes screenshots as NAME until two in a row are alike (a control under
@@ -112,6 +120,12 @@ prefs_look_pass() {
   # The wheel over each spot of each tab.
   local spot tab x y what row=0 scrolled=0 moved name before way back notches
   local window=("$wx" "$wy" 780 526)
+  # Where the pointer waits away from the window: right of it, or left of it on a narrow screen.
+  local screen_w
+  screen_w=$(xwininfo -root | awk '/Width:/ { print $NF }')
+  prefs_look_away=($((wx + 780 + 40 < screen_w ? wx + 780 + 20 : wx / 2)) $((wy + 300)))
+  ((prefs_look_away[0] >= wx + 780 || prefs_look_away[0] < wx)) ||
+    fail "$a: the screen has no room beside the window for the pointer"
   shot_now=look-$a-focus
   for spot in "${prefs_look_spots[@]}"; do
     IFS=: read -r tab x y what <<<"$spot"
@@ -133,10 +147,13 @@ prefs_look_pass() {
       ((moved > 0)) || { fail "$name: the page does not scroll to it"; continue 2; }
       scrolled=$((scrolled + moved))
     done
+    # The page as it stands, the picture a notch back returns to.
+    prefs_look_park "$name-parked"
+    before=$shot_now
     # One notch away (down from the top, up elsewhere) and one back, over the control.
     xdotool mousemove $((wx + x)) $((wy + y - scrolled))
     prefs_look_settle "$name-over"
-    before=$shot_now way=5 back=4
+    way=5 back=4
     if ((scrolled > 0)); then way=4 back=5; fi
     prefs_look_notch "$name-wheel" "$way"
     if ((way == 5 ? moved <= 0 : moved >= 0)); then
@@ -144,10 +161,13 @@ prefs_look_pass() {
       continue
     fi
     xdotool click "$back"
-    screen_returns "$before" "$name-back" $((wx + prefs_look_pane_x)) $((wy + prefs_look_pane_y)) \
-      "$prefs_look_pane_w" "$prefs_look_pane_h" ||
-      fail "$name: a notch back does not bring the page back as it was"
-    shot_now=$name-back
+    # Scrolled back the page is as it was; its picture is taken as the first one was.
+    back_again() {
+      prefs_look_park "$name-back" &&
+        ! differs "$before" "$name-back" $((wx + prefs_look_pane_x)) $((wy + prefs_look_pane_y)) \
+          "$prefs_look_pane_w" "$prefs_look_pane_h"
+    }
+    poll 15 back_again || fail "$name: a notch back does not bring the page back as it was"
   done
   # About, the last tab, is shorter than the window and has no slider or pop-up.
   xdotool mousemove $((wx + 64)) $((wy + 69 + 36 * 6)) click 1

@@ -3,7 +3,7 @@
 #
 # The fingers scroll on a window's title bar and then turn up, across and down, so that the
 # preview glides between the left half and its quarters for a few seconds, each glide ending in a
-# frame that stays while the fingers rest. Then:
+# frame that stays while the fingers rest, and the last in a long rest. Then:
 # - the tooltip (the action the gesture carries out) lies above the preview in the X server's
 #   stacking order;
 # - where the screen cannot blend (no compositing manager), the preview is an outline and the
@@ -82,6 +82,8 @@ preview_pass() {
       {\"travel\": [0, 150], \"events\": 15, \"holdAfter\": 0.4},
       {\"travel\": [-150, 0], \"events\": 15, \"holdAfter\": 0.4}"
   done
+  # The long rest, in which the preview surely rests for the driver, however slow the machine.
+  moves="$moves, {\"travel\": [0, -150], \"events\": 15, \"holdAfter\": 20}"
   program_start "$name" "[{\"appearance\": \"$a\"}, {\"trusted\": true},
  {\"launch\": {}},
  {\"waitForFile\": \"$work/$name/flags/gesture\"},
@@ -107,12 +109,14 @@ preview_pass() {
   glides=$("$pixels" glide "$shots/$name-01-before.png" 3 "$shots/$name-02-glide" \
     "${preview_window%% *}" $skip) ||
     fail "$name: the screen cannot be taken"
-  # The preview at rest (on the left half or a quarter) for a screenshot.
-  resting() {
-    preview_found "$scale" && read -r id w h x y <<<"$preview_window" && ((h >= 300 * scale)) &&
-      shot "$name-03-preview" && preview_found "$scale" && [[ $preview_window == "$id $w $h $x $y" ]]
-  }
-  poll 10 resting || { fail "$name: the preview does not rest"; return; }
+  # The preview at rest (on the left half or a quarter) for a screenshot: its geometry and the
+  # tooltip's are read with the picture, the server held still, so that they cannot disagree.
+  local rest
+  rest=$("$pixels" rest 30 "$shots/$name-03-preview.png" "${preview_window%% *}" "$tid") ||
+    { fail "$name: the preview does not rest"; return; }
+  read -r id w h x y <<<"$(sed -n 1p <<<"$rest")"
+  read -r tid tw th tx ty <<<"$(sed -n 2p <<<"$rest")"
+  ((h >= 300 * scale)) || fail "$name: the preview rests at ${w}x$h"
   preview_above "$tid" "$id" || fail "$name: the tooltip lies under the preview"
   # Inside the preview, away from its edge and below the tooltip.
   local top=$((ty + th > y ? ty + th + 12 * scale : y + 12 * scale))

@@ -6,16 +6,18 @@
 # and the sheet closes by itself; the Welcome popover follows and is stepped through to its end; a
 # checkbox is ticked (Haptic feedback); each sidebar row is clicked and shows its tab, ending on
 # Apps; a gesture on a window's title bar shows its preview, which goes when the resting fingers
-# cancel it; the program quits. Then the settings file holds prefsLastTab 3 and hapticFeedback
+# cancel it (once more when the first was cut short by the event tap's time-out: see below); the
+# program quits. Then the settings file holds prefsLastTab 3 and hapticFeedback
 # false. Texts' contrast is measured from the screenshots' pixels (at least 4.5:1).
 
 tour_pass() {
   local a=$1
+  local gesture='{"hardware": [{"pointer": [520, 90]},
+   {"scroll": {"moves": [{"travel": [-400, 0], "events": 120, "holdAfter": 3}]}}]}'
   program_start "$a" "[{\"appearance\": \"$a\"}, {\"trusted\": false}, {\"launch\": {}},
  {\"waitForFile\": \"$work/$a/flags/granted\"}, {\"trusted\": true},
- {\"waitForFile\": \"$work/$a/flags/gesture\"},
- {\"hardware\": [{\"pointer\": [520, 90]},
-               {\"scroll\": {\"moves\": [{\"travel\": [-400, 0], \"events\": 120, \"holdAfter\": 3}]}}]},
+ {\"waitForFile\": \"$work/$a/flags/gesture\"}, $gesture,
+ {\"waitForFile\": \"$work/$a/flags/gesture-again\"}, $gesture,
  {\"waitForFile\": \"$work/$a/flags/quit\"}, {\"quit\": {}}]"
   window_up() { [[ -n $(window_origin) ]]; }
   poll 30 window_up || { fail "$a: no window"; return; }
@@ -25,7 +27,7 @@ tour_pass() {
     [[ $("$pixels" colour "$shots/$a-01-accessibility-sheet.png" $((wx + 200)) $((wy + 60))) != "#000000" ]]; }
   poll 30 sheet_up || fail "$a: the Accessibility sheet is not painted"
   contrast "$a-01-accessibility-sheet" "the sheet's text" $((wx + 185)) $((wy + 95)) 400 70
-  xdotool mousemove $((wx + 332)) $((wy + 186)) click 1
+  xdotool mousemove $((wx + 300)) $((wy + 157)) click 1
   flag granted
   # The sheet's title goes with it (a press of its button changes only the button row).
   screen_changes "$a-01-accessibility-sheet" "$a-02-access-granted" $((wx + 180)) $((wy + 60)) 400 30 ||
@@ -65,13 +67,24 @@ tour_pass() {
   contrast "$a-06-tab-about" "the About tab's title" $((wx + 280)) $((wy + 84)) 120 22
   contrast "$a-06-tab-about" "the About tab's version and gesture count" $((wx + 285)) $((wy + 106)) 120 32
   contrast "$a-06-tab-about" "the sidebar's Windows row" $((wx + 46)) $((wy + 96)) 90 18
-  # A gesture's preview comes and goes.
+  # A gesture's preview comes and goes. The system disables an event tap whose program keeps it
+  # waiting a second, and the gesture is cancelled: on a machine so busy that the program was not
+  # given its second, the log says so and the gesture is made once more; a second time-out is the
+  # program's. Otherwise the script's second gesture is let go unwatched.
   shot "$a-07-before-gesture"
-  flag gesture
-  screen_changes "$a-07-before-gesture" "$a-08-gesture-preview" 0 25 720 804 ||
-    fail "$a: the gesture shows no preview"
-  screen_returns "$a-07-before-gesture" "$a-09-gesture-ended" 0 25 720 804 ||
-    fail "$a: the gesture's preview stays after the gesture"
+  local said
+  if ! tour_gesture "$a" gesture; then
+    if grep -q "interrupted by tapDisabledByTimeout" "$shots/$a-log.txt"; then
+      echo "desktop-check: $a: $said, the event tap having timed out: the gesture once more"
+      screen_returns "$a-07-before-gesture" "$a-09-gesture-ended" 0 25 720 804 ||
+        fail "$a: the cancelled gesture's preview stays"
+      tour_gesture "$a" gesture-again || fail "$a: $said (the gesture made twice)"
+    else
+      fail "$a: $said"
+    fi
+  else
+    flag gesture-again
+  fi
   flag quit
   program_ended "$a"
   local settings=$shots/$a-settings.plist
@@ -80,6 +93,17 @@ tour_pass() {
     fail "$a: prefsLastTab is not 3 in the settings file"
   tr -d '\n\t' <"$settings" | grep -q '<key>hapticFeedback</key><false/>' ||
     fail "$a: hapticFeedback is not false in the settings file"
+}
+
+# tour_gesture A FLAG: flags the script's gesture and waits for its preview to come and go, as
+# against the picture before it; what went wrong in said.
+tour_gesture() {
+  local a=$1 flagged=$2
+  flag "$flagged"
+  screen_changes "$a-07-before-gesture" "$a-08-$flagged-preview" 0 25 720 804 ||
+    { said="the gesture shows no preview"; return 1; }
+  screen_returns "$a-07-before-gesture" "$a-09-$flagged-ended" 0 25 720 804 ||
+    { said="the gesture's preview stays after the gesture"; return 1; }
 }
 
 check_tour() {

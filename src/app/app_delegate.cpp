@@ -49,8 +49,6 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Parts parts) {
 }
 
 AppDelegate::AppDelegate(Passkey, Parts parts) : parts_(std::move(parts)) {
-    if (!parts_.makeCore)
-        parts_.makeCore = [] { return engine::Engine::start(); };
     if (!parts_.relaunchCommand)
         parts_.relaunchCommand = platform::ProcessLaunch{.executable = platform::executablePath()};
 }
@@ -76,7 +74,7 @@ PreferencesPresenter& AppDelegate::preferencesController() {
 
 void AppDelegate::startUp() {
     printLine(platform::Bundle::main().bundleIdentifier());
-    platform::setSetsCursorInBackground(true);
+    desktop_calls::setSetsCursorInBackground(true);
     desktop::SystemWide::shared()->setMessagingTimeout(systemWideMessagingTimeout);
     engine::reinitializeScreens();
     addDefaultIgnoredApps();
@@ -121,10 +119,10 @@ void AppDelegate::accessibilityChanged(bool isTrusted) {
 
 void AppDelegate::restartCore() {
     // The old tap stops before the new core makes its own.
-    if (zoralCore_ && zoralCore_->core()->eventTap())
-        zoralCore_->core()->eventTap()->invalidate();
+    if (zoralCore() && zoralCore()->eventTap())
+        zoralCore()->eventTap()->invalidate();
     // The new core replaces the old, which goes after it is made.
-    zoralCore_ = parts_.makeCore();
+    engine_ = parts_.makeEngine ? parts_.makeEngine() : nullptr;
 }
 
 void AppDelegate::appearanceChanged(desktop::SystemAppearance appearance) {
@@ -140,7 +138,7 @@ void AppDelegate::screenParametersChanged(bool countChanged, bool framesChanged)
     engine::reinitializeScreens();
     printSeparator();
     printLine("Screens: Config changed (" + base::currentLogTime() + ")");
-    printLine("Screens: " + std::to_string(platform::NSScreen::screens().size()) +
+    printLine("Screens: " + std::to_string(desktop_calls::NSScreen::screens().size()) +
               ", Snapped: " + std::to_string(desktop::SnappedWindowRegistry::shared().count()) +
               ", Minimized: " + std::to_string(desktop::PidTimestamps::shared().windowCount()));
     if (countChanged) {
@@ -181,14 +179,14 @@ bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
     engine::unsnapAllWindows();
-    if (zoralCore_ && zoralCore_->core()->eventTap())
-        zoralCore_->core()->eventTap()->invalidate();
+    if (zoralCore() && zoralCore()->eventTap())
+        zoralCore()->eventTap()->invalidate();
     return TerminateReply::now;
 }
 
 void AppDelegate::applicationWillTerminate() {
     using loginitems::LoginItems::LaunchState;
-    if (!platform::isOperatingSystemAtLeast({13, 0, 0}) &&
+    if (!desktop_calls::isOperatingSystemAtLeast({13, 0, 0}) &&
         loginitems::LoginItems::launchState() == LaunchState::hide) {
         loginitems::LoginItems::setLaunchState(LaunchState::show);
     }
@@ -209,7 +207,7 @@ void AppDelegate::terminate() {
 void AppDelegate::relaunch(double delay) {
     platform::ProcessLaunch launch = *parts_.relaunchCommand;
     launch.delay = delay;
-    platform::launchProcess(launch);
+    desktop_calls::launchProcess(launch);
     terminate();
 }
 

@@ -22,6 +22,7 @@
 #include "app/status_item_controller.h"
 #include "desktop/system_appearance.h"
 #include "engine/assembly/engine.h"
+#include "engine/input/zoral_core.h"
 #include "platform/notification_center.h"
 #include "platform/process_launcher.h"
 #include "shortcuts/name.h"
@@ -40,8 +41,9 @@ public:
         std::shared_ptr<StatusItemController> statusItem;
         // Made on first use.
         std::function<std::shared_ptr<PreferencesPresenter>()> makePreferencesController;
-        // The engine, or none without the permission; engine::Engine::start() unless given.
-        std::function<std::unique_ptr<engine::Engine>()> makeCore;
+        // The engine (engine::Engine::start with the program's tooltips), or none without the
+        // permission; a delegate not given it runs without one.
+        std::function<std::unique_ptr<engine::Engine>()> makeEngine;
         // Ends the application once it has terminated (stops its run loop); nothing unless given.
         std::function<void()> endApplication;
         // The running build; the main bundle's unless given.
@@ -85,8 +87,10 @@ public:
     void onboardBuild();
 
     // --- What the delegate owns
-    // The engine: there while the permission is granted.
-    engine::Engine* zoralCore() const { return zoralCore_.get(); }
+    // The core of the engine the delegate runs: there while the permission is granted. The
+    // delegate holds the whole engine (the core with the settings it follows and the parts its
+    // gestures are handed), which goes with its core.
+    engine::ZoralCore* zoralCore() const { return engine_ ? engine_->core().get() : nullptr; }
     // Replaces the engine as a permission report does (the settings that the engine reads at
     // start changed).
     void restartCore() override;
@@ -100,7 +104,7 @@ private:
     void printSeparator() const;
 
     Parts parts_;
-    std::unique_ptr<engine::Engine> zoralCore_;
+    std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<PreferencesPresenter> preferencesController_;
     platform::ObserverToken themeObservation_;
     platform::ObserverToken screenObservation_;

@@ -12,25 +12,25 @@ namespace zoral::app {
 
 namespace {
 
-using platform::NSEventType;
+using desktop_calls::NSEventType;
 
 // Left releases and right presses, as the system's mask 12 names them.
-constexpr platform::NSEventMask monitoredEvents =
-    platform::eventMaskFromType(NSEventType::leftMouseUp) |
-    platform::eventMaskFromType(NSEventType::rightMouseDown);
+constexpr desktop_calls::NSEventMask monitoredEvents =
+    desktop_calls::eventMaskFromType(NSEventType::leftMouseUp) |
+    desktop_calls::eventMaskFromType(NSEventType::rightMouseDown);
 
 static_assert(monitoredEvents == 12);
 
 }  // namespace
 
-StatusBarItemController::StatusBarItemController(std::shared_ptr<platform::Menu> statusMenu)
+StatusBarItemController::StatusBarItemController(std::shared_ptr<desktop_calls::Menu> statusMenu)
     : statusMenu_(std::move(statusMenu)) {}
 
 void StatusBarItemController::setUpStatusItem() {
-    statusItem_ =
-        platform::StatusBar::system().statusItemWithLength(platform::squareStatusItemLength);
+    statusItem_ = desktop_calls::StatusBar::system().statusItemWithLength(
+        desktop_calls::squareStatusItemLength);
     statusItem_->setMenu(statusMenu_);
-    statusItem_->setBehavior(platform::StatusItemBehavior::removalAllowed);
+    statusItem_->setBehavior(desktop_calls::StatusItemBehavior::removalAllowed);
     if (auto* button = statusItem_->button())
         button->setAppearsDisabled(false);
 
@@ -41,9 +41,9 @@ void StatusBarItemController::setUpStatusItem() {
                 self->updateStatusIcon(isTrusted);
         });
     // The system keeps the monitor for the process's life; its token is not needed.
-    (void)platform::addLocalMonitorForEvents(
+    (void)desktop_calls::addLocalMonitorForEvents(
         monitoredEvents,
-        [weak](const platform::NSEvent& event) -> std::optional<platform::NSEvent> {
+        [weak](const desktop_calls::NSEvent& event) -> std::optional<desktop_calls::NSEvent> {
             if (const auto self = weak.lock())
                 return self->statusButtonEventMonitor(event);
             return event;
@@ -57,10 +57,10 @@ void StatusBarItemController::updateStatusIcon(bool isTrusted) {
         button->setImage(isTrusted ? "MenuBarIcon" : "MenuBarIconError");
 }
 
-std::optional<platform::NSEvent> StatusBarItemController::statusButtonEventMonitor(
-    const platform::NSEvent& event) {
+std::optional<desktop_calls::NSEvent> StatusBarItemController::statusButtonEventMonitor(
+    const desktop_calls::NSEvent& event) {
     auto* button = statusItem_ ? statusItem_->button() : nullptr;
-    const std::optional<platform::WindowNumber> buttonWindow =
+    const std::optional<desktop_calls::WindowNumber> buttonWindow =
         button ? button->window() : std::nullopt;
     if (event.window != buttonWindow)
         return event;

@@ -25,18 +25,19 @@ class StatusBarItemController final : public StatusItemController,
                                       public std::enable_shared_from_this<StatusBarItemController> {
 public:
     // The item will open this menu.
-    explicit StatusBarItemController(std::shared_ptr<platform::Menu> statusMenu);
+    explicit StatusBarItemController(std::shared_ptr<desktop_calls::Menu> statusMenu);
 
     void setUpStatusItem() override;
-    std::shared_ptr<platform::StatusItem> statusItem() const override { return statusItem_; }
-    const std::shared_ptr<platform::Menu>& statusMenu() const { return statusMenu_; }
+    std::shared_ptr<desktop_calls::StatusItem> statusItem() const override { return statusItem_; }
+    const std::shared_ptr<desktop_calls::Menu>& statusMenu() const { return statusMenu_; }
     // What a right press opens the preferences of; weak, the program owns the item.
     void setProgram(std::weak_ptr<ProgramControls> program) { program_ = std::move(program); }
 
     // The handlers that the set-up installs.
     void updateStatusIcon(bool isTrusted);
     // The event to pass on, or none to consume it.
-    std::optional<platform::NSEvent> statusButtonEventMonitor(const platform::NSEvent& event);
+    std::optional<desktop_calls::NSEvent> statusButtonEventMonitor(
+        const desktop_calls::NSEvent& event);
     void saveStatusItemVisibility();
 
     // How long after a left click the visibility is saved: long enough for an item dragged out
@@ -44,8 +45,8 @@ public:
     static constexpr double visibilitySaveDelay = 0.1;
 
 private:
-    std::shared_ptr<platform::Menu> statusMenu_;
-    std::shared_ptr<platform::StatusItem> statusItem_;
+    std::shared_ptr<desktop_calls::Menu> statusMenu_;
+    std::shared_ptr<desktop_calls::StatusItem> statusItem_;
     std::weak_ptr<ProgramControls> program_;
 };
 

@@ -14,7 +14,7 @@ public:
     virtual ~StatusItemController() = default;
     virtual void setUpStatusItem() = 0;
     // The item in the system's status bar; none before it was set up, or where there is none.
-    virtual std::shared_ptr<platform::StatusItem> statusItem() const = 0;
+    virtual std::shared_ptr<desktop_calls::StatusItem> statusItem() const = 0;
 
 protected:
     StatusItemController() = default;

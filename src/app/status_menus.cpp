@@ -20,15 +20,15 @@ namespace zoral::app {
 
 namespace {
 
-using platform::ControlStateValue;
-using platform::MenuItem;
+using desktop_calls::ControlStateValue;
+using desktop_calls::MenuItem;
 using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
 using ui::bindAction;
 
 // Stage Manager came with the system 13.
-constexpr platform::OperatingSystemVersion stageManagerSystem{13, 0, 0};
+constexpr desktop_calls::OperatingSystemVersion stageManagerSystem{13, 0, 0};
 constexpr std::string_view windowManagerDomain = "com.apple.WindowManager";
 constexpr std::string_view stageManagerEnabledKey = "GloballyEnabled";
 
@@ -50,13 +50,13 @@ std::shared_ptr<MenuItem> item(std::string title, MenuItem::Action action,
 void StatusMenuController::awakeFromNib() {
     if (const auto menu = statusMenu.lock())
         menu->delegate = weak_from_this();
-    if (!platform::isOperatingSystemAtLeast(stageManagerSystem)) {
+    if (!desktop_calls::isOperatingSystemAtLeast(stageManagerSystem)) {
         if (const auto item = stageManagerItem.lock())
             item->hidden = true;
     }
 }
 
-void StatusMenuController::menuWillOpen(platform::Menu& /*menu*/) {
+void StatusMenuController::menuWillOpen(desktop_calls::Menu& /*menu*/) {
     refreshMenu();
 }
 
@@ -82,7 +82,7 @@ void StatusMenuController::updateBlacklistItem() {
     const auto item = blacklistItem.lock();
     if (!item)
         return;
-    const auto frontmost = platform::frontmostApplication();
+    const auto frontmost = desktop_calls::frontmostApplication();
     const std::string name =
         frontmost && frontmost->localizedName ? *frontmost->localizedName : std::string("?");
     const bool ignored = frontmost && frontmost->bundleIdentifier &&
@@ -136,7 +136,7 @@ void StatusMenuController::requestAccessibility() {
 }
 
 void StatusMenuController::toggleBlacklist() {
-    const auto frontmost = platform::frontmostApplication();
+    const auto frontmost = desktop_calls::frontmostApplication();
     if (!frontmost || !frontmost->bundleIdentifier)
         return;
     auto ignored = readValue(Keys::blacklist());
@@ -206,7 +206,7 @@ MainNib loadMainNib() {
         item(quitItemTitle, bindAction(statusTarget, &StatusMenuController::quitItemClicked), "q");
     const auto restart =
         item(restartItemTitle, bindAction(statusTarget, &StatusMenuController::restartItemClicked));
-    nib.statusMenu = std::make_shared<platform::Menu>(
+    nib.statusMenu = std::make_shared<desktop_calls::Menu>(
         "Zoral",
         std::vector{counter, prompt, MenuItem::separatorItem(), ignore, fix, stage,
                     MenuItem::separatorItem(), prefs, MenuItem::separatorItem(), quit, restart});
@@ -220,7 +220,7 @@ MainNib loadMainNib() {
     status->restartItem = restart;
 
     const auto applicationItem = MenuItem::make("Zoral");
-    applicationItem->submenu = std::make_shared<platform::Menu>(
+    applicationItem->submenu = std::make_shared<desktop_calls::Menu>(
         "Zoral",
         std::vector{
             item(aboutItemTitle, bindAction(mainTarget, &MainMenuController::aboutItemClicked)),
@@ -228,15 +228,15 @@ MainNib loadMainNib() {
             item(prefsItemTitle, bindAction(mainTarget, &MainMenuController::prefsItemClicked),
                  ",")});
     const auto helpMenuItem = MenuItem::make("Help");
-    helpMenuItem->submenu = std::make_shared<platform::Menu>(
+    helpMenuItem->submenu = std::make_shared<desktop_calls::Menu>(
         "Help",
         std::vector{item(helpItemTitle,
                          bindAction(mainTarget, &MainMenuController::helpItemClicked), "?")});
-    nib.mainMenu =
-        std::make_shared<platform::Menu>("Main Menu", std::vector{applicationItem, helpMenuItem});
+    nib.mainMenu = std::make_shared<desktop_calls::Menu>(
+        "Main Menu", std::vector{applicationItem, helpMenuItem});
 
     status->awakeFromNib();
-    platform::setMainMenu(nib.mainMenu);
+    desktop_calls::setMainMenu(nib.mainMenu);
     return nib;
 }
 

@@ -21,26 +21,26 @@
 
 namespace zoral::app {
 
-class StatusMenuController : public platform::MenuDelegate,
+class StatusMenuController : public desktop_calls::MenuDelegate,
                              public std::enable_shared_from_this<StatusMenuController> {
 public:
     // What the items act on; weak, the program owns the menus.
     std::weak_ptr<ProgramControls> program;
     // The outlets, connected before awakeFromNib; held weakly, the menu owns its items.
-    std::weak_ptr<platform::Menu> statusMenu;
-    std::weak_ptr<platform::MenuItem> counterItem;
-    std::weak_ptr<platform::MenuItem> axStatusItem;
-    std::weak_ptr<platform::MenuItem> blacklistItem;
-    std::weak_ptr<platform::MenuItem> fixBugItem;
-    std::weak_ptr<platform::MenuItem> stageManagerItem;
-    std::weak_ptr<platform::MenuItem> quitItem;
-    std::weak_ptr<platform::MenuItem> restartItem;
+    std::weak_ptr<desktop_calls::Menu> statusMenu;
+    std::weak_ptr<desktop_calls::MenuItem> counterItem;
+    std::weak_ptr<desktop_calls::MenuItem> axStatusItem;
+    std::weak_ptr<desktop_calls::MenuItem> blacklistItem;
+    std::weak_ptr<desktop_calls::MenuItem> fixBugItem;
+    std::weak_ptr<desktop_calls::MenuItem> stageManagerItem;
+    std::weak_ptr<desktop_calls::MenuItem> quitItem;
+    std::weak_ptr<desktop_calls::MenuItem> restartItem;
 
     // Becomes the status menu's delegate; hides the Stage Manager item on systems without it.
     void awakeFromNib();
 
-    // --- platform::MenuDelegate
-    void menuWillOpen(platform::Menu& menu) override;
+    // --- desktop_calls::MenuDelegate
+    void menuWillOpen(desktop_calls::Menu& menu) override;
 
     // Brings every item up to date.
     void refreshMenu();
@@ -48,13 +48,13 @@ public:
     virtual void updateBlacklistItem();
 
     // --- The items' actions
-    void axStatusItemClicked(platform::MenuItem& sender);
-    void blacklistItemClicked(platform::MenuItem& sender);
-    void fixBugItemClicked(platform::MenuItem& sender);
-    void stageManagerItemClicked(platform::MenuItem& sender);
-    void prefsItemClicked(platform::MenuItem& sender);
-    void quitItemClicked(platform::MenuItem& sender);
-    void restartItemClicked(platform::MenuItem& sender);
+    void axStatusItemClicked(desktop_calls::MenuItem& sender);
+    void blacklistItemClicked(desktop_calls::MenuItem& sender);
+    void fixBugItemClicked(desktop_calls::MenuItem& sender);
+    void stageManagerItemClicked(desktop_calls::MenuItem& sender);
+    void prefsItemClicked(desktop_calls::MenuItem& sender);
+    void quitItemClicked(desktop_calls::MenuItem& sender);
+    void restartItemClicked(desktop_calls::MenuItem& sender);
 
     // Asks the system to show its Accessibility prompt; the icon and the engine follow the next
     // permission report.
@@ -72,10 +72,10 @@ public:
     // What the items act on; weak, the program owns the menus.
     std::weak_ptr<ProgramControls> program;
 
-    void prefsItemClicked(platform::MenuItem& sender);
+    void prefsItemClicked(desktop_calls::MenuItem& sender);
     // Help has no page of its own: it opens the About tab too.
-    void aboutItemClicked(platform::MenuItem& sender);
-    void helpItemClicked(platform::MenuItem& sender);
+    void aboutItemClicked(desktop_calls::MenuItem& sender);
+    void helpItemClicked(desktop_calls::MenuItem& sender);
 
     // Shows the preferences window on the tab; nothing without the program.
     void showPreferencesTab(settings::PreferencesTab tab);
@@ -84,8 +84,8 @@ public:
 // The interface file's objects. The menus' items keep their controllers weakly: whoever loads the
 // file keeps this for the program's life.
 struct MainNib {
-    std::shared_ptr<platform::Menu> mainMenu;
-    std::shared_ptr<platform::Menu> statusMenu;
+    std::shared_ptr<desktop_calls::Menu> mainMenu;
+    std::shared_ptr<desktop_calls::Menu> statusMenu;
     std::shared_ptr<StatusMenuController> statusMenuController;
     std::shared_ptr<MainMenuController> mainMenuController;
 

@@ -152,9 +152,9 @@ void stage58() {
 }
 
 void stage60() {
-    if (platform::isOperatingSystemAtLeast({10, 15, 0}) &&
-        platform::iohid::checkAccess(platform::iohid::RequestType::listenEvent) !=
-            platform::iohid::AccessType::granted) {
+    if (desktop_calls::isOperatingSystemAtLeast({10, 15, 0}) &&
+        desktop_calls::iohid::checkAccess(desktop_calls::iohid::RequestType::listenEvent) !=
+            desktop_calls::iohid::AccessType::granted) {
         platform::output::printLine("No IODHIDListenAccess");
     }
 }
@@ -235,37 +235,38 @@ void onboardBuild(const std::function<PreferencesPresenter&()>& preferencesContr
 namespace UpdaterSettings {
 
 bool receivesBetaUpdates() {
-    if (!platform::updater::exists())
+    if (!desktop_calls::updater::exists())
         return false;
-    const auto feed = platform::updater::feedURL();
+    const auto feed = desktop_calls::updater::feedURL();
     return feed && feed->find("-beta") != std::string::npos;
 }
 
 void setReceivesBetaUpdates(bool receives) {
-    if (!platform::updater::exists())
+    if (!desktop_calls::updater::exists())
         return;
     std::string address(feedAddress);
     if (receives)
         address += "-beta";
-    platform::updater::setFeedURL(platform::isValidURL(address) ? std::optional(address)
-                                                                : std::nullopt);
+    desktop_calls::updater::setFeedURL(platform::isValidURL(address) ? std::optional(address)
+                                                                     : std::nullopt);
 }
 
 std::int64_t updateInterval() {
-    if (!platform::updater::exists() || !platform::updater::automaticallyChecksForUpdates())
+    if (!desktop_calls::updater::exists() ||
+        !desktop_calls::updater::automaticallyChecksForUpdates())
         return 0;
-    return static_cast<std::int64_t>(std::trunc(platform::updater::updateCheckInterval()));
+    return static_cast<std::int64_t>(std::trunc(desktop_calls::updater::updateCheckInterval()));
 }
 
 void setUpdateInterval(std::int64_t seconds) {
-    if (!platform::updater::exists())
+    if (!desktop_calls::updater::exists())
         return;
     if (seconds == 0) {
-        platform::updater::setAutomaticallyChecksForUpdates(false);
+        desktop_calls::updater::setAutomaticallyChecksForUpdates(false);
         return;
     }
-    platform::updater::setAutomaticallyChecksForUpdates(true);
-    platform::updater::setUpdateCheckInterval(static_cast<double>(seconds));
+    desktop_calls::updater::setAutomaticallyChecksForUpdates(true);
+    desktop_calls::updater::setUpdateCheckInterval(static_cast<double>(seconds));
 }
 
 }  // namespace UpdaterSettings

@@ -11,7 +11,7 @@
 namespace zoral::desktop {
 
 struct AppCycleState {
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
     // The process identifier could not be read; `pid` is then 0.
     bool pidUnknown = true;
     std::size_t count = 0;

@@ -11,14 +11,14 @@ namespace zoral::desktop {
 namespace {
 
 std::optional<std::string> urlOf(const UIElement& tile) {
-    const auto url = tile.attribute<platform::ax::Url>(Attribute::url);
+    const auto url = tile.attribute<desktop_calls::ax::Url>(Attribute::url);
     return url ? std::optional<std::string>(url->text) : std::nullopt;
 }
 
 }  // namespace
 
-std::shared_ptr<Application> Application::make(const platform::RunningApplication& nsApp) {
-    if (platform::isTerminated(nsApp))
+std::shared_ptr<Application> Application::make(const desktop_calls::RunningApplication& nsApp) {
+    if (desktop_calls::isTerminated(nsApp))
         return nullptr;
     auto application = std::make_shared<Application>(Passkey{}, nsApp);
     if (application->role() != Role::application)
@@ -26,15 +26,15 @@ std::shared_ptr<Application> Application::make(const platform::RunningApplicatio
     return application;
 }
 
-std::shared_ptr<Application> Application::applicationForPID(platform::ProcessId pid) {
+std::shared_ptr<Application> Application::applicationForPID(desktop_calls::ProcessId pid) {
     if (pid < 1)
         return nullptr;
-    const auto record = platform::runningApplicationWithProcessIdentifier(pid);
+    const auto record = desktop_calls::runningApplicationWithProcessIdentifier(pid);
     return record ? make(*record) : nullptr;
 }
 
 std::shared_ptr<Application> Application::applicationForBundleURL(std::string_view bundleURL) {
-    for (const auto& record : platform::runningApplications()) {
+    for (const auto& record : desktop_calls::runningApplications()) {
         if (record.bundleURL == bundleURL)
             return make(record);
     }
@@ -43,14 +43,14 @@ std::shared_ptr<Application> Application::applicationForBundleURL(std::string_vi
 
 std::shared_ptr<Application> Application::applicationForBundleIdentifier(
     std::string_view bundleIdentifier) {
-    const auto records = platform::runningApplicationsWithBundleIdentifier(bundleIdentifier);
+    const auto records = desktop_calls::runningApplicationsWithBundleIdentifier(bundleIdentifier);
     return records.empty() ? nullptr : make(records.front());
 }
 
 std::vector<std::shared_ptr<Application>> Application::all() {
     std::vector<std::shared_ptr<Application>> result;
-    for (const auto& record : platform::runningApplications()) {
-        if (record.activationPolicy == platform::ActivationPolicy::prohibited)
+    for (const auto& record : desktop_calls::runningApplications()) {
+        if (record.activationPolicy == desktop_calls::ActivationPolicy::prohibited)
             continue;
         if (auto application = make(record))
             result.push_back(std::move(application));
@@ -58,8 +58,8 @@ std::vector<std::shared_ptr<Application>> Application::all() {
     return result;
 }
 
-Application::Application(Passkey, platform::RunningApplication nsApp)
-    : UIElement(platform::ax::createApplication(nsApp.processIdentifier)),
+Application::Application(Passkey, desktop_calls::RunningApplication nsApp)
+    : UIElement(desktop_calls::ax::createApplication(nsApp.processIdentifier)),
       nsApp_(std::move(nsApp)) {}
 
 std::shared_ptr<DockItem> Application::dockItem() {

@@ -30,9 +30,9 @@ class Application final : public UIElement {
 public:
     // No application when the record's process has quit, or its root element's role is not
     // "AXApplication".
-    static std::shared_ptr<Application> make(const platform::RunningApplication& nsApp);
+    static std::shared_ptr<Application> make(const desktop_calls::RunningApplication& nsApp);
     // No application for identifiers below 1 (without asking the system) or without a record.
-    static std::shared_ptr<Application> applicationForPID(platform::ProcessId pid);
+    static std::shared_ptr<Application> applicationForPID(desktop_calls::ProcessId pid);
     // The first running record with this bundle URL ("file:///Applications/Editor.app/").
     static std::shared_ptr<Application> applicationForBundleURL(std::string_view bundleURL);
     // Only the first record with the identifier is tried, even when it is refused.
@@ -42,9 +42,9 @@ public:
     // workspace's order.
     static std::vector<std::shared_ptr<Application>> all();
 
-    Application(Passkey, platform::RunningApplication nsApp);
+    Application(Passkey, desktop_calls::RunningApplication nsApp);
 
-    const platform::RunningApplication& nsApp() const { return nsApp_; }
+    const desktop_calls::RunningApplication& nsApp() const { return nsApp_; }
     std::optional<std::string> bundleIdentifier() const { return nsApp_.bundleIdentifier; }
 
     // The application's tile in the Dock, looked up until one is found and then kept.
@@ -96,7 +96,7 @@ public:
     promises::Promise<std::shared_ptr<Window>> activationCheck(int n, bool raise) const;
 
 private:
-    platform::RunningApplication nsApp_;
+    desktop_calls::RunningApplication nsApp_;
     std::shared_ptr<DockItem> dockItem_;
     std::optional<bool> usesEnhancedUI_;
 };

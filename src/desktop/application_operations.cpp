@@ -43,23 +43,24 @@ constexpr double terminateDelayAfterUnsnap = 0.2;
 constexpr int maximumCycleRestarts = 8;
 
 // The record is a snapshot: whether the application is active is asked afresh.
-bool isActive(const platform::RunningApplication& nsApp) {
-    const auto record = platform::runningApplicationWithProcessIdentifier(nsApp.processIdentifier);
+bool isActive(const desktop_calls::RunningApplication& nsApp) {
+    const auto record =
+        desktop_calls::runningApplicationWithProcessIdentifier(nsApp.processIdentifier);
     return record && record->active;
 }
 
-void requestActivation(const platform::RunningApplication& nsApp) {
+void requestActivation(const desktop_calls::RunningApplication& nsApp) {
     // A process that is gone shows in the polls that follow.
-    (void)platform::activate(nsApp, platform::activateIgnoringOtherApps);
+    (void)desktop_calls::activate(nsApp, desktop_calls::activateIgnoringOtherApps);
 }
 
 // Makes the window its application's main window, which brings it to the front.
 void raise(Window& window) {
-    window.setAttributeAfter(Attribute::main, platform::ax::Value(true), raiseDelay);
+    window.setAttributeAfter(Attribute::main, desktop_calls::ax::Value(true), raiseDelay);
 }
 
 void setUnminimized(Window& window) {
-    window.setAttribute(Attribute::minimized, platform::ax::Value(false));
+    window.setAttribute(Attribute::minimized, desktop_calls::ax::Value(false));
 }
 
 std::string pollTime(int n) {
@@ -67,14 +68,14 @@ std::string pollTime(int n) {
 }
 
 // Whether the cycle of `state` goes on for this process and this number of windows.
-bool continuesCycle(const AppCycleState& state, std::optional<platform::ProcessId> pid,
+bool continuesCycle(const AppCycleState& state, std::optional<desktop_calls::ProcessId> pid,
                     std::size_t count) {
     if (state.count != count)
         return false;
     return pid ? !state.pidUnknown && state.pid == *pid : state.pidUnknown;
 }
 
-void storeCycleOwner(AppCycleState& state, std::optional<platform::ProcessId> pid,
+void storeCycleOwner(AppCycleState& state, std::optional<desktop_calls::ProcessId> pid,
                      std::size_t count) {
     state.pid = pid.value_or(0);
     state.pidUnknown = !pid.has_value();
@@ -178,7 +179,7 @@ WindowPromise Application::unminimizeLast() {
                 setUnminimized(*chosen);
         }
     } else {
-        const platform::ProcessId processId = pid().value_or(-1);
+        const desktop_calls::ProcessId processId = pid().value_or(-1);
         PidTimestamps& timestamps = PidTimestamps::shared();
         if (const auto latest = timestamps.latest(processId)) {
             for (const auto& window : minimized) {
@@ -219,13 +220,13 @@ void Application::quit() {
     // The unsnapped frames are written on the accessibility queue: give them time to land.
     const double delay = snapped.empty() ? 0 : terminateDelayAfterUnsnap;
     base::runAfterDelay(platform::DispatchQueue::main(), delay,
-                        [nsApp = nsApp_] { (void)platform::terminate(nsApp); });
+                        [nsApp = nsApp_] { (void)desktop_calls::terminate(nsApp); });
 }
 
 void Application::hideByShortcut() {
     constexpr std::array keys{Key::letterH};
     constexpr std::array states{PressState::down, PressState::up};
-    postKeyCombination(keys, states, platform::CGEventFlags::maskCommand, pid());
+    postKeyCombination(keys, states, desktop_calls::CGEventFlags::maskCommand, pid());
 }
 
 }  // namespace zoral::desktop

@@ -14,9 +14,10 @@ namespace zoral::desktop {
 
 namespace {
 
-const char* grantedText(platform::iohid::RequestType request) {
-    return platform::iohid::checkAccess(request) == platform::iohid::AccessType::granted ? "true"
-                                                                                         : "false";
+const char* grantedText(desktop_calls::iohid::RequestType request) {
+    return desktop_calls::iohid::checkAccess(request) == desktop_calls::iohid::AccessType::granted
+               ? "true"
+               : "false";
 }
 
 }  // namespace
@@ -37,10 +38,11 @@ AXAccess& AXAccess::shared() {
 std::shared_ptr<AXAccess> AXAccess::make() {
     auto access = std::make_shared<AXAccess>(Passkey{});
     // Older systems have no input-monitoring access to report.
-    if (platform::isOperatingSystemAtLeast({10, 15, 0})) {
-        platform::output::printLine(
-            std::string("IOHID: Post ") + grantedText(platform::iohid::RequestType::postEvent) +
-            ", Listen " + grantedText(platform::iohid::RequestType::listenEvent));
+    if (desktop_calls::isOperatingSystemAtLeast({10, 15, 0})) {
+        platform::output::printLine(std::string("IOHID: Post ") +
+                                    grantedText(desktop_calls::iohid::RequestType::postEvent) +
+                                    ", Listen " +
+                                    grantedText(desktop_calls::iohid::RequestType::listenEvent));
     }
     access->recheck();
     access->changeToken_ = platform::DistributedNotificationCenter::defaultCenter().addObserver(
@@ -61,12 +63,12 @@ AXAccess::~AXAccess() {
 }
 
 void AXAccess::recheck() {
-    setIsTrusted(platform::ax::isProcessTrusted());
+    setIsTrusted(desktop_calls::ax::isProcessTrusted());
     onChange_.fire(isTrusted());
 }
 
 void AXAccess::promptForAccess() {
-    (void)platform::ax::isProcessTrustedWithOptions(true);
+    (void)desktop_calls::ax::isProcessTrustedWithOptions(true);
 }
 
 }  // namespace zoral::desktop

@@ -15,26 +15,26 @@
 namespace zoral::desktop {
 
 // The codes are the platform's own; this names the type as the program raises it.
-using AXErrorCode = platform::ax::Error;
+using AXErrorCode = desktop_calls::ax::Error;
 
 // Every named code with the name its description carries.
 inline constexpr std::array<std::pair<AXErrorCode, std::string_view>, 16> axErrorNames{{
-    {platform::ax::success, "Success"},
-    {platform::ax::failure, "Failure"},
-    {platform::ax::illegalArgument, "IllegalArgument"},
-    {platform::ax::invalidUIElement, "InvalidUIElement"},
-    {platform::ax::invalidUIElementObserver, "InvalidUIElementObserver"},
-    {platform::ax::cannotComplete, "CannotComplete"},
-    {platform::ax::attributeUnsupported, "AttributeUnsupported"},
-    {platform::ax::actionUnsupported, "ActionUnsupported"},
-    {platform::ax::notificationUnsupported, "NotificationUnsupported"},
-    {platform::ax::notImplemented, "NotImplemented"},
-    {platform::ax::notificationAlreadyRegistered, "NotificationAlreadyRegistered"},
-    {platform::ax::notificationNotRegistered, "NotificationNotRegistered"},
-    {platform::ax::apiDisabled, "APIDisabled"},
-    {platform::ax::noValue, "NoValue"},
-    {platform::ax::parameterizedAttributeUnsupported, "ParameterizedAttributeUnsupported"},
-    {platform::ax::notEnoughPrecision, "NotEnoughPrecision"},
+    {desktop_calls::ax::success, "Success"},
+    {desktop_calls::ax::failure, "Failure"},
+    {desktop_calls::ax::illegalArgument, "IllegalArgument"},
+    {desktop_calls::ax::invalidUIElement, "InvalidUIElement"},
+    {desktop_calls::ax::invalidUIElementObserver, "InvalidUIElementObserver"},
+    {desktop_calls::ax::cannotComplete, "CannotComplete"},
+    {desktop_calls::ax::attributeUnsupported, "AttributeUnsupported"},
+    {desktop_calls::ax::actionUnsupported, "ActionUnsupported"},
+    {desktop_calls::ax::notificationUnsupported, "NotificationUnsupported"},
+    {desktop_calls::ax::notImplemented, "NotImplemented"},
+    {desktop_calls::ax::notificationAlreadyRegistered, "NotificationAlreadyRegistered"},
+    {desktop_calls::ax::notificationNotRegistered, "NotificationNotRegistered"},
+    {desktop_calls::ax::apiDisabled, "APIDisabled"},
+    {desktop_calls::ax::noValue, "NoValue"},
+    {desktop_calls::ax::parameterizedAttributeUnsupported, "ParameterizedAttributeUnsupported"},
+    {desktop_calls::ax::notEnoughPrecision, "NotEnoughPrecision"},
 }};
 
 // The name of a code; "UnknownDefault" for a code the table does not hold.

@@ -44,8 +44,8 @@ class UIElement;
 // What one conversation has learnt.
 class ConversationRecord {
 public:
-    bool hasGivenUpOn(platform::ProcessId pid) const { return givenUp_.contains(pid); }
-    void giveUpOn(platform::ProcessId pid) { givenUp_.insert(pid); }
+    bool hasGivenUpOn(desktop_calls::ProcessId pid) const { return givenUp_.contains(pid); }
+    void giveUpOn(desktop_calls::ProcessId pid) { givenUp_.insert(pid); }
 
     // Answers are kept while the conversation that asked for them is open.
     bool keepsAnswers() const { return keepsAnswers_; }
@@ -53,13 +53,15 @@ public:
     // The answer of an earlier read (of a value, or of whether it can be written), when answers
     // are kept and there was one.
     template <class Answer>
-    std::optional<Answer> kept(platform::ax::Element element, std::string_view attribute) const {
+    std::optional<Answer> kept(desktop_calls::ax::Element element,
+                               std::string_view attribute) const {
         const auto& answers = answersOf<Answer>();
         const auto found = answers.find({element.identifier(), std::string(attribute)});
         return found == answers.end() ? std::nullopt : std::optional<Answer>(found->second);
     }
     template <class Answer>
-    void keep(platform::ax::Element element, std::string_view attribute, const Answer& answer) {
+    void keep(desktop_calls::ax::Element element, std::string_view attribute,
+              const Answer& answer) {
         if (keepsAnswers_)
             answersOf<Answer>().insert_or_assign({element.identifier(), std::string(attribute)},
                                                  answer);
@@ -70,8 +72,8 @@ public:
 private:
     template <class Answer>
     using Answers = std::map<std::pair<std::uint64_t, std::string>, Answer>;
-    using ValueAnswer = platform::ax::Result<platform::ax::Value>;
-    using SettableAnswer = platform::ax::Result<bool>;
+    using ValueAnswer = desktop_calls::ax::Result<desktop_calls::ax::Value>;
+    using SettableAnswer = desktop_calls::ax::Result<bool>;
 
     template <class Answer>
     Answers<Answer>& answersOf() {
@@ -91,7 +93,7 @@ private:
     }
 
     bool keepsAnswers_ = false;
-    std::set<platform::ProcessId> givenUp_;
+    std::set<desktop_calls::ProcessId> givenUp_;
     Answers<ValueAnswer> values_;
     Answers<SettableAnswer> settable_;
 };

@@ -12,7 +12,7 @@
 
 namespace zoral::desktop {
 
-DockItem::DockItem(Passkey, platform::ax::Element element) : UIElement(element) {}
+DockItem::DockItem(Passkey, desktop_calls::ax::Element element) : UIElement(element) {}
 
 std::shared_ptr<DockItem> DockItem::make(const UIElement& element) {
     if (element.subrole() != Subrole::applicationDockItem)
@@ -21,11 +21,11 @@ std::shared_ptr<DockItem> DockItem::make(const UIElement& element) {
 }
 
 std::optional<std::string> DockItem::bundleIdentifier() const {
-    const auto url = attribute<platform::ax::Url>(Attribute::url);
-    return url ? platform::bundleIdentifierOfBundleAt(url->text) : std::nullopt;
+    const auto url = attribute<desktop_calls::ax::Url>(Attribute::url);
+    return url ? desktop_calls::bundleIdentifierOfBundleAt(url->text) : std::nullopt;
 }
 
-MinDockItem::MinDockItem(Passkey, platform::ax::Element element) : UIElement(element) {}
+MinDockItem::MinDockItem(Passkey, desktop_calls::ax::Element element) : UIElement(element) {}
 
 std::shared_ptr<MinDockItem> MinDockItem::make(const UIElement& element) {
     if (element.subrole() != Subrole::minimizedDockItem)

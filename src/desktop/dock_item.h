@@ -20,7 +20,7 @@ class DockItem final : public UIElement {
 public:
     // No tile unless the element's subrole is "AXApplicationDockItem".
     static std::shared_ptr<DockItem> make(const UIElement& element);
-    DockItem(Passkey, platform::ax::Element element);
+    DockItem(Passkey, desktop_calls::ax::Element element);
 
     // The identifier of the bundle at the tile's "AXURL"; none for a folder or an unreadable URL.
     std::optional<std::string> bundleIdentifier() const;
@@ -32,7 +32,7 @@ class MinDockItem final : public UIElement {
 public:
     // No tile unless the element's subrole is "AXMinimizedWindowDockItem".
     static std::shared_ptr<MinDockItem> make(const UIElement& element);
-    MinDockItem(Passkey, platform::ax::Element element);
+    MinDockItem(Passkey, desktop_calls::ax::Element element);
 
     // Presses the tile and polls (every 0.02 s, 40 retries) until a window other than the one
     // focused before has the focus, and gives that window; fails with PromiseError::default_()

@@ -20,7 +20,7 @@ struct NamedType {
     std::string_view name;
 };
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using settings::ModifierFlags;
 
 constexpr std::array<NamedBits, 9> eventFlagNames{{
@@ -56,8 +56,8 @@ constexpr std::array<NamedBits, 6> phaseNames{{
     {0x20, "mayBegin"},
 }};
 
-using platform::CGEventType;
-using platform::NSEventType;
+using desktop_calls::CGEventType;
+using desktop_calls::NSEventType;
 
 constexpr std::array<NamedType<CGEventType>, 19> eventTypeNames{{
     {CGEventType::null, "null"},
@@ -151,7 +151,7 @@ std::string describeType(Type type, const std::array<NamedType<Type>, count>& na
 
 }  // namespace
 
-std::string description(platform::CGEventFlags flags) {
+std::string description(desktop_calls::CGEventFlags flags) {
     return describeBits("CGEventFlags", flags.rawValue(), eventFlagNames);
 }
 
@@ -159,7 +159,7 @@ std::string description(settings::ModifierFlags flags) {
     return describeBits("NSEventFlags", flags.rawValue(), modifierFlagNames);
 }
 
-std::string description(platform::NSEventPhase phase) {
+std::string description(desktop_calls::NSEventPhase phase) {
     return describeBits("NSEventPhase", static_cast<std::uint64_t>(phase), phaseNames);
 }
 

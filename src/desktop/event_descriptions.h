@@ -11,12 +11,12 @@
 
 namespace zoral::desktop {
 
-std::string description(platform::CGEventFlags flags);
+std::string description(desktop_calls::CGEventFlags flags);
 // "NSEventFlags(...)": the application toolkit's spelling of the same bits.
 std::string description(settings::ModifierFlags flags);
 // A phase, or a set of phases or-ed together.
-std::string description(platform::NSEventPhase phase);
-std::string description(platform::CGEventType type);
-std::string description(platform::NSEventType type);
+std::string description(desktop_calls::NSEventPhase phase);
+std::string description(desktop_calls::CGEventType type);
+std::string description(desktop_calls::NSEventType type);
 
 }  // namespace zoral::desktop

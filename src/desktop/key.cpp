@@ -2,7 +2,7 @@
 
 namespace zoral::desktop {
 
-std::set<platform::CGKeyCode> keyCodes(Key key) {
+std::set<desktop_calls::CGKeyCode> keyCodes(Key key) {
     switch (key) {
         case Key::return_:
             return {keyCode(Key::return_), keyCode(Key::enter)};

@@ -61,43 +61,43 @@ namespace zoral::platform {
 template <>
 struct EnumTable<desktop::Key> {
     using enum desktop::Key;
-    using Code = platform::CGKeyCode;
+    using Code = desktop_calls::CGKeyCode;
     static constexpr std::array<RawCase<desktop::Key, Code>, 35> cases{{
-        {return_, "return", platform::virtualKey::return_},
-        {enter, "enter", platform::virtualKey::keypadEnter},
-        {escape, "escape", platform::virtualKey::escape},
-        {tab, "tab", platform::virtualKey::tab},
-        {delete_, "delete", platform::virtualKey::delete_},
-        {fwdDelete, "fwdDelete", platform::virtualKey::forwardDelete},
-        {command, "command", platform::virtualKey::command},
-        {shift, "shift", platform::virtualKey::shift},
-        {option, "option", platform::virtualKey::option},
-        {control, "control", platform::virtualKey::control},
-        {function, "function", platform::virtualKey::function},
-        {arrowUp, "arrowUp", platform::virtualKey::upArrow},
-        {arrowDown, "arrowDown", platform::virtualKey::downArrow},
-        {arrowLeft, "arrowLeft", platform::virtualKey::leftArrow},
-        {arrowRight, "arrowRight", platform::virtualKey::rightArrow},
-        {home, "home", platform::virtualKey::home},
-        {end, "end", platform::virtualKey::end},
-        {pageUp, "pageUp", platform::virtualKey::pageUp},
-        {pageDown, "pageDown", platform::virtualKey::pageDown},
-        {letterA, "letterA", platform::virtualKey::ansiA},
-        {letterE, "letterE", platform::virtualKey::ansiE},
-        {letterD, "letterD", platform::virtualKey::ansiD},
-        {letterH, "letterH", platform::virtualKey::ansiH},
-        {letterI, "letterI", platform::virtualKey::ansiI},
-        {letterJ, "letterJ", platform::virtualKey::ansiJ},
-        {letterK, "letterK", platform::virtualKey::ansiK},
-        {letterL, "letterL", platform::virtualKey::ansiL},
-        {letterN, "letterN", platform::virtualKey::ansiN},
-        {letterM, "letterM", platform::virtualKey::ansiM},
-        {letterO, "letterO", platform::virtualKey::ansiO},
-        {letterQ, "letterQ", platform::virtualKey::ansiQ},
-        {letterS, "letterS", platform::virtualKey::ansiS},
-        {letterW, "letterW", platform::virtualKey::ansiW},
-        {letterX, "letterX", platform::virtualKey::ansiX},
-        {letterComma, "letterComma", platform::virtualKey::ansiComma},
+        {return_, "return", desktop_calls::virtualKey::return_},
+        {enter, "enter", desktop_calls::virtualKey::keypadEnter},
+        {escape, "escape", desktop_calls::virtualKey::escape},
+        {tab, "tab", desktop_calls::virtualKey::tab},
+        {delete_, "delete", desktop_calls::virtualKey::delete_},
+        {fwdDelete, "fwdDelete", desktop_calls::virtualKey::forwardDelete},
+        {command, "command", desktop_calls::virtualKey::command},
+        {shift, "shift", desktop_calls::virtualKey::shift},
+        {option, "option", desktop_calls::virtualKey::option},
+        {control, "control", desktop_calls::virtualKey::control},
+        {function, "function", desktop_calls::virtualKey::function},
+        {arrowUp, "arrowUp", desktop_calls::virtualKey::upArrow},
+        {arrowDown, "arrowDown", desktop_calls::virtualKey::downArrow},
+        {arrowLeft, "arrowLeft", desktop_calls::virtualKey::leftArrow},
+        {arrowRight, "arrowRight", desktop_calls::virtualKey::rightArrow},
+        {home, "home", desktop_calls::virtualKey::home},
+        {end, "end", desktop_calls::virtualKey::end},
+        {pageUp, "pageUp", desktop_calls::virtualKey::pageUp},
+        {pageDown, "pageDown", desktop_calls::virtualKey::pageDown},
+        {letterA, "letterA", desktop_calls::virtualKey::ansiA},
+        {letterE, "letterE", desktop_calls::virtualKey::ansiE},
+        {letterD, "letterD", desktop_calls::virtualKey::ansiD},
+        {letterH, "letterH", desktop_calls::virtualKey::ansiH},
+        {letterI, "letterI", desktop_calls::virtualKey::ansiI},
+        {letterJ, "letterJ", desktop_calls::virtualKey::ansiJ},
+        {letterK, "letterK", desktop_calls::virtualKey::ansiK},
+        {letterL, "letterL", desktop_calls::virtualKey::ansiL},
+        {letterN, "letterN", desktop_calls::virtualKey::ansiN},
+        {letterM, "letterM", desktop_calls::virtualKey::ansiM},
+        {letterO, "letterO", desktop_calls::virtualKey::ansiO},
+        {letterQ, "letterQ", desktop_calls::virtualKey::ansiQ},
+        {letterS, "letterS", desktop_calls::virtualKey::ansiS},
+        {letterW, "letterW", desktop_calls::virtualKey::ansiW},
+        {letterX, "letterX", desktop_calls::virtualKey::ansiX},
+        {letterComma, "letterComma", desktop_calls::virtualKey::ansiComma},
     }};
 };
 
@@ -108,19 +108,19 @@ static_assert(tableFollowsDeclarationOrder<desktop::Key>());
 namespace zoral::desktop {
 
 // The key's virtual key code.
-constexpr platform::CGKeyCode keyCode(Key key) {
+constexpr desktop_calls::CGKeyCode keyCode(Key key) {
     return platform::rawValue(key);
 }
 
 // The one key with this code; none for a code that no key has (116 is pageUp, not arrowUp).
-constexpr std::optional<Key> keyFromCode(platform::CGKeyCode code) {
+constexpr std::optional<Key> keyFromCode(desktop_calls::CGKeyCode code) {
     return platform::fromRawValue<Key>(code);
 }
 
 // The codes that count as the key when keys are recognised: the arrows also take the page and
 // home/end codes that the keyboard sends with Fn held, return takes enter and delete takes forward
 // delete; every other key only its own code.
-std::set<platform::CGKeyCode> keyCodes(Key key);
+std::set<desktop_calls::CGKeyCode> keyCodes(Key key);
 
 inline std::ostream& operator<<(std::ostream& stream, Key key) {
     return stream << platform::caseName(key);

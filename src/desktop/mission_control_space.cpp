@@ -72,15 +72,16 @@ std::vector<UIElementRef> spaceButtons(const Screen& screen) {
 
 // The window server's name of the screen's display; none for a display it cannot name.
 std::optional<std::string> displayKey(const Screen& screen) {
-    const platform::CGDirectDisplayID display = displayID(screen.nsScreen);
+    const desktop_calls::CGDirectDisplayID display = displayID(screen.nsScreen);
     if (display == 0)
         return std::nullopt;
-    return platform::displayCreateUUIDFromDisplayID(display);
+    return desktop_calls::displayCreateUUIDFromDisplayID(display);
 }
 
 // Whether the space whose element is `element` may leave the screen's display.
-bool movableAmong(const platform::ax::Element element, const std::vector<UIElementRef>& buttons,
-                  const ManagedDisplaySpaces& spaces, const Screen& screen) {
+bool movableAmong(const desktop_calls::ax::Element element,
+                  const std::vector<UIElementRef>& buttons, const ManagedDisplaySpaces& spaces,
+                  const Screen& screen) {
     const auto button = std::find_if(buttons.begin(), buttons.end(), [&](const UIElementRef& b) {
         return b->element() == element;
     });
@@ -115,18 +116,18 @@ std::optional<std::int64_t> integerOf(const PlistObject* object) {
 // One display's spaces; none when any key is missing or malformed.
 std::optional<std::pair<std::string, std::vector<SpaceRecord>>> parseDisplay(
     const PlistObject& display) {
-    const PlistObject* identifierObject = display.find(platform::displayIdentifierKey);
+    const PlistObject* identifierObject = display.find(desktop_calls::displayIdentifierKey);
     const auto identifier =
         identifierObject != nullptr ? identifierObject->stringValue() : std::nullopt;
     if (!identifier)
         return std::nullopt;
-    const PlistObject* currentSpace = display.find(platform::currentSpaceKey);
+    const PlistObject* currentSpace = display.find(desktop_calls::currentSpaceKey);
     if (currentSpace == nullptr || !currentSpace->is(PlistObject::Kind::dictionary))
         return std::nullopt;
-    const auto current = integerOf(currentSpace->find(platform::managedSpaceIDKey));
+    const auto current = integerOf(currentSpace->find(desktop_calls::managedSpaceIDKey));
     if (!current || *current == -1)
         return std::nullopt;
-    const PlistObject* spacesObject = display.find(platform::spacesKey);
+    const PlistObject* spacesObject = display.find(desktop_calls::spacesKey);
     const auto* spaces = spacesObject != nullptr ? spacesObject->getIf<PlistArray>() : nullptr;
     if (spaces == nullptr)
         return std::nullopt;
@@ -135,10 +136,10 @@ std::optional<std::pair<std::string, std::vector<SpaceRecord>>> parseDisplay(
     for (const PlistObject& space : *spaces) {
         if (!space.is(PlistObject::Kind::dictionary))
             return std::nullopt;
-        const auto spaceID = integerOf(space.find(platform::managedSpaceIDKey));
+        const auto spaceID = integerOf(space.find(desktop_calls::managedSpaceIDKey));
         if (!spaceID)
             return std::nullopt;
-        const PlistObject* layout = space.find(platform::tileLayoutManagerKey);
+        const PlistObject* layout = space.find(desktop_calls::tileLayoutManagerKey);
         const bool fullscreen = layout != nullptr && layout->is(PlistObject::Kind::dictionary);
         records.push_back({.spaceID = *spaceID,
                            .isCurrent = *spaceID == *current,
@@ -153,18 +154,18 @@ std::optional<std::pair<std::string, std::vector<SpaceRecord>>> parseDisplay(
 namespace {
 
 struct Connection {
-    platform::CGSConnectionID id = platform::cgsDefaultConnection();
+    desktop_calls::CGSConnectionID id = desktop_calls::cgsDefaultConnection();
 };
 
 }  // namespace
 
-platform::CGSConnectionID windowServerConnection() {
+desktop_calls::CGSConnectionID windowServerConnection() {
     return platform::processPart<Connection>().id;
 }
 
 ManagedDisplaySpaces copyManagedDisplaySpaces() {
     ManagedDisplaySpaces result;
-    const auto answer = platform::cgsCopyManagedDisplaySpaces(windowServerConnection());
+    const auto answer = desktop_calls::cgsCopyManagedDisplaySpaces(windowServerConnection());
     const auto* displays = answer ? answer->getIf<PlistArray>() : nullptr;
     if (displays == nullptr)
         return result;
@@ -205,7 +206,7 @@ std::shared_ptr<MissionControlSpace> MissionControlSpace::make(const UIElementRe
     }
 }
 
-MissionControlSpace::MissionControlSpace(Passkey, platform::ax::Element element)
+MissionControlSpace::MissionControlSpace(Passkey, desktop_calls::ax::Element element)
     : UIElement(element) {}
 
 bool MissionControlSpace::isMovable(const Screen& screen) const {
@@ -238,7 +239,7 @@ std::optional<Screen> MissionControlSpace::missionControlSpaceAction(Direction d
 }
 
 void MissionControlSpace::dragSpaceToScreen(const UIElementRef& target, const Screen& screen) {
-    using platform::CGEventType;
+    using desktop_calls::CGEventType;
     const CGRect start = frame();
     const CGPoint from{start.midX(), start.minY() + 10};
     const CGRect drop =
@@ -263,12 +264,12 @@ void MissionControlSpace::dragSpaceToScreen(const UIElementRef& target, const Sc
     if (!element)
         return;
     if (const auto application = element->application()) {
-        platform::activate(application->nsApp(), platform::activateIgnoringOtherApps);
+        desktop_calls::activate(application->nsApp(), desktop_calls::activateIgnoringOtherApps);
         // Nobody waits for the activation; its failure is dropped.
         base::attempt(spaceActivationRetries, spaceActivationRetryDelay, [application](int n) {
             return application->activationCheck(n, true);
         }).handleError([](const platform::ErrorRef&) {});
-        application->setAttribute(Attribute::frontmost, platform::ax::Value(true));
+        application->setAttribute(Attribute::frontmost, desktop_calls::ax::Value(true));
     }
 }
 

@@ -61,7 +61,7 @@ struct SpaceRecord {
 using ManagedDisplaySpaces = std::map<std::string, std::vector<SpaceRecord>>;
 
 // The process's connection to the window server, taken once.
-platform::CGSConnectionID windowServerConnection();
+desktop_calls::CGSConnectionID windowServerConnection();
 
 // Read afresh on every call. A display entry that lacks a string identifier, a current space with
 // an integer identifier other than -1, or an array of space dictionaries each with an integer
@@ -80,7 +80,7 @@ public:
     // Only from a button with an ancestor titled "Spaces Bar" (within 30 steps, never past the
     // application element) while Mission Control shows.
     static std::shared_ptr<MissionControlSpace> make(const UIElementRef& element);
-    MissionControlSpace(Passkey, platform::ax::Element element);
+    MissionControlSpace(Passkey, desktop_calls::ax::Element element);
 
     // Whether the space may be sent to another display: a full-screen space always, the current
     // desktop never, another desktop when its display has more than one. `screen` is the screen

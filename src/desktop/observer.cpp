@@ -9,7 +9,7 @@
 
 namespace zoral::desktop {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 namespace {
 
@@ -33,13 +33,13 @@ void deliverNotification(const ax::ObserverRef&, ax::Element element,
         observer->callback()(observer, wrapped, *known, info);
 }
 
-std::string pidText(platform::ProcessId pid) {
+std::string pidText(desktop_calls::ProcessId pid) {
     return "(pid=" + std::to_string(pid) + ")";
 }
 
 }  // namespace
 
-Observer::Observer(platform::ProcessId pid, Callback callback)
+Observer::Observer(desktop_calls::ProcessId pid, Callback callback)
     : pid_(pid), callback_(std::move(callback)) {
     auto created = ax::observerCreateWithInfoCallback(pid, deliverNotification);
     if (!created.ok())

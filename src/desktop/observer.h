@@ -18,17 +18,17 @@ class Observer final : public std::enable_shared_from_this<Observer> {
 public:
     using Callback =
         std::function<void(const std::shared_ptr<Observer>& observer, const UIElementRef& element,
-                           AXNotification notification, const platform::ax::Info& info)>;
+                           AXNotification notification, const desktop_calls::ax::Info& info)>;
 
     // Raises AXError when the system refuses to observe the process. Notifications are
     // registered with a weak reference to this object, so it must be owned by a shared_ptr.
-    Observer(platform::ProcessId pid, Callback callback);
+    Observer(desktop_calls::ProcessId pid, Callback callback);
     ~Observer();
     Observer(const Observer&) = delete;
     Observer& operator=(const Observer&) = delete;
 
-    platform::ProcessId pid() const { return pid_; }
-    const platform::ax::ObserverRef& axObserver() const { return axObserver_; }
+    desktop_calls::ProcessId pid() const { return pid_; }
+    const desktop_calls::ax::ObserverRef& axObserver() const { return axObserver_; }
     const Callback& callback() const { return callback_; }
 
     void start();
@@ -39,8 +39,8 @@ public:
     void removeNotification(AXNotification notification, const UIElement& element);
 
 private:
-    const platform::ProcessId pid_;
-    platform::ax::ObserverRef axObserver_;
+    const desktop_calls::ProcessId pid_;
+    desktop_calls::ax::ObserverRef axObserver_;
     Callback callback_;
 };
 

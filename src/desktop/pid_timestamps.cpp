@@ -8,19 +8,19 @@ PidTimestamps& PidTimestamps::shared() {
     return platform::processPart<PidTimestamps>();
 }
 
-void PidTimestamps::record(platform::ProcessId pid, std::int64_t windowId,
+void PidTimestamps::record(desktop_calls::ProcessId pid, std::int64_t windowId,
                            double secondsSince1970) {
     const platform::MutexLock lock(mutex_);
     entries_[pid][windowId] = secondsSince1970;
 }
 
-std::optional<PidTimestamps::Stamps> PidTimestamps::stamps(platform::ProcessId pid) const {
+std::optional<PidTimestamps::Stamps> PidTimestamps::stamps(desktop_calls::ProcessId pid) const {
     const platform::MutexLock lock(mutex_);
     const auto found = entries_.find(pid);
     return found == entries_.end() ? std::nullopt : std::optional(found->second);
 }
 
-std::optional<std::int64_t> PidTimestamps::latest(platform::ProcessId pid) const {
+std::optional<std::int64_t> PidTimestamps::latest(desktop_calls::ProcessId pid) const {
     const platform::MutexLock lock(mutex_);
     const auto found = entries_.find(pid);
     if (found == entries_.end() || found->second.empty())
@@ -35,7 +35,7 @@ std::optional<std::int64_t> PidTimestamps::latest(platform::ProcessId pid) const
     return best->first;
 }
 
-void PidTimestamps::remove(platform::ProcessId pid, std::int64_t windowId) {
+void PidTimestamps::remove(desktop_calls::ProcessId pid, std::int64_t windowId) {
     const platform::MutexLock lock(mutex_);
     const auto found = entries_.find(pid);
     if (found != entries_.end())

@@ -24,19 +24,19 @@ public:
     static PidTimestamps& shared();
 
     // Replaces an earlier stamp of the same window.
-    void record(platform::ProcessId pid, std::int64_t windowId, double secondsSince1970);
+    void record(desktop_calls::ProcessId pid, std::int64_t windowId, double secondsSince1970);
     // None when the process has no entry (an entry may be empty).
-    std::optional<Stamps> stamps(platform::ProcessId pid) const;
+    std::optional<Stamps> stamps(desktop_calls::ProcessId pid) const;
     // The identity with the latest stamp; none for a process without stamps.
-    std::optional<std::int64_t> latest(platform::ProcessId pid) const;
-    void remove(platform::ProcessId pid, std::int64_t windowId);
+    std::optional<std::int64_t> latest(desktop_calls::ProcessId pid) const;
+    void remove(desktop_calls::ProcessId pid, std::int64_t windowId);
     // The window entries of every process together.
     std::size_t windowCount() const;
     void removeAll();
 
 private:
     mutable platform::Mutex mutex_;
-    std::map<platform::ProcessId, Stamps> entries_ ZORAL_GUARDED_BY(mutex_);
+    std::map<desktop_calls::ProcessId, Stamps> entries_ ZORAL_GUARDED_BY(mutex_);
 };
 
 }  // namespace zoral::desktop

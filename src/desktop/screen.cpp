@@ -17,9 +17,9 @@ namespace zoral::desktop {
 
 namespace {
 
+using desktop_calls::NSScreen;
 using platform::CGPoint;
 using platform::CGRect;
-using platform::NSScreen;
 
 struct ScreenList {
     platform::Mutex mutex;
@@ -125,24 +125,24 @@ std::ostream& operator<<(std::ostream& stream, const Screen& screen) {
     return stream << ')';
 }
 
-platform::CGDirectDisplayID displayID(const NSScreen& screen) {
+desktop_calls::CGDirectDisplayID displayID(const NSScreen& screen) {
     const auto& description = screen.deviceDescription();
-    const auto found = description.find(platform::screenNumberKey);
+    const auto found = description.find(desktop_calls::screenNumberKey);
     if (found == description.end())
         return 0;
     const auto number = found->second.integerValue();
     if (!number)
         return 0;
     const auto value = number->uint64Value();
-    if (!value || *value > std::numeric_limits<platform::CGDirectDisplayID>::max())
+    if (!value || *value > std::numeric_limits<desktop_calls::CGDirectDisplayID>::max())
         return 0;
-    return static_cast<platform::CGDirectDisplayID>(*value);
+    return static_cast<desktop_calls::CGDirectDisplayID>(*value);
 }
 
-std::pair<std::int64_t, std::int64_t> screenSplit(platform::CGDirectDisplayID display) {
+std::pair<std::int64_t, std::int64_t> screenSplit(desktop_calls::CGDirectDisplayID display) {
     // Every display is one screen; the table says so for the first two and the rest follow.
-    static const std::map<platform::CGDirectDisplayID, std::pair<std::int64_t, std::int64_t>> table{
-        {1, {1, 1}}, {2, {1, 1}}};
+    static const std::map<desktop_calls::CGDirectDisplayID, std::pair<std::int64_t, std::int64_t>>
+        table{{1, {1, 1}}, {2, {1, 1}}};
     const auto found = table.find(display);
     return found == table.end() ? std::pair<std::int64_t, std::int64_t>{1, 1} : found->second;
 }
@@ -169,7 +169,7 @@ std::optional<NSScreen> screenContaining(CGPoint point) {
 }
 
 std::optional<NSScreen> screenUnderMouse() {
-    const CGPoint mouse = platform::mouseLocation();
+    const CGPoint mouse = desktop_calls::mouseLocation();
     for (const NSScreen& screen : NSScreen::screens()) {
         if (mouseInRect(mouse, screen.frame()))
             return screen;
@@ -193,7 +193,7 @@ DockPosition dockPosition(const NSScreen& screen) {
 
 StageManagerPosition stageManagerPosition(const NSScreen& /*screen*/) {
     // Stage Manager's settings are the system's, the same for every display.
-    if (!platform::isOperatingSystemAtLeast({13, 0, 0}))
+    if (!desktop_calls::isOperatingSystemAtLeast({13, 0, 0}))
         return StageManagerPosition::disabled;
     if (!settings::Defaults::readValue(settings::Defaults::Keys::stageManagerMode()))
         return StageManagerPosition::disabled;
@@ -264,7 +264,7 @@ platform::ObserverToken observeScreenParameters(
     const auto screens = NSScreen::screens();
     auto cache = std::make_shared<Cache>(Cache{screens.size(), visibleFrames(screens)});
     return platform::NotificationCenter::defaultCenter().addObserver(
-        std::string(platform::applicationDidChangeScreenParametersNotification), nullptr,
+        std::string(desktop_calls::applicationDidChangeScreenParametersNotification), nullptr,
         [cache, handler = std::move(handler)](const platform::Notification&) {
             const auto now = NSScreen::screens();
             const bool countChanged = now.size() != cache->count;

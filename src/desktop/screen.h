@@ -28,7 +28,7 @@
 namespace zoral::desktop {
 
 struct Screen {
-    platform::NSScreen nsScreen;
+    desktop_calls::NSScreen nsScreen;
     platform::CGRect uiFrame;
     platform::CGRect axFrame;
     platform::CGRect snapFrame;
@@ -96,10 +96,10 @@ namespace zoral::desktop {
 // --- Displays
 
 // The display's number ("NSScreenNumber"); 0 when it has none or it is no 32-bit unsigned number.
-platform::CGDirectDisplayID displayID(const platform::NSScreen& screen);
+desktop_calls::CGDirectDisplayID displayID(const desktop_calls::NSScreen& screen);
 
 // How many columns and rows of screens a display is split into: (1, 1) for every display.
-std::pair<std::int64_t, std::int64_t> screenSplit(platform::CGDirectDisplayID display);
+std::pair<std::int64_t, std::int64_t> screenSplit(desktop_calls::CGDirectDisplayID display);
 
 // Between bottom-left and top-left coordinates, either way, on the primary display's height as
 // it is now (platform::flip; work that must not ask the displays itself passes a height read
@@ -110,15 +110,15 @@ double primaryDisplayHeight();
 platform::CGPoint flipPoint(const platform::CGPoint& point);
 
 // The first display whose frame holds the point (bottom-left coordinates), else the main one.
-std::optional<platform::NSScreen> screenContaining(platform::CGPoint point);
+std::optional<desktop_calls::NSScreen> screenContaining(platform::CGPoint point);
 // The same for the mouse location.
-std::optional<platform::NSScreen> screenUnderMouse();
+std::optional<desktop_calls::NSScreen> screenUnderMouse();
 
 // From the difference between the frame and the visible frame.
-DockPosition dockPosition(const platform::NSScreen& screen);
+DockPosition dockPosition(const desktop_calls::NSScreen& screen);
 // From the system's version, the program's "stageManagerMode" and the system's own settings; the
 // strip moves to the right when the Dock is on the left.
-StageManagerPosition stageManagerPosition(const platform::NSScreen& screen);
+StageManagerPosition stageManagerPosition(const desktop_calls::NSScreen& screen);
 
 // --- The list
 

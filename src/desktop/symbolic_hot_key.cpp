@@ -33,14 +33,14 @@ std::optional<SymbolicHotKey> symbolicHotKey(const std::string& identifier) {
         return std::nullopt;
     const std::optional<std::int64_t> code = parameters->intElement(1);
     const std::optional<std::int64_t> modifiers = parameters->intElement(2);
-    if (!code || *code < 0 || *code > std::numeric_limits<platform::CGKeyCode>::max())
+    if (!code || *code < 0 || *code > std::numeric_limits<desktop_calls::CGKeyCode>::max())
         return std::nullopt;
     if (!modifiers || *modifiers < 0)
         return std::nullopt;
     return SymbolicHotKey{
         .enabled = *enabled,
-        .keyCode = static_cast<platform::CGKeyCode>(*code),
-        .modifiers = platform::CGEventFlags(static_cast<std::uint64_t>(*modifiers))};
+        .keyCode = static_cast<desktop_calls::CGKeyCode>(*code),
+        .modifiers = desktop_calls::CGEventFlags(static_cast<std::uint64_t>(*modifiers))};
 }
 
 }  // namespace zoral::desktop

@@ -14,9 +14,9 @@ namespace zoral::desktop {
 
 struct SymbolicHotKey {
     bool enabled = false;
-    platform::CGKeyCode keyCode = 0;
+    desktop_calls::CGKeyCode keyCode = 0;
     // In the bit layout of event flags, ready to post.
-    platform::CGEventFlags modifiers;
+    desktop_calls::CGEventFlags modifiers;
 
     friend bool operator==(const SymbolicHotKey&, const SymbolicHotKey&) = default;
 };

@@ -12,20 +12,20 @@ namespace zoral::desktop {
 
 namespace {
 
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::CGEventTapLocation;
-using platform::CGEventType;
-using platform::CGMouseButton;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventTapLocation;
+using desktop_calls::CGEventType;
+using desktop_calls::CGMouseButton;
 using platform::CGPoint;
 
 bool contains(std::span<const PressState> states, PressState state) {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-void postKey(platform::CGKeyCode code, bool keyDown, CGEventFlags flags,
-             std::optional<platform::ProcessId> pid) {
-    std::optional<CGEvent> event = platform::eventCreateKeyboardEvent(code, keyDown);
+void postKey(desktop_calls::CGKeyCode code, bool keyDown, CGEventFlags flags,
+             std::optional<desktop_calls::ProcessId> pid) {
+    std::optional<CGEvent> event = desktop_calls::eventCreateKeyboardEvent(code, keyDown);
     if (!event)
         return;
     applyModifierFlags(*event, flags);
@@ -39,18 +39,18 @@ bool isFinite(CGPoint point) {
 
 }  // namespace
 
-void postEvent(CGEvent event, std::optional<platform::ProcessId> pid) {
+void postEvent(CGEvent event, std::optional<desktop_calls::ProcessId> pid) {
     event.sourceUserData = postedEventMark;
     if (pid) {
-        platform::eventPostToPid(*pid, event);
+        desktop_calls::eventPostToPid(*pid, event);
     } else {
-        platform::eventPost(CGEventTapLocation::hid, event);
+        desktop_calls::eventPost(CGEventTapLocation::hid, event);
     }
 }
 
 void postMouseEvent(CGEventType type, CGPoint location, double pause) {
     std::optional<CGEvent> event =
-        platform::eventCreateMouseEvent(type, location, CGMouseButton::left);
+        desktop_calls::eventCreateMouseEvent(type, location, CGMouseButton::left);
     if (!event)
         return;
     applyModifierFlags(*event, {});
@@ -62,10 +62,10 @@ void applyModifierFlags(CGEvent& event, CGEventFlags flags) {
     event.flags = (event.flags & ~ownedModifierFlags) | flags | CGEventFlags::maskNonCoalesced;
 }
 
-void postKeys(std::span<const platform::CGKeyCode> codes, std::span<const PressState> states,
-              CGEventFlags flags, std::optional<platform::ProcessId> pid) {
+void postKeys(std::span<const desktop_calls::CGKeyCode> codes, std::span<const PressState> states,
+              CGEventFlags flags, std::optional<desktop_calls::ProcessId> pid) {
     if (contains(states, PressState::down)) {
-        for (const platform::CGKeyCode code : codes)
+        for (const desktop_calls::CGKeyCode code : codes)
             postKey(code, true, flags, pid);
     }
     if (contains(states, PressState::up)) {
@@ -75,8 +75,8 @@ void postKeys(std::span<const platform::CGKeyCode> codes, std::span<const PressS
 }
 
 void postKeyCombination(std::span<const Key> keys, std::span<const PressState> states,
-                        CGEventFlags flags, std::optional<platform::ProcessId> pid) {
-    std::vector<platform::CGKeyCode> codes;
+                        CGEventFlags flags, std::optional<desktop_calls::ProcessId> pid) {
+    std::vector<desktop_calls::CGKeyCode> codes;
     codes.reserve(keys.size());
     for (const Key key : keys)
         codes.push_back(keyCode(key));

@@ -9,7 +9,7 @@
 namespace zoral::desktop {
 
 bool systemHasDarkAppearance() {
-    return platform::isOperatingSystemAtLeast({10, 14, 0});
+    return desktop_calls::isOperatingSystemAtLeast({10, 14, 0});
 }
 
 SystemAppearance currentSystemAppearance() {

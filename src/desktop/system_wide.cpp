@@ -20,14 +20,14 @@ struct SharedSystemWide {
 
 std::shared_ptr<SystemWide> SystemWide::shared() {
     auto& shared = platform::processPart<SharedSystemWide>();
-    const platform::ax::Element current = platform::ax::createSystemWide();
+    const desktop_calls::ax::Element current = desktop_calls::ax::createSystemWide();
     const platform::MutexLock lock(shared.mutex);
     if (!shared.instance || shared.instance->element() != current)
         shared.instance = std::make_shared<SystemWide>(current);
     return shared.instance;
 }
 
-SystemWide::SystemWide(platform::ax::Element element) : UIElement(element) {}
+SystemWide::SystemWide(desktop_calls::ax::Element element) : UIElement(element) {}
 
 std::shared_ptr<Application> SystemWide::focusedApplication() const {
     if (const auto focused =
@@ -35,10 +35,10 @@ std::shared_ptr<Application> SystemWide::focusedApplication() const {
         const auto focusedPid = focused->pid();
         if (!focusedPid || *focusedPid <= 0)
             return nullptr;
-        const auto record = platform::runningApplicationWithProcessIdentifier(*focusedPid);
+        const auto record = desktop_calls::runningApplicationWithProcessIdentifier(*focusedPid);
         return record ? Application::make(*record) : nullptr;
     }
-    const auto frontmost = platform::frontmostApplication();
+    const auto frontmost = desktop_calls::frontmostApplication();
     return frontmost ? Application::make(*frontmost) : nullptr;
 }
 
@@ -63,7 +63,7 @@ UIElementRef SystemWide::elementAtPosition(double x, double y) const {
 
 UIElementRef SystemWide::elementUnderMouse() const {
     // An empty event carries the pointer's location.
-    const auto event = platform::eventCreate();
+    const auto event = desktop_calls::eventCreate();
     return event ? elementAtPosition(event->location.x, event->location.y) : nullptr;
 }
 

@@ -18,7 +18,7 @@ public:
     // for the whole session; should it hand out another (a new session), the instance follows.
     static std::shared_ptr<SystemWide> shared();
 
-    explicit SystemWide(platform::ax::Element element);
+    explicit SystemWide(desktop_calls::ax::Element element);
 
     // The focused application, or the workspace's front-most one when the system names none.
     std::shared_ptr<Application> focusedApplication() const;

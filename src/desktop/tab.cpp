@@ -111,7 +111,7 @@ UIElementRef findTabElement(TabAppType kind, const UIElementRef& element, CGPoin
 
 // The pointer's position, as a new event would carry it.
 std::optional<CGPoint> pointerLocation() {
-    const auto event = platform::eventCreate();
+    const auto event = desktop_calls::eventCreate();
     return event ? std::optional<CGPoint>(event->location) : std::nullopt;
 }
 
@@ -123,8 +123,8 @@ void postDetachDrag() {
     postMouseDrag(*start, {0, detachDragDistance}, detachDragStepDelay);
     platform::sleepFor(detachSettleDelay);
     // Back where it started, so that the pointer does not seem to have jumped.
-    if (auto moved = platform::eventCreateMouseEvent(platform::CGEventType::mouseMoved, *start,
-                                                     platform::CGMouseButton::left)) {
+    if (auto moved = desktop_calls::eventCreateMouseEvent(
+            desktop_calls::CGEventType::mouseMoved, *start, desktop_calls::CGMouseButton::left)) {
         applyModifierFlags(*moved, {});
         postEvent(std::move(*moved));
     }
@@ -152,7 +152,7 @@ struct Tab::DetachState {
     std::optional<CGRect> frameBeforeSnap;
 };
 
-Tab::Tab(Passkey, platform::ax::Element element, TabAppType appType, CGPoint location,
+Tab::Tab(Passkey, desktop_calls::ax::Element element, TabAppType appType, CGPoint location,
          bool canReroute)
     : UIElement(element), appType_(appType), location_(location), canReroute_(canReroute) {}
 
@@ -223,14 +223,15 @@ promises::Promise<std::shared_ptr<Window>> Tab::checkDetach(
     platform::output::printLine("Window: Detached Tab in " + std::to_string(retry * 50) + "ms");
 
     if (state->frameBeforeSnap) {
-        detached->setAttribute(Attribute::size, platform::ax::Value(state->frameBeforeSnap->size));
+        detached->setAttribute(Attribute::size,
+                               desktop_calls::ax::Value(state->frameBeforeSnap->size));
         platform::output::printLine("Window: Detached Tab unsnapped");
     }
 
     const CGRect frame = detached->attribute<CGRect>(Attribute::frame).value_or(CGRect());
     const auto pointer = pointerLocation();
     if (!pointer || !frame.containsPoint(*pointer))
-        platform::warpMouseCursorPosition({frame.midX(), frame.minY() + pointerBelowTopEdge});
+        desktop_calls::warpMouseCursorPosition({frame.midX(), frame.minY() + pointerBelowTopEdge});
     return Result::initFulfilled(detached);
 }
 

@@ -36,7 +36,7 @@ public:
     static std::shared_ptr<Tab> make(const UIElementRef& element,
                                      const std::shared_ptr<Window>& window,
                                      platform::CGPoint location);
-    Tab(Passkey, platform::ax::Element element, TabAppType appType, platform::CGPoint location,
+    Tab(Passkey, desktop_calls::ax::Element element, TabAppType appType, platform::CGPoint location,
         bool canReroute);
 
     TabAppType appType() const { return appType_; }

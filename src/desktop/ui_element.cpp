@@ -16,7 +16,7 @@
 
 namespace zoral::desktop {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::CGPoint;
 using platform::CGRect;
 using platform::CGSize;
@@ -126,7 +126,7 @@ auto converse(const UIElement& element, Call&& call) -> decltype(call()) {
         if (record)
             record->giveUpOn(*owner);
         unresponsive.timedOut(*owner);
-    } else if (unresponsive.any()) {
+    } else if (unresponsive.any() && isAnswer(errorOf(result))) {
         unresponsive.answered(*owner);
     }
     return result;
@@ -355,7 +355,7 @@ void UIElement::performActionAfter(AXAction action) {
 
 // --- Identity and position
 
-std::optional<platform::ProcessId> UIElement::pid() const {
+std::optional<desktop_calls::ProcessId> UIElement::pid() const {
     return ax::getPid(element_).optional();
 }
 
@@ -395,7 +395,7 @@ UIElementRef UIElement::elementAtPosition(float x, float y) const {
 
 std::string UIElement::description() const {
     const std::optional<Role> ownRole = role();
-    const std::optional<platform::ProcessId> ownPid = pid();
+    const std::optional<desktop_calls::ProcessId> ownPid = pid();
     std::string name;
     if (ownRole == Role::window) {
         const auto* asWindow = dynamic_cast<const Window*>(this);
@@ -528,7 +528,7 @@ std::shared_ptr<Application> UIElement::application() const {
         const auto ownPid = pid();
         if (!ownPid || *ownPid <= 0)
             return nullptr;
-        const auto record = platform::runningApplicationWithProcessIdentifier(*ownPid);
+        const auto record = desktop_calls::runningApplicationWithProcessIdentifier(*ownPid);
         auto application = record ? Application::make(*record) : nullptr;
         if (application)
             application->joinConversationOf(*this);

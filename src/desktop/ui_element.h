@@ -49,9 +49,9 @@ const platform::DispatchQueue& axQueue();
 // A value read from an element, made plain: elements wrapped as UIElement, geometry and ranges
 // opened, error values as AXError; strings, booleans, numbers, URLs and arrays as they came.
 using UnpackedValue =
-    std::variant<std::string, bool, std::int64_t, double, platform::ax::Url, platform::CGPoint,
-                 platform::CGSize, platform::CGRect, platform::ax::Range, UIElementRef, AXError,
-                 platform::ax::Value::Array>;
+    std::variant<std::string, bool, std::int64_t, double, desktop_calls::ax::Url, platform::CGPoint,
+                 platform::CGSize, platform::CGRect, desktop_calls::ax::Range, UIElementRef,
+                 AXError, desktop_calls::ax::Value::Array>;
 
 // One attribute in a diagnostic dump; a part that could not be read is absent.
 struct AttributeDump {
@@ -106,12 +106,12 @@ std::optional<T> valueAs(const UnpackedValue& value);
 
 class UIElement : public std::enable_shared_from_this<UIElement> {
 public:
-    explicit UIElement(platform::ax::Element element);
+    explicit UIElement(desktop_calls::ax::Element element);
     virtual ~UIElement() = default;
     UIElement(const UIElement&) = delete;
     UIElement& operator=(const UIElement&) = delete;
 
-    platform::ax::Element element() const { return element_; }
+    desktop_calls::ax::Element element() const { return element_; }
 
     // Seconds; 0 is the platform's default. Values of 0 or less (and NaN) are stored as 0.
     float messagingTimeout() const { return messagingTimeout_; }
@@ -119,7 +119,7 @@ public:
 
     // --- Reads
     // The value, or the code of the failure (NoValue and AttributeUnsupported included).
-    platform::ax::Result<UnpackedValue> tryAttributeValue(std::string_view name) const;
+    desktop_calls::ax::Result<UnpackedValue> tryAttributeValue(std::string_view name) const;
     // Raises AXError for every code but NoValue and AttributeUnsupported.
     std::optional<UnpackedValue> attributeValueByName(std::string_view name) const;
     // Never raises.
@@ -136,7 +136,7 @@ public:
     }
 
     // By name these raise like the reads.
-    std::optional<platform::ax::Url> urlAttribute(std::string_view name) const;
+    std::optional<desktop_calls::ax::Url> urlAttribute(std::string_view name) const;
     std::optional<std::vector<UIElementRef>> elementsAttribute(std::string_view name) const;
     std::optional<bool> boolAttribute(std::string_view name) const;
     UIElementRef elementAttribute(std::string_view name) const;
@@ -145,7 +145,7 @@ public:
     std::optional<platform::CGRect> rectAttribute(std::string_view name) const;
 
     // Whether the attribute can be written, or the code of the failure.
-    platform::ax::Result<bool> tryIsSettable(std::string_view name) const;
+    desktop_calls::ax::Result<bool> tryIsSettable(std::string_view name) const;
     // Raises like the reads.
     bool isSettableByName(std::string_view name) const;
     // Never raises.
@@ -155,19 +155,22 @@ public:
 
     // --- Writes
     // The code the write answers with; success is 0.
-    platform::ax::Error trySetAttribute(std::string_view name, const platform::ax::Value& value);
+    desktop_calls::ax::Error trySetAttribute(std::string_view name,
+                                             const desktop_calls::ax::Value& value);
     // Raises AXError for every non-zero code.
-    void setAttributeByName(std::string_view name, const platform::ax::Value& value);
+    void setAttributeByName(std::string_view name, const desktop_calls::ax::Value& value);
     // Never raises.
-    void setAttribute(Attribute attribute, const platform::ax::Value& value);
+    void setAttribute(Attribute attribute, const desktop_calls::ax::Value& value);
     // Writes on axQueue after `delay` seconds; the element and the value are kept until then.
-    void setAttributeAfter(Attribute attribute, platform::ax::Value value, double delay);
+    void setAttributeAfter(Attribute attribute, desktop_calls::ax::Value value, double delay);
     // Size, then position, then size again, so that a window too large to move first gets there.
     void setSizeAndPosition(double x, double y, double width, double height);
 
     // The value a write passes for an element of the model.
-    static platform::ax::Value makeAXValue(const UIElement& element) { return element.element(); }
-    static UnpackedValue unpackValue(const platform::ax::Value& value);
+    static desktop_calls::ax::Value makeAXValue(const UIElement& element) {
+        return element.element();
+    }
+    static UnpackedValue unpackValue(const desktop_calls::ax::Value& value);
 
     // Zero when the element has none.
     platform::CGRect frame() const;
@@ -181,7 +184,7 @@ public:
     // The element's actions that are cases of AXAction, in its order; empty when the call fails.
     std::vector<AXAction> actions() const;
     // The code the action answers with; success is 0.
-    platform::ax::Error tryPerformAction(std::string_view name);
+    desktop_calls::ax::Error tryPerformAction(std::string_view name);
     // Raises AXError for every non-zero code.
     void performActionByName(std::string_view name);
     // Whether the action succeeded; never raises.
@@ -190,7 +193,7 @@ public:
     void performActionAfter(AXAction action);
 
     // --- Identity and position
-    std::optional<platform::ProcessId> pid() const;
+    std::optional<desktop_calls::ProcessId> pid() const;
     // The window server's number of the window this element is, asked of its application in its
     // conversation; none when it cannot tell (not a window, gone, not answering).
     std::optional<std::int64_t> windowNumber() const;
@@ -256,7 +259,8 @@ private:
     }
 
     // The raw read, as the open conversation allows it.
-    platform::ax::Result<platform::ax::Value> copyAttributeValue(std::string_view name) const;
+    desktop_calls::ax::Result<desktop_calls::ax::Value> copyAttributeValue(
+        std::string_view name) const;
 
     // A cached relation: not yet read, or read (possibly with no value).
     template <class T>
@@ -277,7 +281,7 @@ private:
     std::vector<UIElementRef> computeAncestors() const;
     std::shared_ptr<Window> computeWindow() const;
 
-    const platform::ax::Element element_;
+    const desktop_calls::ax::Element element_;
     float messagingTimeout_ = 0;
     std::weak_ptr<ConversationRecord> conversation_;
     std::shared_ptr<ConversationRecord> keptConversation_;
@@ -294,13 +298,14 @@ private:
 
 template <class T>
 std::optional<T> valueAs(const UnpackedValue& value) {
-    if constexpr (detail::IsVector<T>::value && !std::is_same_v<T, platform::ax::Value::Array>) {
-        const auto* array = std::get_if<platform::ax::Value::Array>(&value);
+    if constexpr (detail::IsVector<T>::value &&
+                  !std::is_same_v<T, desktop_calls::ax::Value::Array>) {
+        const auto* array = std::get_if<desktop_calls::ax::Value::Array>(&value);
         if (array == nullptr)
             return std::nullopt;
         T result;
         result.reserve(array->size());
-        for (const platform::ax::Value& item : *array) {
+        for (const desktop_calls::ax::Value& item : *array) {
             auto converted = valueAs<typename T::value_type>(UIElement::unpackValue(item));
             if (!converted)
                 return std::nullopt;

@@ -15,7 +15,7 @@
 
 namespace zoral::desktop {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::int64_t mainMenuLayer = 24;
 
 bool isInMenuBar(platform::CGPoint point) {
     const double primaryHeight = primaryDisplayHeight();
-    for (const platform::NSScreen& screen : platform::NSScreen::screens()) {
+    for (const desktop_calls::NSScreen& screen : desktop_calls::NSScreen::screens()) {
         // Bottom-left coordinates: the menu bar is what the visible frame leaves at the top.
         const platform::CGRect& frame = screen.frame();
         const double thickness = frame.maxY() - screen.visibleFrame().maxY();
@@ -38,8 +38,8 @@ bool isInMenuBar(platform::CGPoint point) {
     return false;
 }
 
-std::optional<platform::ProcessId> frontApplication() {
-    const auto front = platform::frontmostApplication();
+std::optional<desktop_calls::ProcessId> frontApplication() {
+    const auto front = desktop_calls::frontmostApplication();
     return front ? std::optional(front->processIdentifier) : std::nullopt;
 }
 
@@ -54,13 +54,13 @@ struct UnresponsiveApplications::State {
     };
 
     // Whether the application is still held, for the chain of checks named.
-    bool holds(platform::ProcessId pid, std::uint64_t checks) const ZORAL_REQUIRES(mutex) {
+    bool holds(desktop_calls::ProcessId pid, std::uint64_t checks) const ZORAL_REQUIRES(mutex) {
         const auto found = held.find(pid);
         return found != held.end() && found->second.checks == checks;
     }
 
     mutable platform::Mutex mutex;
-    std::map<platform::ProcessId, Held> held ZORAL_GUARDED_BY(mutex);
+    std::map<desktop_calls::ProcessId, Held> held ZORAL_GUARDED_BY(mutex);
     std::uint64_t nextChecks ZORAL_GUARDED_BY(mutex) = 1;
 };
 
@@ -70,7 +70,7 @@ UnresponsiveApplications& UnresponsiveApplications::shared() {
     return platform::processPart<UnresponsiveApplications>();
 }
 
-void UnresponsiveApplications::timedOut(platform::ProcessId pid) {
+void UnresponsiveApplications::timedOut(desktop_calls::ProcessId pid) {
     std::uint64_t checks = 0;
     {
         const platform::MutexLock lock(state_->mutex);
@@ -85,12 +85,12 @@ void UnresponsiveApplications::timedOut(platform::ProcessId pid) {
         [weak = std::weak_ptr<State>(state_), pid, checks] { check(weak, pid, checks); });
 }
 
-void UnresponsiveApplications::answered(platform::ProcessId pid) {
+void UnresponsiveApplications::answered(desktop_calls::ProcessId pid) {
     const platform::MutexLock lock(state_->mutex);
     state_->held.erase(pid);
 }
 
-bool UnresponsiveApplications::isUnresponsive(platform::ProcessId pid) const {
+bool UnresponsiveApplications::isUnresponsive(desktop_calls::ProcessId pid) const {
     const platform::MutexLock lock(state_->mutex);
     const auto found = state_->held.find(pid);
     return found != state_->held.end() && platform::uptimeSeconds() - found->second.since < holdFor;
@@ -107,7 +107,7 @@ void UnresponsiveApplications::forgetAll() {
 }
 
 std::shared_ptr<UnresponsiveApplications::State> UnresponsiveApplications::stillHolds(
-    const std::weak_ptr<State>& weak, platform::ProcessId pid, std::uint64_t checks) {
+    const std::weak_ptr<State>& weak, desktop_calls::ProcessId pid, std::uint64_t checks) {
     auto state = weak.lock();
     if (!state)
         return nullptr;
@@ -115,20 +115,20 @@ std::shared_ptr<UnresponsiveApplications::State> UnresponsiveApplications::still
     return state->holds(pid, checks) ? state : nullptr;
 }
 
-void UnresponsiveApplications::check(const std::weak_ptr<State>& weak, platform::ProcessId pid,
+void UnresponsiveApplications::check(const std::weak_ptr<State>& weak, desktop_calls::ProcessId pid,
                                      std::uint64_t checks) {
     // Answered (or forgotten) meanwhile: nothing to check.
     if (!stillHolds(weak, pid, checks))
         return;
     // Off the main thread: the wait keeps nobody's input waiting.
     const ax::Element application = ax::createApplication(pid);
-    bool hung = false;
+    bool answers = false;
+    bool gone = !application;
     if (application) {
         (void)ax::setMessagingTimeout(application, checkTimeout);
-        const double start = platform::uptimeSeconds();
         const auto role = ax::copyAttributeValue(application, platform::rawValue(Attribute::role));
-        hung = !role.ok() && role.error() == ax::cannotComplete &&
-               platform::uptimeSeconds() - start >= checkTimeout / 2;
+        answers = role.ok() || isAnswer(role.error());
+        gone = !role.ok() && role.error() == ax::invalidUIElement;
     }
     const auto state = stillHolds(weak, pid, checks);
     if (!state)
@@ -137,19 +137,33 @@ void UnresponsiveApplications::check(const std::weak_ptr<State>& weak, platform:
         const platform::MutexLock lock(state->mutex);
         if (!state->holds(pid, checks))
             return;
-        if (!hung) {
+        if (answers || gone) {
             // It answers again, or no longer runs: either way there is nothing to wait for.
             state->held.erase(pid);
             return;
         }
+        // It let the check time out, or nobody could ask it (the permission is gone): held on.
         state->held[pid].since = platform::uptimeSeconds();
     }
     axQueue().asyncAfter(platform::DispatchTime::now() + checkInterval,
                          [weak, pid, checks] { check(weak, pid, checks); });
 }
 
-std::optional<platform::ProcessId> hitTestOwner(platform::CGPoint point) {
-    const platform::ProcessId self = platform::currentProcessIdentifier();
+bool isAnswer(ax::Error error) {
+    switch (error) {
+        // No answer came, or the system answered for the application: without the permission it
+        // asks nobody, and an element that is gone names no one to ask.
+        case ax::cannotComplete:
+        case ax::apiDisabled:
+        case ax::invalidUIElement:
+            return false;
+        default:
+            return true;
+    }
+}
+
+std::optional<desktop_calls::ProcessId> hitTestOwner(platform::CGPoint point) {
+    const desktop_calls::ProcessId self = desktop_calls::currentProcessIdentifier();
     bool menuBarAsked = false;
     for (const OnScreenWindow& window : Window::onScreenWindowsOfEveryLayer()) {
         if (!menuBarAsked && window.layer < mainMenuLayer) {

@@ -6,9 +6,10 @@
 // to an application times out, the main thread asks it nothing more (its calls fail at once with
 // CannotComplete) until it answers again or `holdFor` seconds pass. Meanwhile a check off the main
 // thread, on axQueue, asks it again every `checkInterval` seconds: an answer (to the check or to
-// any other call) ends the hold at once, another time-out renews it, and an application that no
-// longer runs is forgotten. So over an application that stays hung the main thread waits once, and
-// an application that answers again is asked again within a second or so.
+// any other call) ends the hold at once, another time-out, or a call the system refuses without
+// the permission, renews it, and an application that no longer runs is forgotten. So over an
+// application that stays hung the main thread waits once, and an application that answers again is
+// asked again within a second or so.
 //
 // Process-wide (a part of the process's state); thread-safe.
 
@@ -40,11 +41,11 @@ public:
 
     // A call to the application waited out its time-out: it is held as not answering, and a check
     // is on its way unless one is already.
-    void timedOut(platform::ProcessId pid);
+    void timedOut(desktop_calls::ProcessId pid);
     // The application answered a call: it is no longer held.
-    void answered(platform::ProcessId pid);
+    void answered(desktop_calls::ProcessId pid);
     // Whether the application is held as not answering now.
-    bool isUnresponsive(platform::ProcessId pid) const;
+    bool isUnresponsive(desktop_calls::ProcessId pid) const;
     // Whether any application is (so that the cost of finding whose element a call would reach is
     // paid only then).
     bool any() const;
@@ -55,17 +56,22 @@ private:
     struct State;
     // The state, while the application is held for the chain of checks named.
     static std::shared_ptr<State> stillHolds(const std::weak_ptr<State>& weak,
-                                             platform::ProcessId pid, std::uint64_t checks);
-    static void check(const std::weak_ptr<State>& weak, platform::ProcessId pid,
+                                             desktop_calls::ProcessId pid, std::uint64_t checks);
+    static void check(const std::weak_ptr<State>& weak, desktop_calls::ProcessId pid,
                       std::uint64_t checks);
 
     std::shared_ptr<State> state_;
 };
 
+// Whether a call that came back with the error (success among them) heard from the application:
+// a value, or an error of its own (an attribute it does not support, no value). Not a time-out, a
+// refusal of the system without the permission, nor an element that is gone.
+bool isAnswer(desktop_calls::ax::Error error);
+
 // The process whose element a hit test at the point (top-left coordinates) asks for it, as the
 // window server's list of windows on screen tells without asking any application: the owner of
 // the front-most window there, the program's own windows (which let the pointer through) aside,
 // or, over a menu bar that no window above it covers, the front application. None over nothing.
-std::optional<platform::ProcessId> hitTestOwner(platform::CGPoint point);
+std::optional<desktop_calls::ProcessId> hitTestOwner(platform::CGPoint point);
 
 }  // namespace zoral::desktop

@@ -47,29 +47,29 @@ double overlapArea(const platform::CGRect& a, const platform::CGRect& b) {
 }
 
 std::optional<OnScreenWindow> onScreenWindowOf(const platform::PlistDictionary& entry) {
-    const auto pid = entryInteger(entryValue(entry, platform::windowOwnerPIDKey));
-    const auto* ownerName = entryValue(entry, platform::windowOwnerNameKey);
-    const auto number = entryInteger(entryValue(entry, platform::windowNumberKey));
-    const auto* bounds = entryValue(entry, platform::windowBoundsKey);
-    if (!pid || !std::in_range<platform::ProcessId>(*pid) || ownerName == nullptr ||
+    const auto pid = entryInteger(entryValue(entry, desktop_calls::windowOwnerPIDKey));
+    const auto* ownerName = entryValue(entry, desktop_calls::windowOwnerNameKey);
+    const auto number = entryInteger(entryValue(entry, desktop_calls::windowNumberKey));
+    const auto* bounds = entryValue(entry, desktop_calls::windowBoundsKey);
+    if (!pid || !std::in_range<desktop_calls::ProcessId>(*pid) || ownerName == nullptr ||
         ownerName->getIf<std::string>() == nullptr || !number || bounds == nullptr) {
         return std::nullopt;
     }
     const auto* box = bounds->getIf<platform::PlistDictionary>();
     if (box == nullptr)
         return std::nullopt;
-    const auto layer = entryInteger(entryValue(entry, platform::windowLayerKey));
-    const auto x = entryNumber(entryValue(*box, platform::boundsXKey));
-    const auto y = entryNumber(entryValue(*box, platform::boundsYKey));
-    const auto width = entryNumber(entryValue(*box, platform::boundsWidthKey));
-    const auto height = entryNumber(entryValue(*box, platform::boundsHeightKey));
+    const auto layer = entryInteger(entryValue(entry, desktop_calls::windowLayerKey));
+    const auto x = entryNumber(entryValue(*box, desktop_calls::boundsXKey));
+    const auto y = entryNumber(entryValue(*box, desktop_calls::boundsYKey));
+    const auto width = entryNumber(entryValue(*box, desktop_calls::boundsWidthKey));
+    const auto height = entryNumber(entryValue(*box, desktop_calls::boundsHeightKey));
     if (!layer || !x || !y || !width || !height)
         return std::nullopt;
     OnScreenWindow window;
-    window.ownerPid = static_cast<platform::ProcessId>(*pid);
+    window.ownerPid = static_cast<desktop_calls::ProcessId>(*pid);
     window.ownerName = *ownerName->getIf<std::string>();
     window.number = *number;
-    if (const auto* name = entryValue(entry, platform::windowNameKey)) {
+    if (const auto* name = entryValue(entry, desktop_calls::windowNameKey)) {
         if (const auto* text = name->getIf<std::string>())
             window.name = *text;
     }
@@ -88,9 +88,9 @@ std::shared_ptr<Window> Window::make(const UIElement& element) {
     return window;
 }
 
-Window::Window(Passkey, platform::ax::Element element)
+Window::Window(Passkey, desktop_calls::ax::Element element)
     : UIElement(element),
-      id_(static_cast<std::int64_t>(std::hash<platform::ax::Element>{}(element))) {}
+      id_(static_cast<std::int64_t>(std::hash<desktop_calls::ax::Element>{}(element))) {}
 
 bool Window::canResize() const {
     return isSettable(Attribute::size);
@@ -177,9 +177,10 @@ std::vector<OnScreenWindow> Window::onScreenWindowList() {
 
 std::vector<OnScreenWindow> Window::onScreenWindowsOfEveryLayer() {
     // The reference window is ignored for a list of everything on screen.
-    const auto list = platform::windowListCopyWindowInfo(
-        platform::windowListOptionOnScreenOnly | platform::windowListExcludeDesktopElements,
-        platform::nullWindowID);
+    const auto list =
+        desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly |
+                                                    desktop_calls::windowListExcludeDesktopElements,
+                                                desktop_calls::nullWindowID);
     std::vector<OnScreenWindow> result;
     if (!list)
         return result;

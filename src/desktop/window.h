@@ -21,7 +21,7 @@ namespace zoral::desktop {
 
 // One ordinary window of the window server's on-screen list.
 struct OnScreenWindow {
-    platform::ProcessId ownerPid = 0;
+    desktop_calls::ProcessId ownerPid = 0;
     std::string ownerName;
     std::int64_t number = 0;
     std::optional<std::string> name;
@@ -45,7 +45,7 @@ class Window final : public UIElement {
 public:
     // No window when the element's role (read through its cache) is not "AXWindow".
     static std::shared_ptr<Window> make(const UIElement& element);
-    Window(Passkey, platform::ax::Element element);
+    Window(Passkey, desktop_calls::ax::Element element);
 
     std::int64_t id() const { return id_; }
     void setId(std::int64_t id) { id_ = id; }

@@ -21,7 +21,7 @@
 #include "platform/geometry.h"
 #include "platform/run_loop.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using ProcessId = std::int32_t;
 
@@ -86,8 +86,9 @@ struct ErrorValue {
 class Value {
 public:
     using Array = std::vector<Value>;
-    using Storage = std::variant<std::string, bool, std::int64_t, double, Url, CGPoint, CGSize,
-                                 CGRect, Range, Element, ErrorValue, Array>;
+    using Storage =
+        std::variant<std::string, bool, std::int64_t, double, Url, platform::CGPoint,
+                     platform::CGSize, platform::CGRect, Range, Element, ErrorValue, Array>;
 
     Value() : storage_(std::string()) {}
     template <class T>
@@ -173,14 +174,14 @@ Error observerAddNotification(const ObserverRef& observer, Element element,
                               std::string_view notification, ObserverUserData userData);
 Error observerRemoveNotification(const ObserverRef& observer, Element element,
                                  std::string_view notification);
-std::shared_ptr<RunLoopSource> observerGetRunLoopSource(const ObserverRef& observer);
+std::shared_ptr<platform::RunLoopSource> observerGetRunLoopSource(const ObserverRef& observer);
 
 }  // namespace ax
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls
 
 template <>
-struct std::hash<zoral::platform::ax::Element> {
-    std::size_t operator()(zoral::platform::ax::Element element) const noexcept {
+struct std::hash<zoral::desktop_calls::ax::Element> {
+    std::size_t operator()(zoral::desktop_calls::ax::Element element) const noexcept {
         return std::hash<std::uint64_t>{}(element.identifier());
     }
 };

@@ -8,11 +8,11 @@
 
 #include "desktop_calls/workspace.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 ActivationPolicy activationPolicy();
 // The system refuses to make an application prohibited once it runs with another policy; false
 // then, and nothing changes.
 bool setActivationPolicy(ActivationPolicy policy);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

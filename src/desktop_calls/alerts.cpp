@@ -1,6 +1,6 @@
 #include "desktop_calls/alerts.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 std::vector<std::string> Alert::buttonTitles() const {
     if (buttons_.empty())
@@ -8,4 +8,4 @@ std::vector<std::string> Alert::buttonTitles() const {
     return buttons_;
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

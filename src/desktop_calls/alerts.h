@@ -24,7 +24,7 @@
 
 #include "desktop_calls/program_windows.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 enum class AlertStyle : std::uint64_t { warning = 0, informational = 1, critical = 2 };
 
@@ -83,4 +83,4 @@ ModalResponse runModalForWindow(WindowNumber window);
 // Ends the innermost modal session; does nothing outside of one.
 void stopModalWithCode(ModalResponse code);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

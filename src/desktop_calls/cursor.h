@@ -7,7 +7,7 @@
 //
 // Only the declarations live here; the simulated desktop (sim/) defines them.
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // NSCursor's hide and unhide.
 void cursorHide();
@@ -16,4 +16,4 @@ void cursorUnhide();
 // The connection property "SetsCursorInBackground" of the program's default connection.
 void setSetsCursorInBackground(bool enabled);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

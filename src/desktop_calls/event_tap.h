@@ -20,10 +20,10 @@
 #include "platform/opaque_reference.h"
 #include "platform/run_loop.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // The port of one event tap; the null reference names none.
-using CFMachPortRef = OpaqueReference<struct MachPortTag>;
+using CFMachPortRef = platform::OpaqueReference<struct MachPortTag>;
 
 // Where in the chain of taps at its location a new tap goes.
 enum class CGEventTapPlacement : std::uint32_t { headInsertEventTap = 0, tailAppendEventTap = 1 };
@@ -53,9 +53,10 @@ void eventTapEnable(CFMachPortRef tap, bool enable);
 bool eventTapIsEnabled(CFMachPortRef tap);
 
 // The source that serves the port on a run loop, with its order; null when none can be made.
-std::shared_ptr<RunLoopSource> machPortCreateRunLoopSource(CFMachPortRef port, std::int64_t order);
+std::shared_ptr<platform::RunLoopSource> machPortCreateRunLoopSource(CFMachPortRef port,
+                                                                     std::int64_t order);
 // An invalid port is out of every chain and its callback is never called again.
 void machPortInvalidate(CFMachPortRef port);
 bool machPortIsValid(CFMachPortRef port);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

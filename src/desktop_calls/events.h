@@ -15,10 +15,10 @@
 #include "platform/geometry.h"
 #include "platform/option_set.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // Modifier flags of an event, as the system's bit masks.
-class CGEventFlags : public OptionSet<CGEventFlags, std::uint64_t> {
+class CGEventFlags : public platform::OptionSet<CGEventFlags, std::uint64_t> {
 public:
     using OptionSet::OptionSet;
 
@@ -172,7 +172,7 @@ struct Touch {
     std::int64_t identity = 0;
     NSTouchPhase phase = NSTouchPhase::began;
     // Where on the surface, from (0, 0) at the bottom left to (1, 1).
-    CGPoint normalizedPosition;
+    platform::CGPoint normalizedPosition;
 
     friend bool operator==(const Touch&, const Touch&) = default;
 };
@@ -182,8 +182,8 @@ struct Touch {
 struct CGEvent {
     CGEventType type = CGEventType::null;
     // Top-left coordinates, and the same point in the toolkit's bottom-left ones.
-    CGPoint location;
-    CGPoint unflippedLocation;
+    platform::CGPoint location;
+    platform::CGPoint unflippedLocation;
     // Device-independent bits (the upper sixteen) and device-dependent ones (the lower).
     CGEventFlags flags;
     // Seconds of the system's uptime clock when the event was made.
@@ -231,7 +231,7 @@ inline NSEventType toolkitType(const CGEvent& event) {
 std::optional<CGEvent> eventCreate();
 std::optional<CGEvent> eventCreateKeyboardEvent(CGKeyCode keyCode, bool keyDown);
 // The location is the given one, not the pointer's.
-std::optional<CGEvent> eventCreateMouseEvent(CGEventType type, CGPoint location,
+std::optional<CGEvent> eventCreateMouseEvent(CGEventType type, platform::CGPoint location,
                                              CGMouseButton button);
 std::optional<CGEvent> eventCreateScrollWheelEvent(CGScrollEventUnit unit, std::int32_t wheel1,
                                                    std::int32_t wheel2);
@@ -241,7 +241,7 @@ void eventPost(CGEventTapLocation tap, const CGEvent& event);
 void eventPostToPid(ProcessId pid, const CGEvent& event);
 
 // Moves the pointer without posting an event; a location that is not a finite point fails.
-CGError warpMouseCursorPosition(CGPoint location);
+CGError warpMouseCursorPosition(platform::CGPoint location);
 
 // The modifier flags the user holds right now.
 CGEventFlags eventSourceFlagsState();
@@ -249,4 +249,4 @@ CGEventFlags eventSourceFlagsState();
 // The mouse buttons held right now: bit 0 the left button, bit 1 the right, bit n button n.
 std::uint64_t pressedMouseButtons();
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

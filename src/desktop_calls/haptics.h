@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 enum class NSHapticFeedbackPattern : std::int64_t { generic = 0, alignment = 1, levelChange = 2 };
 
@@ -20,4 +20,4 @@ enum class NSHapticFeedbackPerformanceTime : std::uint64_t {
 // The default performer's perform(pattern, performanceTime).
 void hapticPerform(NSHapticFeedbackPattern pattern, NSHapticFeedbackPerformanceTime time);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace zoral::platform::carbon {
+namespace zoral::desktop_calls::carbon {
 
 static_assert(sizeof(EventHotKeyID) == 8 && std::is_trivially_copyable_v<EventHotKeyID>);
 
@@ -53,4 +53,4 @@ OSStatus getEventParameter(EventRef event, FourCharCode name, FourCharCode desir
     return noErr;
 }
 
-}  // namespace zoral::platform::carbon
+}  // namespace zoral::desktop_calls::carbon

@@ -20,7 +20,7 @@
 #include "platform/opaque_reference.h"
 #include "platform/plist_object.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using OSStatus = std::int32_t;
 using FourCharCode = std::uint32_t;
@@ -68,10 +68,10 @@ struct EventHotKeyID {
     friend constexpr bool operator==(const EventHotKeyID&, const EventHotKeyID&) = default;
 };
 
-using EventTargetRef = OpaqueReference<struct EventTargetTag>;
-using EventHotKeyRef = OpaqueReference<struct EventHotKeyTag>;
-using EventHandlerRef = OpaqueReference<struct EventHandlerTag>;
-using EventHandlerCallRef = OpaqueReference<struct EventHandlerCallTag>;
+using EventTargetRef = platform::OpaqueReference<struct EventTargetTag>;
+using EventHotKeyRef = platform::OpaqueReference<struct EventHotKeyTag>;
+using EventHandlerRef = platform::OpaqueReference<struct EventHandlerTag>;
+using EventHandlerCallRef = platform::OpaqueReference<struct EventHandlerCallTag>;
 
 struct EventTypeSpec {
     FourCharCode eventClass = 0;
@@ -149,7 +149,7 @@ inline constexpr const char* kHISymbolicHotKeyEnabled = "kHISymbolicHotKeyEnable
 // The system's own keyboard shortcuts: an array of dictionaries, each with the key code, the
 // modifiers in the event manager's mask and whether it is enabled. The array is written only on
 // success.
-OSStatus copySymbolicHotKeys(std::optional<PlistObject>* outArray);
+OSStatus copySymbolicHotKeys(std::optional<platform::PlistObject>* outArray);
 
 }  // namespace carbon
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-namespace zoral::platform::iohid {
+namespace zoral::desktop_calls::iohid {
 
 enum class RequestType : std::uint32_t { postEvent = 0, listenEvent = 1 };
 enum class AccessType : std::uint32_t { granted = 0, denied = 1, unknown = 2 };
 
 AccessType checkAccess(RequestType request);
 
-}  // namespace zoral::platform::iohid
+}  // namespace zoral::desktop_calls::iohid

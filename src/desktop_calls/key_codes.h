@@ -6,7 +6,7 @@
 
 #include "desktop_calls/events.h"
 
-namespace zoral::platform::virtualKey {
+namespace zoral::desktop_calls::virtualKey {
 
 inline constexpr CGKeyCode ansiA = 0x00;
 inline constexpr CGKeyCode ansiS = 0x01;
@@ -81,4 +81,4 @@ inline constexpr CGKeyCode rightArrow = 0x7C;
 inline constexpr CGKeyCode downArrow = 0x7D;
 inline constexpr CGKeyCode upArrow = 0x7E;
 
-}  // namespace zoral::platform::virtualKey
+}  // namespace zoral::desktop_calls::virtualKey

@@ -6,8 +6,8 @@
 
 #include "platform/process_launcher.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
-void launchProcess(const ProcessLaunch& launch);
+void launchProcess(const platform::ProcessLaunch& launch);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -24,7 +24,7 @@
 #include "desktop_calls/program_windows.h"
 #include "platform/geometry.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 struct NSEvent {
     NSEventType type = NSEventType::keyDown;
@@ -35,7 +35,7 @@ struct NSEvent {
     std::u16string charactersIgnoringModifiers;
     bool isARepeat = false;
     // Mouse events: where in the window (bottom-left origin), how many clicks, which button.
-    CGPoint locationInWindow;
+    platform::CGPoint locationInWindow;
     std::int64_t clickCount = 0;
     std::int64_t buttonNumber = 0;
     // The window the event is for; none for an event of no window.
@@ -95,4 +95,4 @@ void removeMonitor(const std::shared_ptr<EventMonitor>& monitor);
 // to the window, none when a monitor consumed it.
 std::optional<NSEvent> passThroughLocalMonitors(const NSEvent& event);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -17,7 +17,7 @@
 #include "platform/opaque_reference.h"
 #include "platform/plist_object.h"
 
-namespace zoral::platform::ls {
+namespace zoral::desktop_calls::ls {
 
 // The property of a login item that makes the application start hidden (a boolean).
 inline constexpr std::string_view kLSSharedFileListLoginItemHidden = "LoginItemHidden";
@@ -25,7 +25,7 @@ inline constexpr std::string_view kLSSharedFileListLoginItemHidden = "LoginItemH
 // One list of the system's; items are references to its entries, valid while the entry exists.
 class SharedFileList;
 using SharedFileListRef = std::shared_ptr<SharedFileList>;
-using SharedFileListItem = OpaqueReference<struct SharedFileListItemTag>;
+using SharedFileListItem = platform::OpaqueReference<struct SharedFileListItemTag>;
 
 // The session's login items; none when the system cannot open the list.
 SharedFileListRef sharedFileListCreateSessionLoginItems();
@@ -40,8 +40,8 @@ std::optional<std::string> sharedFileListItemCopyResolvedURL(SharedFileListItem 
                                                              std::uint32_t flags);
 
 // One property of the item; none when it has none of that name, or the item is gone.
-std::optional<PlistObject> sharedFileListItemCopyProperty(SharedFileListItem item,
-                                                          std::string_view name);
+std::optional<platform::PlistObject> sharedFileListItemCopyProperty(SharedFileListItem item,
+                                                                    std::string_view name);
 
 // Inserts the URL after the item (at the front with a null one) with the properties. A URL that
 // the list holds already is not added again: that entry takes the properties and the place. The
@@ -49,9 +49,9 @@ std::optional<PlistObject> sharedFileListItemCopyProperty(SharedFileListItem ite
 SharedFileListItem sharedFileListInsertItemURL(const SharedFileListRef& list,
                                                SharedFileListItem insertAfter,
                                                const std::string& url,
-                                               const PlistDictionary& properties);
+                                               const platform::PlistDictionary& properties);
 
 // Removes the entry; an error status when the list does not hold it.
 OSStatus sharedFileListItemRemove(const SharedFileListRef& list, SharedFileListItem item);
 
-}  // namespace zoral::platform::ls
+}  // namespace zoral::desktop_calls::ls

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 namespace {
 
@@ -85,14 +85,14 @@ void MenuItem::setTitle(std::string title) {
     attributedTitle_.reset();
 }
 
-void MenuItem::setAttributedTitle(std::optional<AttributedString> title) {
+void MenuItem::setAttributedTitle(std::optional<platform::AttributedString> title) {
     if (title)
         title_ = title->string();
     attributedTitle_ = std::move(title);
 }
 
-AttributedString MenuItem::displayedTitle() const {
-    return attributedTitle_ ? *attributedTitle_ : AttributedString(title_);
+platform::AttributedString MenuItem::displayedTitle() const {
+    return attributedTitle_ ? *attributedTitle_ : platform::AttributedString(title_);
 }
 
 std::shared_ptr<MenuItem> Menu::itemWithTitle(std::string_view wanted) const {
@@ -118,4 +118,4 @@ std::vector<std::shared_ptr<MenuItem>> Menu::visibleItems() const {
     return shown;
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -23,14 +23,14 @@
 #include "platform/associated_objects.h"
 #include "platform/attributed_string.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 class Menu;
 
 // The state an item shows, with the system's numbers.
 enum class ControlStateValue : std::int64_t { mixed = -1, off = 0, on = 1 };
 
-class MenuItem : public AssociatedObjects, public std::enable_shared_from_this<MenuItem> {
+class MenuItem : public platform::AssociatedObjects, public std::enable_shared_from_this<MenuItem> {
 public:
     using Action = std::function<void(MenuItem& sender)>;
 
@@ -45,10 +45,12 @@ public:
     // its text.
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
-    const std::optional<AttributedString>& attributedTitle() const { return attributedTitle_; }
-    void setAttributedTitle(std::optional<AttributedString> title);
+    const std::optional<platform::AttributedString>& attributedTitle() const {
+        return attributedTitle_;
+    }
+    void setAttributedTitle(std::optional<platform::AttributedString> title);
     // What the menu shows: the attributed title, or the title in the menu's font.
-    AttributedString displayedTitle() const;
+    platform::AttributedString displayedTitle() const;
 
     bool isSeparatorItem() const { return separator_; }
 
@@ -70,7 +72,7 @@ protected:
 
 private:
     std::string title_;
-    std::optional<AttributedString> attributedTitle_;
+    std::optional<platform::AttributedString> attributedTitle_;
     bool separator_ = false;
 };
 
@@ -112,4 +114,4 @@ public:
 std::shared_ptr<Menu> mainMenu();
 void setMainMenu(std::shared_ptr<Menu> menu);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -16,7 +16,7 @@
 
 #include "platform/geometry.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using WindowNumber = std::int64_t;
 
@@ -39,8 +39,8 @@ struct ProgramWindowStyle {
 };
 
 // A new window of the program, ordered out.
-WindowNumber programWindowCreate(const ProgramWindowStyle& style, CGRect frame);
-void programWindowSetFrame(WindowNumber window, CGRect frame);
+WindowNumber programWindowCreate(const ProgramWindowStyle& style, platform::CGRect frame);
+void programWindowSetFrame(WindowNumber window, platform::CGRect frame);
 // 0 (transparent) to 1 (opaque); values outside are clamped.
 void programWindowSetAlpha(WindowNumber window, double alpha);
 // In front of the other windows of its level.
@@ -64,4 +64,4 @@ struct ProgramWindowPixels {
 // it only while the window lives. An empty function forgets it.
 void programWindowSetContent(WindowNumber window, std::function<ProgramWindowPixels()> content);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

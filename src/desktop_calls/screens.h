@@ -19,13 +19,14 @@
 #include "platform/geometry.h"
 #include "platform/plist_object.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // One display as the application toolkit describes it at the moment it is asked: a snapshot, so a
 // later change of the displays does not change it.
 class NSScreen {
 public:
-    NSScreen(CGRect frame, CGRect visibleFrame, PlistDictionary deviceDescription)
+    NSScreen(platform::CGRect frame, platform::CGRect visibleFrame,
+             platform::PlistDictionary deviceDescription)
         : frame_(frame),
           visibleFrame_(visibleFrame),
           deviceDescription_(std::move(deviceDescription)) {}
@@ -35,17 +36,17 @@ public:
     // The display of the window that takes keyboard input; none without displays.
     static std::optional<NSScreen> main();
 
-    const CGRect& frame() const { return frame_; }
-    const CGRect& visibleFrame() const { return visibleFrame_; }
+    const platform::CGRect& frame() const { return frame_; }
+    const platform::CGRect& visibleFrame() const { return visibleFrame_; }
     // Holds the display's number under screenNumberKey.
-    const PlistDictionary& deviceDescription() const { return deviceDescription_; }
+    const platform::PlistDictionary& deviceDescription() const { return deviceDescription_; }
 
     friend bool operator==(const NSScreen&, const NSScreen&) = default;
 
 private:
-    CGRect frame_;
-    CGRect visibleFrame_;
-    PlistDictionary deviceDescription_;
+    platform::CGRect frame_;
+    platform::CGRect visibleFrame_;
+    platform::PlistDictionary deviceDescription_;
 };
 
 inline constexpr std::string_view screenNumberKey = "NSScreenNumber";
@@ -61,7 +62,7 @@ using CGDirectDisplayID = std::uint32_t;
 std::optional<std::string> displayCreateUUIDFromDisplayID(CGDirectDisplayID display);
 
 // The pointer in bottom-left coordinates.
-CGPoint mouseLocation();
+platform::CGPoint mouseLocation();
 
 struct OperatingSystemVersion {
     std::int64_t majorVersion = 0;
@@ -77,4 +78,4 @@ inline bool isOperatingSystemAtLeast(const OperatingSystemVersion& version) {
     return operatingSystemVersion() >= version;
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -9,7 +9,7 @@
 
 #include "platform/error.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // The statuses, with the system's numbers.
 enum class SMAppServiceStatus : std::int64_t {
@@ -29,11 +29,11 @@ public:
 
     SMAppServiceStatus status() const;
     // True on success; otherwise false, with the system's error in *error when it is given.
-    bool registerAndReturnError(ErrorRef* error) const;
-    bool unregisterAndReturnError(ErrorRef* error) const;
+    bool registerAndReturnError(platform::ErrorRef* error) const;
+    bool unregisterAndReturnError(platform::ErrorRef* error) const;
 
 private:
     SMAppService() = default;
 };
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -13,7 +13,7 @@
 
 #include "platform/plist_object.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using CGSConnectionID = std::int32_t;
 
@@ -30,6 +30,6 @@ CGSConnectionID cgsDefaultConnection();
 
 // An array with one dictionary per display, in the window server's order; none when the window
 // server answers nothing.
-std::optional<PlistObject> cgsCopyManagedDisplaySpaces(CGSConnectionID connection);
+std::optional<platform::PlistObject> cgsCopyManagedDisplaySpaces(CGSConnectionID connection);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

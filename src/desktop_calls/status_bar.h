@@ -24,13 +24,13 @@
 #include "desktop_calls/program_windows.h"
 #include "platform/option_set.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // An item as wide as its button's content, or as wide as the bar is thick.
 inline constexpr double variableStatusItemLength = -1;
 inline constexpr double squareStatusItemLength = -2;
 
-class StatusItemBehavior : public OptionSet<StatusItemBehavior, std::uint64_t> {
+class StatusItemBehavior : public platform::OptionSet<StatusItemBehavior, std::uint64_t> {
 public:
     using OptionSet::OptionSet;
 
@@ -88,4 +88,4 @@ public:
     virtual double thickness() const = 0;
 };
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

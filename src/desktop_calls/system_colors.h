@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // Device-independent components in the range 0 to 1.
 struct RGBColor {
@@ -31,4 +31,4 @@ std::optional<RGBColor> controlAccentColor();
 RGBColor systemBlueColor();
 RGBColor systemGrayColor();
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -15,7 +15,7 @@
 
 #include "desktop_calls/hot_keys.h"
 
-namespace zoral::platform::tis {
+namespace zoral::desktop_calls::tis {
 
 // A keyboard layout's translation table, as the layout's data hands it out; its contents are the
 // text-input system's own.
@@ -59,4 +59,4 @@ OSStatus ucKeyTranslate(const KeyboardLayoutData* layout, std::uint16_t virtualK
                         std::uint32_t* deadKeyState, std::span<char16_t> buffer,
                         std::size_t* actualStringLength);
 
-}  // namespace zoral::platform::tis
+}  // namespace zoral::desktop_calls::tis

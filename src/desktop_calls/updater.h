@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace zoral::platform::updater {
+namespace zoral::desktop_calls::updater {
 
 bool exists();
 // None when the updater has no feed, or when there is no updater.
@@ -24,4 +24,4 @@ void setUpdateCheckInterval(double seconds);
 // The updater shows what it finds in windows of its own.
 void checkForUpdates();
 
-}  // namespace zoral::platform::updater
+}  // namespace zoral::desktop_calls::updater

@@ -9,9 +9,9 @@
 
 #include "platform/url_text.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // False when the text forms no URL or no application opens its scheme.
 bool openURL(std::string_view url);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

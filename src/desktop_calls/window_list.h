@@ -15,7 +15,7 @@
 #include "platform/option_set.h"
 #include "platform/plist_object.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // The keys of one window's dictionary, and of its bounds.
 inline constexpr std::string_view windowLayerKey = "kCGWindowLayer";
@@ -32,7 +32,7 @@ inline constexpr std::string_view boundsHeightKey = "Height";
 using WindowID = std::uint32_t;
 inline constexpr WindowID nullWindowID = 0;
 
-class WindowListOptions : public OptionSet<WindowListOptions, std::uint32_t> {
+class WindowListOptions : public platform::OptionSet<WindowListOptions, std::uint32_t> {
 public:
     using OptionSet::OptionSet;
 };
@@ -45,7 +45,7 @@ inline constexpr WindowListOptions windowListOptionIncludingWindow{1u << 3};
 inline constexpr WindowListOptions windowListExcludeDesktopElements{1u << 4};
 
 // None when the window server cannot be asked.
-std::optional<std::vector<PlistDictionary>> windowListCopyWindowInfo(WindowListOptions options,
-                                                                     WindowID relativeToWindow);
+std::optional<std::vector<platform::PlistDictionary>> windowListCopyWindowInfo(
+    WindowListOptions options, WindowID relativeToWindow);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

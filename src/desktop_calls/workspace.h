@@ -13,7 +13,7 @@
 #include "platform/notification_center.h"
 #include "platform/option_set.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 // Whether an application may appear in the Dock and be activated (raw values as on the system).
 enum class ActivationPolicy : std::int32_t { regular = 0, accessory = 1, prohibited = 2 };
@@ -47,7 +47,7 @@ bool isTerminated(const RunningApplication& application);
 // The workspace's own notification centre (not the default one). A process's windows tell their
 // observers nothing when the process ends; the workspace announces it here instead, on the main
 // thread a moment later, however the process ended (quit, terminated or crashed).
-NotificationCenter& workspaceNotificationCenter();
+platform::NotificationCenter& workspaceNotificationCenter();
 // Its user info holds the RunningApplication, as it was last, under workspaceApplicationKey.
 inline constexpr std::string_view workspaceDidTerminateApplicationNotification =
     "NSWorkspaceDidTerminateApplicationNotification";
@@ -58,7 +58,8 @@ inline constexpr std::string_view workspaceApplicationKey = "NSWorkspaceApplicat
 std::optional<std::string> bundleIdentifierOfBundleAt(std::string_view fileURL);
 
 // Options of an activation (raw values as on the system).
-class ApplicationActivationOptions : public OptionSet<ApplicationActivationOptions, std::uint32_t> {
+class ApplicationActivationOptions
+    : public platform::OptionSet<ApplicationActivationOptions, std::uint32_t> {
 public:
     using OptionSet::OptionSet;
 };
@@ -73,4 +74,4 @@ bool unhide(const RunningApplication& application);
 // The application may refuse to quit.
 bool terminate(const RunningApplication& application);
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

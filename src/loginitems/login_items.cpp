@@ -18,10 +18,10 @@ namespace zoral::loginitems::LoginItems {
 
 namespace {
 
-namespace ls = platform::ls;
+namespace ls = desktop_calls::ls;
 
 bool usesService() {
-    return platform::isOperatingSystemAtLeast({13, 0, 0});
+    return desktop_calls::isOperatingSystemAtLeast({13, 0, 0});
 }
 
 // The unified log's error line of the "LoginItems" category.
@@ -87,8 +87,8 @@ void setLaunchAtLogin(bool enabled) {
 
 LaunchState queryLaunchState() {
     if (usesService()) {
-        return platform::SMAppService::mainAppService().status() ==
-                       platform::SMAppServiceStatus::enabled
+        return desktop_calls::SMAppService::mainAppService().status() ==
+                       desktop_calls::SMAppServiceStatus::enabled
                    ? LaunchState::show
                    : LaunchState::none;
     }
@@ -104,7 +104,7 @@ LaunchState queryLaunchState() {
 }
 
 void setServiceRegistered(bool enabled) {
-    const auto service = platform::SMAppService::mainAppService;
+    const auto service = desktop_calls::SMAppService::mainAppService;
     platform::ErrorRef error;
     if (!enabled) {
         if (!service().unregisterAndReturnError(&error))
@@ -113,7 +113,7 @@ void setServiceRegistered(bool enabled) {
     }
     // An enabled service is registered anew, which the system refuses without unregistering it
     // first.
-    if (service().status() == platform::SMAppServiceStatus::enabled)
+    if (service().status() == desktop_calls::SMAppServiceStatus::enabled)
         service().unregisterAndReturnError(nullptr);
     if (!service().registerAndReturnError(&error))
         logFailure("enable", error);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include "platform/dispatch.h"
+#include "platform/file_descriptor.h"
+#include "platform/regular_file.h"
 
 namespace zoral::platform {
 
@@ -33,18 +36,39 @@ constexpr auto retryInterval = std::chrono::milliseconds(50);
     throw std::system_error(error, std::generic_category(), what);
 }
 
-// The lock file, created when missing. On a home that cannot be written an existing file still
-// serves: a lock needs no right to write.
-int openLockFile(const std::filesystem::path& path) {
-    int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock < 0 && (errno == EROFS || errno == EACCES)) {
+// The lock file, made when missing. Only a regular file with no other name is taken: the process
+// id written into it would follow a link, or a second name, to a file elsewhere, and a device or
+// a pipe is no lock. On a home that cannot be written an existing file still serves: a lock needs
+// no right to write.
+FileDescriptor openLockFile(const std::filesystem::path& path) {
+    const auto refuse = [&](int error, const std::string& kind) {
+        fail(error, "cannot lock " + path.string() + ", " + kind);
+    };
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
+        refuse(S_ISDIR(found.st_mode)   ? EISDIR
+               : S_ISLNK(found.st_mode) ? ELOOP
+                                        : EPERM,
+               kindOfFile(found.st_mode));
+    }
+    constexpr int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    FileDescriptor lock(::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644));
+    if (!lock.valid() && (errno == EROFS || errno == EACCES)) {
         const int refused = errno;
-        lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (lock < 0)
+        lock.reset(::open(path.c_str(), O_RDONLY | flags));
+        if (!lock.valid())
             errno = refused;
     }
-    if (lock < 0)
+    if (!lock.valid())
         fail(errno, "cannot open " + path.string());
+    struct stat opened {};
+    if (::fstat(lock.get(), &opened) != 0)
+        fail(errno, "cannot open " + path.string());
+    // What took the name between the look and the open.
+    if (!S_ISREG(opened.st_mode))
+        refuse(EPERM, kindOfFile(opened.st_mode));
+    if (opened.st_nlink != 1)
+        refuse(EMLINK, "a file with " + std::to_string(opened.st_nlink) + " names");
     return lock;
 }
 
@@ -64,16 +88,34 @@ int openRequestPipe(const std::filesystem::path& path) {
         ::unlink(path.c_str());
     if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
         fail(errno, "cannot make " + path.string());
-    const int pipe = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (pipe < 0)
+    FileDescriptor pipe(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!pipe.valid())
         fail(errno, "cannot open " + path.string());
-    return pipe;
+    struct stat opened {};
+    if (::fstat(pipe.get(), &opened) != 0 || !S_ISFIFO(opened.st_mode))
+        fail(EPERM, "cannot take requests through " + path.string() + ", not a named pipe");
+    return pipe.release();
 }
 
-// Writes a request into the pipe when a process reads it; false when none does.
+// What keeps requests from going through the pipe, when it is not a named pipe; the holder made
+// one there, so something else took its place since.
+std::optional<std::string> pipeFault(const std::filesystem::path& path) {
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) != 0)
+        return path.string() + " is gone";
+    if (!S_ISFIFO(found.st_mode))
+        return path.string() + " is " + kindOfFile(found.st_mode) + ", not a named pipe";
+    return std::nullopt;
+}
+
+// Writes a request into the pipe when a process reads it; false when none does. Nothing but a
+// named pipe is written to: a byte written into a file that took its place reaches nobody.
 bool askToReopen(const std::filesystem::path& path) {
-    const int pipe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (pipe < 0)
+    if (pipeFault(path))
+        return false;
+    const FileDescriptor pipe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!pipe.valid() || ::fstat(pipe.get(), &opened) != 0 || !S_ISFIFO(opened.st_mode))
         return false;
     // A reader that goes between the open and the write would end this process with SIGPIPE:
     // the signal is held back meanwhile, and taken back if it came.
@@ -82,14 +124,13 @@ bool askToReopen(const std::filesystem::path& path) {
     sigemptyset(&brokenPipe);
     sigaddset(&brokenPipe, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
-    const auto written = ::write(pipe, &reopenRequest, 1);
+    const auto written = ::write(pipe.get(), &reopenRequest, 1);
     const int error = errno;
     if (written < 0 && error == EPIPE) {
         const timespec now{};
         ::sigtimedwait(&brokenPipe, nullptr, &now);
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    ::close(pipe);
     // A full pipe holds requests that the holder has still to read: this one is among them.
     return written == 1 || (written < 0 && error == EAGAIN);
 }
@@ -109,43 +150,65 @@ std::filesystem::path ApplicationInstance::requestPipe(const std::filesystem::pa
 std::unique_ptr<ApplicationInstance> ApplicationInstance::claim(
     const std::filesystem::path& directory, std::string_view identifier,
     std::chrono::milliseconds patience) {
-    // A directory that cannot be made shows as a file that cannot be opened.
-    std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    std::error_code notMade;
+    std::filesystem::create_directories(directory, notMade);
     const std::filesystem::path lockPath = lockFile(directory, identifier);
     const std::filesystem::path pipePath = requestPipe(directory, identifier);
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        const int lock = openLockFile(lockPath);
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            writeProcessId(lock);
-            int pipe = -1;
-            try {
-                pipe = openRequestPipe(pipePath);
-            } catch (...) {
-                ::close(lock);
-                throw;
-            }
-            return std::make_unique<ApplicationInstance>(Passkey{}, lock, pipe);
+        FileDescriptor lock;
+        try {
+            lock = openLockFile(lockPath);
+        } catch (const std::system_error& fault) {
+            // A folder that could not be made says why, rather than that the file is missing.
+            if (notMade && fault.code() == std::errc::no_such_file_or_directory)
+                fail(notMade.value(), "cannot make " + directory.string());
+            return runWithoutLock(pipePath, fault);
+        }
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            writeProcessId(lock.get());
+            const int pipe = openRequestPipe(pipePath);
+            return std::make_unique<ApplicationInstance>(Passkey{}, lock.release(), pipe,
+                                                         std::nullopt);
         }
         const int error = errno;
-        ::close(lock);
         if (error != EWOULDBLOCK && error != EINTR)
             fail(error, "cannot lock " + lockPath.string());
         if (askToReopen(pipePath))
             return nullptr;
-        if (std::chrono::steady_clock::now() >= giveUp)
-            fail(EBUSY, "the process that holds " + lockPath.string() + " does not answer");
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            const auto fault = pipeFault(pipePath);
+            fail(EBUSY, "the process that holds " + lockPath.string() + " does not answer" +
+                            (fault ? ": " + *fault : ""));
+        }
         std::this_thread::sleep_for(retryInterval);
     }
 }
 
-ApplicationInstance::ApplicationInstance(Passkey, int lock, int requests)
-    : lock_(lock), requests_(requests) {}
+std::unique_ptr<ApplicationInstance> ApplicationInstance::runWithoutLock(
+    const std::filesystem::path& pipePath, const std::system_error& fault) {
+    // A program may run here already, itself without the lock or holding it from before the
+    // lock file became unusable: asked, it shows its window and this start ends.
+    if (askToReopen(pipePath))
+        return nullptr;
+    // Runs without it, and takes the requests of later starts where the pipe can be made.
+    int pipe = -1;
+    try {
+        pipe = openRequestPipe(pipePath);
+    } catch (const std::system_error&) {
+        throw fault;
+    }
+    return std::make_unique<ApplicationInstance>(Passkey{}, -1, pipe, std::string(fault.what()));
+}
+
+ApplicationInstance::ApplicationInstance(Passkey, int lock, int requests,
+                                         std::optional<std::string> withoutLock)
+    : lock_(lock), requests_(requests), withoutLock_(std::move(withoutLock)) {}
 
 ApplicationInstance::~ApplicationInstance() {
     stopListening();
-    ::close(lock_);
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 void ApplicationInstance::listen(std::function<void()> handler) {

@@ -19,6 +19,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/process_state.h"
+#include "platform/regular_file.h"
 
 namespace zoral::platform {
 namespace {
@@ -78,6 +79,21 @@ bool liesWithin(const fs::path& path, const fs::path& folder) {
 
 AtomicWriteFailure ledOutOf(const fs::path& path, const fs::path& folder) {
     return {AtomicWriteFailure::Stage::create, path, "a link leads it out of " + folder.string()};
+}
+
+// Only a regular file is replaced: the rename would put the new file in the place of a device, a
+// pipe or a socket wherever a link leads, and a directory cannot be replaced at all.
+AtomicWriteFailure notReplaced(const fs::path& path, const fs::path& target, mode_t mode) {
+    // As the system answers an attempt to open a directory for writing.
+    if (S_ISDIR(mode))
+        return failure(AtomicWriteFailure::Stage::create, target, EISDIR);
+    constexpr std::string_view notRegular = "not a regular file";
+    std::string reason = kindOfFile(mode);
+    if (reason != notRegular)
+        reason += ", " + std::string(notRegular);
+    if (target != path)
+        reason = "a link leads it to " + target.string() + ", " + reason;
+    return {AtomicWriteFailure::Stage::create, path, std::move(reason)};
 }
 
 // Makes the folder and those missing above it, when they lie inside `within`.
@@ -244,9 +260,9 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const fs::path& path,
     // The file replaced keeps its permissions.
     std::optional<mode_t> mode;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
-            return failure(AtomicWriteFailure::Stage::create, target, EISDIR);
+    if (::lstat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode))
+            return notReplaced(path, target, old.st_mode);
         mode = old.st_mode & 07777;
     } else if (errno != ENOENT) {
         return failure(AtomicWriteFailure::Stage::create, target, errno);
@@ -273,6 +289,9 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const fs::path& path,
         return failure(AtomicWriteFailure::Stage::write, temporary.path(), errno);
     if (!temporary.closeKeepingLock())
         return failure(AtomicWriteFailure::Stage::write, temporary.path(), errno);
+    // Looked at again right before the rename: what took the file's place meanwhile stays.
+    if (::lstat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode))
+        return notReplaced(path, target, old.st_mode);
     if (::rename(temporary.path().c_str(), target.c_str()) != 0)
         return failure(AtomicWriteFailure::Stage::write, target, errno);
     temporary.keep();

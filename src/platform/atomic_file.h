@@ -4,10 +4,12 @@
 // file or the whole new one: the new bytes go to a temporary file beside it, are flushed to the
 // disk, and the temporary file is renamed over the old one.
 //
-// A symbolic link at the path (or a chain of them) is written through: the file it names is
-// replaced, or made when it names nothing yet, and the link stays. The replaced file keeps its
-// permissions; a new file is private to its owner. A write may be kept within a folder (the
-// program's home): then it makes the folders missing above the path there, and nowhere else.
+// A symbolic link at the path (or a chain of them) is written through: the regular file it names
+// is replaced, or made when it names nothing yet, and the link stays. Only a regular file is
+// replaced: a directory, a device, a named pipe or a socket at the path, or where a link leads, is
+// refused and left as it is. The replaced file keeps its permissions; a new file is private to its
+// owner. A write may be kept within a folder (the program's home): then it makes the folders
+// missing above the path there, and nowhere else.
 //
 // A save killed before its rename leaves its temporary file behind (".<name>.XXXXXX"). A
 // temporary file is locked while its save runs, so the next save of the same file knows the
@@ -24,8 +26,8 @@ namespace zoral::platform {
 
 struct AtomicWriteFailure {
     enum class Stage {
-        // No file could be made at the place: a missing directory, a directory or a link loop in
-        // the way, no permission to create one there.
+        // No file could be made at the place: a missing directory, a link loop or what is no
+        // regular file in the way, no permission to create one there.
         create,
         // Writing, flushing or renaming it failed (a full disk, an I/O error).
         write,

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace zoral::platform {
 
 // The largest property-list file that is read back, by user defaults and documents alike: such
@@ -23,6 +25,10 @@ inline constexpr std::size_t maxPropertyListFileSize = 64 * 1024 * 1024;
 std::size_t propertyListFileSizeLimit();
 // Sets the limit in force, so that a test need not make files of that size; nullopt restores it.
 void setPropertyListFileSizeLimitForTesting(std::optional<std::size_t> limit);
+
+// What kind of file the mode is of, as a line says it: "a regular file", "a directory", "a named
+// pipe", "a socket", "a device", "a symbolic link" (as lstat finds one).
+std::string kindOfFile(mode_t mode);
 
 struct FileReadFailure {
     enum class Kind {
@@ -38,5 +44,11 @@ struct FileReadFailure {
 
 std::variant<std::vector<std::uint8_t>, FileReadFailure> readRegularFile(
     const std::filesystem::path& path, std::size_t maxSize = propertyListFileSizeLimit());
+
+// Moves a file whose content cannot be used out of the way of the next save, which would replace
+// it, to the first free name of <file>.corrupt, <file>.corrupt.1, ... (never over an earlier
+// copy): what may still be recovered from it stays. A link is moved itself, not what it names.
+// Returns the name it took, or what kept it in place.
+std::variant<std::filesystem::path, std::string> setFileAside(const std::filesystem::path& path);
 
 }  // namespace zoral::platform

@@ -1,13 +1,8 @@
 #include "platform/user_defaults_storage.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 #include <utility>
 #include <variant>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "platform/atomic_file.h"
 #include "platform/home.h"
@@ -18,38 +13,6 @@ namespace zoral::platform::detail {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Set-aside copies are numbered up to here; past it the file stays where it is.
-constexpr int maxSetAsideCopies = 1000;
-
-// Moves the file to `to` unless something is there already; 0, or the error.
-int moveWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system that cannot refuse to replace: look first.
-    struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0)
-        return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-// Moves the file aside to the first free name of <file>.corrupt, <file>.corrupt.1, ...; the
-// name it took, or what kept it in place.
-std::variant<fs::path, std::string> setAside(const fs::path& path) {
-    for (int copy = 0; copy < maxSetAsideCopies; ++copy) {
-        fs::path aside = path.string() + ".corrupt";
-        if (copy > 0)
-            aside += "." + std::to_string(copy);
-        const int error = moveWithoutReplacing(path, aside);
-        if (error == 0)
-            return aside;
-        if (error != EEXIST)
-            return std::string(std::strerror(error));
-    }
-    return std::string("every name for a copy is taken");
-}
 
 // What is wrong with the content of the file's bytes, if anything.
 std::optional<std::string> readValues(const std::vector<std::uint8_t>& bytes,
@@ -151,7 +114,7 @@ LoadedDomain loadDomain(std::string_view name, std::optional<fs::path> home,
 
     // Moved aside rather than left to the next save, which would replace it: what may still be
     // recovered from it stays.
-    auto aside = setAside(*domain.path);
+    auto aside = setFileAside(*domain.path);
     if (const auto* error = std::get_if<std::string>(&aside)) {
         domain.saveBlocked = true;
         lines.push_back("User defaults: cannot read " + domain.path->string() + " (" + *problem +

@@ -1,5 +1,6 @@
 #include "platform/user_defaults_termination.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/user_defaults.h"
+#include "platform/written_behind.h"
 
 namespace zoral::platform {
 namespace {
@@ -29,8 +31,9 @@ sigset_t terminationSignals() {
 
 }  // namespace
 
-UserDefaultsTermination::UserDefaultsTermination(Terminate terminate)
-    : terminate_(std::move(terminate)) {
+UserDefaultsTermination::UserDefaultsTermination(Terminate terminate,
+                                                 std::chrono::milliseconds grace)
+    : terminate_(std::move(terminate)), grace_(grace) {
     const sigset_t set = terminationSignals();
     if (const int error = ::pthread_sigmask(SIG_BLOCK, &set, &previousMask_); error != 0)
         throw std::system_error(error, std::generic_category(), "cannot block SIGTERM and SIGINT");
@@ -62,27 +65,49 @@ void UserDefaultsTermination::release() {
 }
 
 void UserDefaultsTermination::wait() {
-    bool ending = false;
+    using Clock = std::chrono::steady_clock;
+    // Once a signal came: which, and until when the program may take to end.
+    int ending = 0;
+    Clock::time_point endBy;
     for (;;) {
+        int timeout = -1;
+        if (ending != 0) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(endBy - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, 1'000'000));
+        }
         pollfd sources[2] = {{signals_, POLLIN, 0}, {stop_, POLLIN, 0}};
-        if (::poll(sources, 2, -1) < 0) {
+        const int ready = ::poll(sources, 2, timeout);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if ((sources[1].revents & POLLIN) != 0)
             return;
+        if (ready == 0) {
+            // The program did not end in time: what it changed meanwhile is saved, and it ends.
+            saveEverything();
+            endBySignal(ending);
+        }
         signalfd_siginfo received{};
         if (::read(signals_, &received, sizeof received) != sizeof received)
             continue;
         const int signal = static_cast<int>(received.ssi_signo);
-        if (ending)
+        // At once, should a save be what holds the program up.
+        if (ending != 0)
             endBySignal(signal);
-        ending = true;
-        (void)UserDefaults::synchronizeAll();
+        saveEverything();
+        ending = signal;
+        endBy = Clock::now() + grace_;
         if (terminate_)
             terminate_(signal);
     }
+}
+
+void UserDefaultsTermination::saveEverything() {
+    (void)UserDefaults::synchronizeAll();
+    (void)WrittenBehind::saveAllNow();
 }
 
 void UserDefaultsTermination::endBySignal(int signal) {

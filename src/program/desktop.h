@@ -1,7 +1,7 @@
 #pragma once
 
 // What the program needs of the desktop it runs on beyond the system's calls, which go through
-// platform/: the desktop made of what it was given, the program as one of its processes, the
+// desktop_calls/: the desktop made of what it was given, the program as one of its processes, the
 // system's commands and the update framework that come with the program, what stands between
 // the engine and its tooltips, where the alerts show, and the user's actions when a script plays
 // them. The program's composition (program/program.h) runs over one handed to it; on this
@@ -19,7 +19,7 @@
 
 #include "platform/json.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 class AlertPresenter;
 }
 
@@ -72,7 +72,7 @@ public:
         std::shared_ptr<engine::Tooltips> tooltips) = 0;
     // The alerts show through the presenter, as windows a person answers; with none the
     // desktop answers them as the user's actions say.
-    virtual void presentAlerts(platform::AlertPresenter* presenter) = 0;
+    virtual void presentAlerts(desktop_calls::AlertPresenter* presenter) = 0;
 
     // Whether the user's actions hold a step of that name; none do without a script.
     virtual bool scriptHasStep(std::string_view name) const = 0;

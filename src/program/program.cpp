@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "preferences/window/preferences_window.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
+#include "ui/widgets/application.h"
 
 namespace zoral::program {
 
@@ -32,22 +35,11 @@ struct ProgramEnded {};
 // that is ending) before it gives up.
 constexpr std::chrono::milliseconds instancePatience{10000};
 
-// Whether the session is graphical; without one the toolkit is told to draw offscreen.
-bool prepareToolkitEnvironment() {
-    const bool graphical =
-        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (!graphical)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The offscreen platform warns of every window feature it lacks; those are no news here.
-    setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*.warning=false", 0);
-    return graphical;
-}
-
 }  // namespace
 
 Program::Program(std::unique_ptr<Desktop> desktop, Options options)
     : options_(std::move(options)),
-      graphical_(prepareToolkitEnvironment()),
+      graphical_(ui::prepareToolkit()),
       scheduler_(options_.virtualClock ? platform::Scheduler::ClockKind::virtualTime
                                        : platform::Scheduler::ClockKind::wallTime),
       termination_([this](int signal) {
@@ -58,6 +50,7 @@ Program::Program(std::unique_ptr<Desktop> desktop, Options options)
           });
       }),
       desktop_(std::move(desktop)) {
+    const std::unique_ptr<ui::DisplayHold> display = ui::DisplayHold::reach();
     takeHome();
     desktop_->answerSystemCommands(/*startsProcesses=*/!options_.virtualClock);
     if (alreadyRunning_)
@@ -68,8 +61,11 @@ Program::Program(std::unique_ptr<Desktop> desktop, Options options)
                               .checksByItself = true,
                               .checkInterval = 86400});
 
-    tooltips_ = desktop_->tooltipsOver(
-        engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>()));
+    // The program's one tooltip controller: the engine draws with it (through what the desktop
+    // puts between), the preferences rebuild it at a new size.
+    tooltipController_ =
+        engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
+    tooltips_ = desktop_->tooltipsOver(tooltipController_);
     nib_ = app::loadMainNib();
     statusItem_ = std::make_shared<app::StatusBarItemController>(nib_.statusMenu);
     if (!options_.virtualClock)
@@ -89,12 +85,14 @@ std::shared_ptr<app::AppDelegate> Program::makeDelegate() {
         .statusItem = statusItem_,
         .makePreferencesController =
             [this] {
-                auto made = preferences::makePreferencesWindow(preferences::PreferencesEnvironment{
-                    .access = &desktop::AXAccess::shared(), .program = running_});
+                auto made = preferences::makePreferencesWindow(
+                    preferences::PreferencesEnvironment{.access = &desktop::AXAccess::shared(),
+                                                        .tooltips = *tooltipController_,
+                                                        .program = running_});
                 preferencesWindow_ = made;
                 return made;
             },
-        .makeCore = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
+        .makeEngine = [tooltips = tooltips_] { return engine::Engine::start(tooltips); },
         .endApplication =
             [this] {
                 // A start from now on waits for this program's end and then runs.
@@ -132,6 +130,8 @@ void Program::takeHome() {
                 alreadyRunning_ = true;
                 return;
             }
+            if (const auto& refused = instance_->withoutLock())
+                std::cerr << "zoral: runs without the home's lock: " << *refused << "\n";
         } catch (const std::system_error& error) {
             // A program that runs and does not answer is not run beside.
             if (error.code() == std::errc::device_or_resource_busy)

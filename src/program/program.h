@@ -54,7 +54,9 @@ public:
         int signal;
     };
 
-    // Throws for a desktop (or the user's actions) that cannot be read or is refused.
+    // Throws for a desktop (or the user's actions) that cannot be read or is refused, and for an
+    // X display that the toolkit is to draw on and that cannot be reached (before the home's lock
+    // is taken).
     Program(std::unique_ptr<Desktop> desktop, Options options);
     ~Program();
     Program(const Program&) = delete;
@@ -94,7 +96,9 @@ private:
     // the lock could not be made).
     std::unique_ptr<platform::ApplicationInstance> instance_;
     bool alreadyRunning_ = false;
-    // The tooltips' windows go with the program, before the toolkit that draws them.
+    // The tooltips' windows go with the program, before the toolkit that draws them: the one
+    // controller, and what the engine draws on (the controller, or the desktop's tooltips over it).
+    std::shared_ptr<engine::TooltipController> tooltipController_;
     std::shared_ptr<engine::Tooltips> tooltips_;
     // The menus and their controllers live as long as the program.
     app::MainNib nib_;

@@ -12,7 +12,7 @@
 
 namespace zoral::shortcuts::CarbonGlobalShortcuts {
 
-namespace carbon = platform::carbon;
+namespace carbon = desktop_calls::carbon;
 using GlobalShortcuts::Shortcut;
 
 namespace {
@@ -54,7 +54,7 @@ void registerHotKey(const Shortcut& shortcut, Callback onKeyDown, Callback onKey
     detail::State& state = detail::state();
     const std::int64_t id = ++state.hotKeyIdCounter;
     carbon::EventHotKeyRef reference;
-    const platform::OSStatus status =
+    const desktop_calls::OSStatus status =
         carbon::registerEventHotKey(static_cast<std::uint32_t>(shortcut.carbonKeyCode),
                                     static_cast<std::uint32_t>(shortcut.carbonModifiers),
                                     {signature, static_cast<std::uint32_t>(id)},
@@ -76,15 +76,15 @@ void unregisterHotKey(const Shortcut& shortcut) {
     });
 }
 
-platform::OSStatus handleCarbonEvent(carbon::EventHandlerCallRef nextHandler,
-                                     carbon::EventRef event, void* userData) {
+desktop_calls::OSStatus handleCarbonEvent(carbon::EventHandlerCallRef nextHandler,
+                                          carbon::EventRef event, void* userData) {
     (void)nextHandler;
     (void)userData;
     if (event == nullptr)
         return carbon::eventNotHandledErr;
     carbon::EventHotKeyID identifier;
     std::array<std::uint8_t, sizeof identifier> bytes{};
-    const platform::OSStatus status = carbon::getEventParameter(
+    const desktop_calls::OSStatus status = carbon::getEventParameter(
         event, carbon::kEventParamDirectObject, carbon::typeEventHotKeyID, nullptr, bytes, nullptr);
     if (status != carbon::noErr)
         return status;

@@ -14,7 +14,7 @@
 
 namespace zoral::shortcuts::CarbonGlobalShortcuts {
 
-inline constexpr platform::FourCharCode signature = platform::fourCharCode("TQKV");
+inline constexpr desktop_calls::FourCharCode signature = desktop_calls::fourCharCode("TQKV");
 
 using Callback = std::function<void(const GlobalShortcuts::Shortcut&)>;
 
@@ -32,12 +32,12 @@ void unregisterHotKey(const GlobalShortcuts::Shortcut& shortcut);
 // another signature (another part of the program's hot keys), for an identifier without a hot
 // key and for other kinds; the status of reading the identifier when that fails; otherwise noErr
 // once the hot key's callback has run.
-platform::OSStatus handleCarbonEvent(platform::carbon::EventHandlerCallRef nextHandler,
-                                     platform::carbon::EventRef event, void* userData);
+desktop_calls::OSStatus handleCarbonEvent(desktop_calls::carbon::EventHandlerCallRef nextHandler,
+                                          desktop_calls::carbon::EventRef event, void* userData);
 
 // The last identifier handed out (0 before the first).
 std::int64_t hotKeyIdCounter();
 // The installed event handler, once there is one.
-std::optional<platform::carbon::EventHandlerRef> hotKeyEventHandler();
+std::optional<desktop_calls::carbon::EventHandlerRef> hotKeyEventHandler();
 
 }  // namespace zoral::shortcuts::CarbonGlobalShortcuts

@@ -4,18 +4,18 @@
 
 namespace zoral::shortcuts::GlobalShortcuts {
 
-LocalEventMonitor::LocalEventMonitor(platform::NSEventMask events, Callback callback)
+LocalEventMonitor::LocalEventMonitor(desktop_calls::NSEventMask events, Callback callback)
     : events_(events), callback_(std::make_shared<Callback>(std::move(callback))) {}
 
 LocalEventMonitor::~LocalEventMonitor() {
     if (const auto monitor = monitor_.lock())
-        platform::removeMonitor(monitor);
+        desktop_calls::removeMonitor(monitor);
 }
 
 LocalEventMonitor& LocalEventMonitor::start() {
-    monitor_ = platform::addLocalMonitorForEvents(
+    monitor_ = desktop_calls::addLocalMonitorForEvents(
         events_,
-        [callback = callback_](const platform::NSEvent& event) { return (*callback)(event); });
+        [callback = callback_](const desktop_calls::NSEvent& event) { return (*callback)(event); });
     return *this;
 }
 

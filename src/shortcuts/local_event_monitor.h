@@ -15,9 +15,10 @@ namespace zoral::shortcuts::GlobalShortcuts {
 class LocalEventMonitor {
 public:
     // Gets each event of the mask: the event to pass on, or none to swallow it.
-    using Callback = std::function<std::optional<platform::NSEvent>(const platform::NSEvent&)>;
+    using Callback =
+        std::function<std::optional<desktop_calls::NSEvent>(const desktop_calls::NSEvent&)>;
 
-    LocalEventMonitor(platform::NSEventMask events, Callback callback);
+    LocalEventMonitor(desktop_calls::NSEventMask events, Callback callback);
     ~LocalEventMonitor();
     LocalEventMonitor(const LocalEventMonitor&) = delete;
     LocalEventMonitor& operator=(const LocalEventMonitor&) = delete;
@@ -25,14 +26,14 @@ public:
     // Adds the monitor; returns this owner.
     LocalEventMonitor& start();
 
-    platform::NSEventMask events() const { return events_; }
+    desktop_calls::NSEventMask events() const { return events_; }
 
 private:
-    platform::NSEventMask events_;
+    desktop_calls::NSEventMask events_;
     // Shared with the monitor's handler, which may outlive this owner while an event is on its way.
     std::shared_ptr<Callback> callback_;
     // The system holds the monitor; this owner only removes it.
-    std::weak_ptr<platform::EventMonitor> monitor_;
+    std::weak_ptr<desktop_calls::EventMonitor> monitor_;
 };
 
 }  // namespace zoral::shortcuts::GlobalShortcuts

@@ -14,9 +14,9 @@ namespace zoral::shortcuts::GlobalShortcuts {
 
 namespace {
 
-using platform::Menu;
-using platform::MenuItem;
-using platform::NSEventModifierFlags;
+using desktop_calls::Menu;
+using desktop_calls::MenuItem;
+using desktop_calls::NSEventModifierFlags;
 
 // The shortcut's modifiers as a menu item's mask holds them.
 NSEventModifierFlags maskOf(const Shortcut& shortcut) {
@@ -27,7 +27,7 @@ NSEventModifierFlags maskOf(const Shortcut& shortcut) {
 constexpr std::string_view backgroundActivityQueuePrefix = "com.apple.xpc.activity.";
 
 bool localizesKeyEquivalents() {
-    return platform::isOperatingSystemAtLeast({12, 0, 0});
+    return desktop_calls::isOperatingSystemAtLeast({12, 0, 0});
 }
 
 // A binding's registration with the notification centre, removed when the binding goes.

@@ -16,10 +16,10 @@ namespace zoral::shortcuts::GlobalShortcuts {
 
 // Shows the name's stored shortcut now and after every change of it; none clears the key
 // equivalent and unbinds. Binding again replaces the earlier binding and its observer.
-void bindKeyboardShortcut(platform::MenuItem& item, const std::optional<Name>& name);
+void bindKeyboardShortcut(desktop_calls::MenuItem& item, const std::optional<Name>& name);
 // Sets the key equivalent and mask from the shortcut, or clears them. On a queue whose label
 // begins with "com.apple.xpc.activity." this happens later, on the main queue.
-void applyKeyboardShortcut(platform::MenuItem& item, const std::optional<Shortcut>& shortcut);
+void applyKeyboardShortcut(desktop_calls::MenuItem& item, const std::optional<Shortcut>& shortcut);
 
 // Where an item keeps the observer of its binding.
 const ObjectAssociation<void>& shortcutObserverAssociation();
@@ -28,7 +28,7 @@ const ObjectAssociation<void>& shortcutObserverAssociation();
 // item before its own submenu, a submenu before the items after its parent. An item with an
 // upper-case key equivalent counts as that letter with Shift, but only when the shortcut has
 // Shift. None for a shortcut whose key has no text.
-std::shared_ptr<platform::MenuItem> findMenuItemConflict(const platform::Menu& menu,
-                                                         const Shortcut& shortcut);
+std::shared_ptr<desktop_calls::MenuItem> findMenuItemConflict(const desktop_calls::Menu& menu,
+                                                              const Shortcut& shortcut);
 
 }  // namespace zoral::shortcuts::GlobalShortcuts

@@ -19,8 +19,8 @@ namespace zoral::shortcuts::GlobalShortcuts {
 
 namespace {
 
-using platform::CGEventFlags;
-using platform::NSEventType;
+using desktop_calls::CGEventFlags;
+using desktop_calls::NSEventType;
 
 std::string text(std::string_view key) {
     return resourceBundle().localizedString(key);
@@ -94,7 +94,7 @@ void RecorderCocoa::setShortcutName(Name name) {
         return;
     shortcutName_ = std::move(name);
     showStoredShortcut();
-    if (!platform::isOperatingSystemAtLeast({12, 0, 0})) {
+    if (!desktop_calls::isOperatingSystemAtLeast({12, 0, 0})) {
         platform::DispatchQueue::main().async(
             [weak = std::weak_ptr<RecorderCocoa>(
                  std::static_pointer_cast<RecorderCocoa>(shared_from_this()))] {
@@ -137,21 +137,21 @@ bool RecorderCocoa::becomeFirstResponder() {
         monitoredEvents,
         [weak = std::weak_ptr<RecorderCocoa>(
              std::static_pointer_cast<RecorderCocoa>(shared_from_this()))](
-            const platform::NSEvent& event) { return handleMonitoredEvent(weak, event); });
+            const desktop_calls::NSEvent& event) { return handleMonitoredEvent(weak, event); });
     monitor->start();
     eventMonitor_ = std::move(monitor);
     return true;
 }
 
-std::optional<platform::NSEvent> RecorderCocoa::handleMonitoredEvent(
-    const std::weak_ptr<RecorderCocoa>& field, const platform::NSEvent& event) {
+std::optional<desktop_calls::NSEvent> RecorderCocoa::handleMonitoredEvent(
+    const std::weak_ptr<RecorderCocoa>& field, const desktop_calls::NSEvent& event) {
     const auto self = field.lock();
     if (!self)
         return std::nullopt;
     return self->handle(event);
 }
 
-std::optional<platform::NSEvent> RecorderCocoa::handle(const platform::NSEvent& event) {
+std::optional<desktop_calls::NSEvent> RecorderCocoa::handle(const desktop_calls::NSEvent& event) {
     if (event.type == NSEventType::leftMouseUp || event.type == NSEventType::rightMouseUp) {
         const platform::CGPoint point = convertPointFromWindow(event.locationInWindow);
         const platform::CGRect area = bounds();
@@ -183,16 +183,16 @@ std::optional<platform::NSEvent> RecorderCocoa::handle(const platform::NSEvent& 
     }
     if ((modifiers & ~CGEventFlags::maskShift).isEmpty() &&
         (!special || !ui::isFunctionKey(*special))) {
-        platform::beep();
+        desktop_calls::beep();
         return std::nullopt;
     }
     const auto shortcut = Shortcut::fromEvent(
         event.type, event.keyCode, settings::ModifierFlags(event.modifierFlags.rawValue()));
     if (!shortcut) {
-        platform::beep();
+        desktop_calls::beep();
         return std::nullopt;
     }
-    if (const auto menu = platform::mainMenu()) {
+    if (const auto menu = desktop_calls::mainMenu()) {
         if (const auto item = findMenuItemConflict(*menu, *shortcut)) {
             removeFocus();
             runAlert(formatted(text("keyboard_shortcut_used_by_menu_item"), item->title()), "");
@@ -224,18 +224,18 @@ std::optional<platform::NSEvent> RecorderCocoa::handle(const platform::NSEvent& 
 }
 
 void RecorderCocoa::runAlert(const std::string& message, const std::string& informative) {
-    platform::Alert alert;
+    desktop_calls::Alert alert;
     alert.messageText = message;
     alert.informativeText = informative;
-    alert.alertStyle = platform::AlertStyle::warning;
+    alert.alertStyle = desktop_calls::AlertStyle::warning;
     // No icon of its own: the alert shows the program's.
     alert.icon = std::nullopt;
     if (const ui::TitledWindow* shownIn = window()) {
-        const platform::WindowNumber number = shownIn->windowNumber();
-        alert.beginSheetModalForWindow(number, [](platform::ModalResponse response) {
-            platform::stopModalWithCode(response);
+        const desktop_calls::WindowNumber number = shownIn->windowNumber();
+        alert.beginSheetModalForWindow(number, [](desktop_calls::ModalResponse response) {
+            desktop_calls::stopModalWithCode(response);
         });
-        platform::runModalForWindow(number);
+        desktop_calls::runModalForWindow(number);
     } else {
         alert.runModal();
     }

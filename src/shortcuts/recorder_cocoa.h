@@ -34,7 +34,7 @@ public:
     // The width the control asks for and never goes below.
     static constexpr double minimumWidth = 130;
     // Left and right mouse ups and key downs.
-    static constexpr platform::NSEventMask monitoredEvents = 1044;
+    static constexpr desktop_calls::NSEventMask monitoredEvents = 1044;
 
     // The only way to make one: for a name, with an optional callback.
     static std::shared_ptr<RecorderCocoa> make(Name name, OnChange onChange = {});
@@ -60,9 +60,9 @@ protected:
 private:
     // What the recording does with an event of the application: the event to pass it on, or
     // none to swallow it.
-    static std::optional<platform::NSEvent> handleMonitoredEvent(
-        const std::weak_ptr<RecorderCocoa>& field, const platform::NSEvent& event);
-    std::optional<platform::NSEvent> handle(const platform::NSEvent& event);
+    static std::optional<desktop_calls::NSEvent> handleMonitoredEvent(
+        const std::weak_ptr<RecorderCocoa>& field, const desktop_calls::NSEvent& event);
+    std::optional<desktop_calls::NSEvent> handle(const desktop_calls::NSEvent& event);
     void showClearButton();
     // The focus leaves the field, which ends the recording; or comes back, which starts one.
     void removeFocus();

@@ -23,9 +23,10 @@ Shortcut Shortcut::withKey(Key key, settings::ModifierFlags flags) {
     return {key.rawValue, carbonModifierMask(flags)};
 }
 
-std::optional<Shortcut> Shortcut::fromEvent(platform::NSEventType type, platform::CGKeyCode keyCode,
+std::optional<Shortcut> Shortcut::fromEvent(desktop_calls::NSEventType type,
+                                            desktop_calls::CGKeyCode keyCode,
                                             settings::ModifierFlags modifierFlags) {
-    if (type != platform::NSEventType::keyDown && type != platform::NSEventType::keyUp)
+    if (type != desktop_calls::NSEventType::keyDown && type != desktop_calls::NSEventType::keyUp)
         return std::nullopt;
     return Shortcut{keyCode, carbonModifierMask(modifierFlags)};
 }

@@ -32,8 +32,8 @@ struct Shortcut {
     static Shortcut withCarbonValues(std::int64_t keyCode, std::int64_t carbonModifiers);
     static Shortcut withKey(Key key, settings::ModifierFlags flags);
     // The combination of a key down (10) or key up (11) event; none for any other type.
-    static std::optional<Shortcut> fromEvent(platform::NSEventType type,
-                                             platform::CGKeyCode keyCode,
+    static std::optional<Shortcut> fromEvent(desktop_calls::NSEventType type,
+                                             desktop_calls::CGKeyCode keyCode,
                                              settings::ModifierFlags modifierFlags);
     // The name's stored shortcut.
     static std::optional<Shortcut> forName(const Name& name);

@@ -86,7 +86,7 @@ std::optional<std::string> keyString(const Shortcut& shortcut) {
     }
     if (shortcut.carbonKeyCode < 0 || shortcut.carbonKeyCode > 0xFFFF)
         return std::nullopt;
-    namespace tis = platform::tis;
+    namespace tis = desktop_calls::tis;
     const tis::InputSourceRef source = tis::copyCurrentASCIICapableKeyboardLayoutInputSource();
     if (!source)
         return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<std::string> keyString(const Shortcut& shortcut) {
     std::size_t length = 0;
     if (tis::ucKeyTranslate(layout.get(), static_cast<std::uint16_t>(shortcut.carbonKeyCode),
                             tis::kUCKeyActionDisplay, 0, tis::getKeyboardType(), 0, &deadKeyState,
-                            units, &length) != platform::carbon::noErr) {
+                            units, &length) != desktop_calls::carbon::noErr) {
         return std::nullopt;
     }
     return utf8FromUtf16(std::span<const char16_t>(units.data(), std::min(length, units.size())));

@@ -21,7 +21,7 @@ namespace detail {
 struct HotKey {
     GlobalShortcuts::Shortcut shortcut;
     std::int64_t carbonHotKeyId = 0;
-    platform::carbon::EventHotKeyRef carbonHotKey;
+    desktop_calls::carbon::EventHotKeyRef carbonHotKey;
     CarbonGlobalShortcuts::Callback onKeyDown;
     CarbonGlobalShortcuts::Callback onKeyUp;
 };
@@ -36,7 +36,7 @@ struct State {
 
     std::map<std::int64_t, HotKey> hotKeys;
     std::int64_t hotKeyIdCounter = 0;
-    std::optional<platform::carbon::EventHandlerRef> hotKeyEventHandler;
+    std::optional<desktop_calls::carbon::EventHandlerRef> hotKeyEventHandler;
 };
 
 State& state();

@@ -5,7 +5,7 @@
 
 namespace zoral::shortcuts::CarbonGlobalShortcuts {
 
-namespace carbon = platform::carbon;
+namespace carbon = desktop_calls::carbon;
 using GlobalShortcuts::Shortcut;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "sim/window_server.h"
 #include "sim/world.h"
 
-namespace zoral::platform::ax {
+namespace zoral::desktop_calls::ax {
 
 using sim::RoundTrip;
 using sim::World;
@@ -100,7 +100,7 @@ Result<std::uint32_t> getWindow(Element element) {
 
 Result<Element> copyElementAtPosition(Element element, float x, float y) {
     World& world = World::current();
-    const double start = uptimeSeconds();
+    const double start = platform::uptimeSeconds();
     if (Error error = world.beginRoundTrip(RoundTrip::copyElementAtPosition, element, "")) {
         return error;
     }
@@ -118,7 +118,8 @@ Result<Element> copyElementAtPosition(Element element, float x, float y) {
     if (const sim::Process* owner = world.process(hit->pid()); owner != nullptr && owner->hung) {
         world.countRoundTrip(RoundTrip::copyElementAtPosition, owner->pid);
         world.countTimeOut(owner->pid);
-        sleepFor(std::max(0.0, world.messagingTimeout(element) - (uptimeSeconds() - start)));
+        platform::sleepFor(
+            std::max(0.0, world.messagingTimeout(element) - (platform::uptimeSeconds() - start)));
         return cannotComplete;
     }
     return hit->element();
@@ -179,8 +180,8 @@ Error observerRemoveNotification(const ObserverRef& observer, Element element,
     return observer->remove(element, std::string(notification));
 }
 
-std::shared_ptr<RunLoopSource> observerGetRunLoopSource(const ObserverRef& observer) {
+std::shared_ptr<platform::RunLoopSource> observerGetRunLoopSource(const ObserverRef& observer) {
     return observer ? observer->source() : nullptr;
 }
 
-}  // namespace zoral::platform::ax
+}  // namespace zoral::desktop_calls::ax

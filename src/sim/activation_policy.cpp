@@ -3,7 +3,7 @@
 #include "sim/workspace.h"
 #include "sim/world.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 ActivationPolicy activationPolicy() {
     sim::World& world = sim::World::current();
@@ -19,4 +19,4 @@ bool setActivationPolicy(ActivationPolicy policy) {
     return true;
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -10,7 +10,7 @@
 
 namespace zoral::sim {
 
-using platform::ModalResponse;
+using desktop_calls::ModalResponse;
 
 Alerts::Alerts(World& world) : world_(world), queue_("AlertAnswers") {}
 
@@ -29,8 +29,8 @@ std::vector<AlertShown> Alerts::onScreen() const {
     return shown;
 }
 
-std::shared_ptr<Alerts::Shown> Alerts::show(const platform::Alert& alert,
-                                            std::optional<platform::WindowNumber> sheetWindow) {
+std::shared_ptr<Alerts::Shown> Alerts::show(
+    const desktop_calls::Alert& alert, std::optional<desktop_calls::WindowNumber> sheetWindow) {
     auto shown = std::make_shared<Shown>();
     shown->record = AlertShown{.time = platform::uptimeSeconds(),
                                .alert = ++lastAlert_,
@@ -96,7 +96,7 @@ bool Alerts::press(std::shared_ptr<Shown> shown, std::size_t button) {
     if (shown->presented && presenter_ != nullptr)
         presenter_->dismiss(*std::exchange(shown->presented, std::nullopt));
     const ModalResponse response =
-        platform::alertFirstButtonReturn + static_cast<ModalResponse>(button);
+        desktop_calls::alertFirstButtonReturn + static_cast<ModalResponse>(button);
     shown->response = response;
     Journal::of(world_).record(AlertAnswered{
         .time = platform::uptimeSeconds(), .alert = shown->record.alert, .response = response});
@@ -123,18 +123,18 @@ void Alerts::waitUntil(const std::function<bool()>& condition, const char* what)
     }
 }
 
-ModalResponse Alerts::runModal(const platform::Alert& alert) {
+ModalResponse Alerts::runModal(const desktop_calls::Alert& alert) {
     const auto shown = show(alert, std::nullopt);
     waitUntil([shown] { return shown->response.has_value(); }, "a modal alert");
     return *shown->response;
 }
 
-void Alerts::beginSheet(const platform::Alert& alert, platform::WindowNumber window,
+void Alerts::beginSheet(const desktop_calls::Alert& alert, desktop_calls::WindowNumber window,
                         std::function<void(ModalResponse)> completionHandler) {
     show(alert, window)->completion = std::move(completionHandler);
 }
 
-ModalResponse Alerts::runModalSession(platform::WindowNumber /*window*/) {
+ModalResponse Alerts::runModalSession(desktop_calls::WindowNumber /*window*/) {
     const auto session = std::make_shared<Session>();
     sessions_.push_back(session);
     // Out of the list however the session ends, also when the scheduler unwinds it after the
@@ -173,7 +173,7 @@ void Alerts::beep() {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 ModalResponse Alert::runModal() const {
     return sim::Alerts::current().runModal(*this);
@@ -196,4 +196,4 @@ void stopModalWithCode(ModalResponse code) {
     sim::Alerts::current().stopModal(code);
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

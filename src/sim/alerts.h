@@ -53,26 +53,26 @@ public:
 
     // Shows the alerts shown from now on through the presenter too; none to stop. Not owned: it
     // must outlive its use or be taken away first.
-    void setPresenter(platform::AlertPresenter* presenter) { presenter_ = presenter; }
+    void setPresenter(desktop_calls::AlertPresenter* presenter) { presenter_ = presenter; }
 
     // --- The platform calls
-    platform::ModalResponse runModal(const platform::Alert& alert);
-    void beginSheet(const platform::Alert& alert, platform::WindowNumber window,
-                    std::function<void(platform::ModalResponse)> completionHandler);
-    platform::ModalResponse runModalSession(platform::WindowNumber window);
-    void stopModal(platform::ModalResponse code);
+    desktop_calls::ModalResponse runModal(const desktop_calls::Alert& alert);
+    void beginSheet(const desktop_calls::Alert& alert, desktop_calls::WindowNumber window,
+                    std::function<void(desktop_calls::ModalResponse)> completionHandler);
+    desktop_calls::ModalResponse runModalSession(desktop_calls::WindowNumber window);
+    void stopModal(desktop_calls::ModalResponse code);
     void beep();
 
 private:
     struct Shown {
         AlertShown record;
-        std::optional<platform::ModalResponse> response;
-        std::function<void(platform::ModalResponse)> completion;
+        std::optional<desktop_calls::ModalResponse> response;
+        std::function<void(desktop_calls::ModalResponse)> completion;
         // Its number with the presenter that shows it, while one does.
         std::optional<std::uint64_t> presented;
     };
     struct Session {
-        std::optional<platform::ModalResponse> stopped;
+        std::optional<desktop_calls::ModalResponse> stopped;
         std::deque<std::function<void()>> inbox;
     };
     struct Arranged {
@@ -80,8 +80,8 @@ private:
         double delay = 0;
     };
 
-    std::shared_ptr<Shown> show(const platform::Alert& alert,
-                                std::optional<platform::WindowNumber> sheetWindow);
+    std::shared_ptr<Shown> show(const desktop_calls::Alert& alert,
+                                std::optional<desktop_calls::WindowNumber> sheetWindow);
     // Takes its own reference: the alert leaves the screen on the way.
     bool press(std::shared_ptr<Shown> shown, std::size_t button);
     // Blocks until the condition holds; throws when nothing can make it hold.
@@ -94,7 +94,7 @@ private:
     std::vector<std::shared_ptr<Shown>> onScreen_;
     std::vector<std::shared_ptr<Session>> sessions_;
     std::deque<Arranged> arranged_;
-    platform::AlertPresenter* presenter_ = nullptr;
+    desktop_calls::AlertPresenter* presenter_ = nullptr;
 };
 
 }  // namespace zoral::sim

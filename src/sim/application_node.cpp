@@ -10,7 +10,7 @@
 
 namespace zoral::sim {
 
-std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid) {
+std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, desktop_calls::ProcessId pid) {
     const Process* process = world.process(pid);
     return process != nullptr ? std::dynamic_pointer_cast<ApplicationNode>(process->application)
                               : nullptr;

@@ -21,7 +21,7 @@ class ApplicationNode : public Node {
 public:
     static constexpr std::string_view role = ax::role::application;
 
-    explicit ApplicationNode(platform::ProcessId pid) : Node(pid, std::string(role)) {}
+    explicit ApplicationNode(desktop_calls::ProcessId pid) : Node(pid, std::string(role)) {}
 
     // Front-most first; a window on its way out of full screen, or on a space no display shows,
     // is not listed.
@@ -40,6 +40,6 @@ public:
 };
 
 // The application element of a running process; none when the process has gone.
-std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, platform::ProcessId pid);
+std::shared_ptr<ApplicationNode> applicationNodeOf(World& world, desktop_calls::ProcessId pid);
 
 }  // namespace zoral::sim

@@ -4,7 +4,7 @@
 
 namespace zoral::sim {
 
-ButtonNode::ButtonNode(platform::ProcessId pid) : Node(pid, std::string(role)) {
+ButtonNode::ButtonNode(desktop_calls::ProcessId pid) : Node(pid, std::string(role)) {
     setActions({ax::action::press});
 }
 

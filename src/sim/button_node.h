@@ -13,7 +13,7 @@ class ButtonNode : public Node {
 public:
     static constexpr std::string_view role = ax::role::button;
 
-    explicit ButtonNode(platform::ProcessId pid);
+    explicit ButtonNode(desktop_calls::ProcessId pid);
 
     ax::Error perform(std::string_view action) override;
 };

@@ -73,7 +73,7 @@ void Cursor::setSetsCursorInBackground(bool enabled) {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 void cursorHide() {
     sim::Cursor::current().hide();
@@ -87,4 +87,4 @@ void setSetsCursorInBackground(bool enabled) {
     sim::Cursor::current().setSetsCursorInBackground(enabled);
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

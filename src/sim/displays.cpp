@@ -72,11 +72,12 @@ platform::CGRect Display::visibleFrame() const {
     return {x, y, std::max(width, 0.0), std::max(height, 0.0)};
 }
 
-platform::NSScreen Display::screen() const {
+desktop_calls::NSScreen Display::screen() const {
     platform::PlistDictionary description;
     if (number)
-        description.emplace(platform::screenNumberKey, platform::PlistObject::integer(*number));
-    return platform::NSScreen(frame, visibleFrame(), std::move(description));
+        description.emplace(desktop_calls::screenNumberKey,
+                            platform::PlistObject::integer(*number));
+    return desktop_calls::NSScreen(frame, visibleFrame(), std::move(description));
 }
 
 Displays& Displays::of(World& world) {
@@ -280,7 +281,7 @@ void Displays::setChangeLatency(double seconds) {
 void Displays::changed() {
     const auto post = [] {
         platform::NotificationCenter::defaultCenter().post(
-            std::string(platform::applicationDidChangeScreenParametersNotification));
+            std::string(desktop_calls::applicationDidChangeScreenParametersNotification));
     };
     double latency = 0;
     {
@@ -307,12 +308,12 @@ SystemVersion& SystemVersion::current() {
     return of(World::current());
 }
 
-platform::OperatingSystemVersion SystemVersion::version() const {
+desktop_calls::OperatingSystemVersion SystemVersion::version() const {
     const platform::MutexLock lock(mutex_);
     return version_;
 }
 
-void SystemVersion::setVersion(platform::OperatingSystemVersion version) {
+void SystemVersion::setVersion(desktop_calls::OperatingSystemVersion version) {
     const platform::MutexLock lock(mutex_);
     version_ = version;
 }

@@ -54,7 +54,7 @@ struct Display {
 
     // The frame less the menu bar at the top and the Dock at its edge.
     platform::CGRect visibleFrame() const;
-    platform::NSScreen screen() const;
+    desktop_calls::NSScreen screen() const;
 
     friend bool operator==(const Display&, const Display&) = default;
 };
@@ -122,12 +122,12 @@ public:
     static SystemVersion& of(World& world);
     static SystemVersion& current();
 
-    platform::OperatingSystemVersion version() const;
-    void setVersion(platform::OperatingSystemVersion version);
+    desktop_calls::OperatingSystemVersion version() const;
+    void setVersion(desktop_calls::OperatingSystemVersion version);
 
 private:
     mutable platform::Mutex mutex_;
-    platform::OperatingSystemVersion version_ ZORAL_GUARDED_BY(mutex_){14, 0, 0};
+    desktop_calls::OperatingSystemVersion version_ ZORAL_GUARDED_BY(mutex_){14, 0, 0};
 };
 
 // Where the system keeps the settings below.

@@ -23,7 +23,7 @@ constexpr double tileSize = 64;
 
 }  // namespace
 
-DockTileNode::DockTileNode(platform::ProcessId pid, std::string_view subrole)
+DockTileNode::DockTileNode(desktop_calls::ProcessId pid, std::string_view subrole)
     : Node(pid, std::string(role)) {
     set(ax::attribute::subrole, subrole);
     setActions({ax::action::press, ax::action::showMenu});
@@ -75,7 +75,7 @@ class TileGrab : public PointerGrab {
 public:
     explicit TileGrab(std::shared_ptr<DockTileNode> tile) : tile_(std::move(tile)) {}
 
-    void released(const platform::CGEvent& event) override {
+    void released(const desktop_calls::CGEvent& event) override {
         const auto tile = tile_.lock();
         const auto owner = tile ? tile->world() : nullptr;
         if (!owner || tile->isDestroyed())
@@ -91,14 +91,14 @@ private:
 
 }  // namespace
 
-Dock& Dock::install(World& world, platform::ProcessId pid) {
+Dock& Dock::install(World& world, desktop_calls::ProcessId pid) {
     DockSlot& slot = world.component<DockSlot>();
     if (!slot.dock) {
         slot.dock = std::make_unique<Dock>(world, pid);
         Process& process = world.addProcess(pid, std::string(dockBundleIdentifier), "Dock");
         process.windowOptions = {
             .level = windowLevel::dock, .clickThrough = false, .allSpaces = true};
-        workspace(world).info(pid).activationPolicy = platform::ActivationPolicy::prohibited;
+        workspace(world).info(pid).activationPolicy = desktop_calls::ActivationPolicy::prohibited;
         world.bringToBack(pid);
         slot.dock->list_ = world.makeNode(pid, ax::role::list);
         process.application->appendChild(slot.dock->list_);
@@ -108,7 +108,7 @@ Dock& Dock::install(World& world, platform::ProcessId pid) {
         input.addPressHandler(
             Receiver::dock, [](World&, const Press& press) -> std::shared_ptr<PointerGrab> {
                 auto tile = std::dynamic_pointer_cast<DockTileNode>(press.element);
-                if (press.event.type != platform::CGEventType::leftMouseDown || !tile)
+                if (press.event.type != desktop_calls::CGEventType::leftMouseDown || !tile)
                     return nullptr;
                 return std::make_shared<TileGrab>(std::move(tile));
             });

@@ -28,7 +28,7 @@ class DockTileNode : public Node {
 public:
     static constexpr std::string_view role = ax::role::dockItem;
 
-    DockTileNode(platform::ProcessId pid, std::string_view subrole);
+    DockTileNode(desktop_calls::ProcessId pid, std::string_view subrole);
 
     // The window a minimised window's tile stands for.
     std::weak_ptr<WindowNode> window;
@@ -38,17 +38,17 @@ public:
 
 class Dock : public MinimizedWindowsWatcher {
 public:
-    static constexpr platform::ProcessId defaultPid = 90;
+    static constexpr desktop_calls::ProcessId defaultPid = 90;
 
     // Adds the Dock process to the world (once); the Dock of a world without one is none. From
     // then on, a tile pressed and released under the pointer acts as when it is pressed through
     // the accessibility interface.
-    static Dock& install(World& world, platform::ProcessId pid = defaultPid);
+    static Dock& install(World& world, desktop_calls::ProcessId pid = defaultPid);
     static Dock* of(World& world);
 
-    Dock(World& world, platform::ProcessId pid) : world_(world), pid_(pid) {}
+    Dock(World& world, desktop_calls::ProcessId pid) : world_(world), pid_(pid) {}
 
-    platform::ProcessId pid() const { return pid_; }
+    desktop_calls::ProcessId pid() const { return pid_; }
     std::shared_ptr<Node> list() const { return list_; }
 
     std::shared_ptr<DockTileNode> addApplicationTile(const std::string& title,
@@ -67,7 +67,7 @@ private:
     void layOut();
 
     World& world_;
-    platform::ProcessId pid_ = 0;
+    desktop_calls::ProcessId pid_ = 0;
     std::shared_ptr<Node> list_;
 };
 

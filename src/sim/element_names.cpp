@@ -9,7 +9,7 @@ ElementNames& ElementNames::of(World& world) {
     return world.component<ElementNames>();
 }
 
-std::string ElementNames::nameOf(platform::ax::Element element) {
+std::string ElementNames::nameOf(desktop_calls::ax::Element element) {
     if (auto found = byElement_.find(element); found != byElement_.end())
         return found->second;
     // A file may have taken a name of this form already.
@@ -21,29 +21,29 @@ std::string ElementNames::nameOf(platform::ax::Element element) {
     return name;
 }
 
-std::optional<std::string> ElementNames::existingNameOf(platform::ax::Element element) const {
+std::optional<std::string> ElementNames::existingNameOf(desktop_calls::ax::Element element) const {
     if (auto found = byElement_.find(element); found != byElement_.end())
         return found->second;
     return std::nullopt;
 }
 
-std::optional<platform::ax::Element> ElementNames::elementNamed(std::string_view name) const {
+std::optional<desktop_calls::ax::Element> ElementNames::elementNamed(std::string_view name) const {
     if (auto found = byName_.find(name); found != byName_.end())
         return found->second;
     return std::nullopt;
 }
 
-void ElementNames::add(const std::string& name, platform::ax::Element element) {
+void ElementNames::add(const std::string& name, desktop_calls::ax::Element element) {
     byName_.emplace(name, element);
     byElement_.emplace(element, name);
 }
 
-std::optional<platform::ax::Element> ElementNames::elementFor(
+std::optional<desktop_calls::ax::Element> ElementNames::elementFor(
     const ElementReference& reference) const {
     if (reference.name)
         return elementNamed(*reference.name);
     // A node that no world ever registers: its element resolves nowhere, as a closed one.
-    return std::make_shared<Node>(platform::ProcessId{0}, std::string("AXUnknown"))->element();
+    return std::make_shared<Node>(desktop_calls::ProcessId{0}, std::string("AXUnknown"))->element();
 }
 
 }  // namespace zoral::sim

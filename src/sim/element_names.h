@@ -24,20 +24,20 @@ public:
     static ElementNames& of(World& world);
 
     // The element's name, made up when it has none.
-    std::string nameOf(platform::ax::Element element);
-    std::optional<std::string> existingNameOf(platform::ax::Element element) const;
-    std::optional<platform::ax::Element> elementNamed(std::string_view name) const;
+    std::string nameOf(desktop_calls::ax::Element element);
+    std::optional<std::string> existingNameOf(desktop_calls::ax::Element element) const;
+    std::optional<desktop_calls::ax::Element> elementNamed(std::string_view name) const;
     bool isTaken(std::string_view name) const { return byName_.contains(name); }
     // Gives the element a name that is not taken.
-    void add(const std::string& name, platform::ax::Element element);
+    void add(const std::string& name, desktop_calls::ax::Element element);
 
     // The element a reference names; for a reference to a gone element, an element that answers
     // every call as invalid. None for a name no element has.
-    std::optional<platform::ax::Element> elementFor(const ElementReference& reference) const;
+    std::optional<desktop_calls::ax::Element> elementFor(const ElementReference& reference) const;
 
 private:
-    std::map<std::string, platform::ax::Element, std::less<>> byName_;
-    std::unordered_map<platform::ax::Element, std::string> byElement_;
+    std::map<std::string, desktop_calls::ax::Element, std::less<>> byName_;
+    std::unordered_map<desktop_calls::ax::Element, std::string> byElement_;
     std::uint64_t madeUp_ = 0;
 };
 

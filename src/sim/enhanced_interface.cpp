@@ -4,19 +4,19 @@
 
 namespace zoral::sim {
 
-std::optional<bool> EnhancedInterface::value(platform::ProcessId pid) const {
+std::optional<bool> EnhancedInterface::value(desktop_calls::ProcessId pid) const {
     const auto found = values_.find(pid);
     return found == values_.end() ? std::nullopt : std::optional<bool>(found->second);
 }
 
-void EnhancedInterface::setValue(platform::ProcessId pid, std::optional<bool> value) {
+void EnhancedInterface::setValue(desktop_calls::ProcessId pid, std::optional<bool> value) {
     if (value)
         values_[pid] = *value;
     else
         values_.erase(pid);
 }
 
-void EnhancedInterface::write(platform::ProcessId pid, bool value) {
+void EnhancedInterface::write(desktop_calls::ProcessId pid, bool value) {
     values_[pid] = value;
     Journal::of(world_).record(
         EnhancedInterfaceWrite{pid, value, platform::DispatchTime::now().uptimeSeconds()});

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop_calls/accessibility.h"
-#include "platform/ax_names.h"
+#include "desktop_calls/ax_names.h"
 #include "sim/journal.h"
 
 namespace zoral::sim {
@@ -22,14 +22,15 @@ class EnhancedInterface {
 public:
     explicit EnhancedInterface(World& world) : world_(world) {}
 
-    static constexpr std::string_view attribute = platform::ax::attribute::enhancedUserInterface;
+    static constexpr std::string_view attribute =
+        desktop_calls::ax::attribute::enhancedUserInterface;
 
     // None: the application does not report the attribute (it can still be written).
-    std::optional<bool> value(platform::ProcessId pid) const;
+    std::optional<bool> value(desktop_calls::ProcessId pid) const;
     // Sets the state as the application starts with it; not recorded.
-    void setValue(platform::ProcessId pid, std::optional<bool> value);
+    void setValue(desktop_calls::ProcessId pid, std::optional<bool> value);
     // A write through the accessibility interface: stored and recorded.
-    void write(platform::ProcessId pid, bool value);
+    void write(desktop_calls::ProcessId pid, bool value);
 
     // The writes, from the world's journal.
     std::vector<EnhancedInterfaceWrite> writes() const;
@@ -37,7 +38,7 @@ public:
 
 private:
     World& world_;
-    std::map<platform::ProcessId, bool> values_;
+    std::map<desktop_calls::ProcessId, bool> values_;
 };
 
 }  // namespace zoral::sim

@@ -10,9 +10,9 @@
 
 namespace zoral::sim {
 
-using platform::CFMachPortRef;
-using platform::CGEvent;
-using platform::CGEventType;
+using desktop_calls::CFMachPortRef;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventType;
 
 const char* tapOutcomeName(TapOutcome outcome) {
     switch (outcome) {
@@ -38,11 +38,11 @@ const char* tapOutcomeName(TapOutcome outcome) {
 // callback is called without it.
 class EventTaps::Tap : public EventTap {
 public:
-    Tap(EventTaps& owner, CFMachPortRef reference, platform::CGEventTapOptions options,
-        platform::CGEventMask mask, platform::CGEventTapCallBack callback)
+    Tap(EventTaps& owner, CFMachPortRef reference, desktop_calls::CGEventTapOptions options,
+        desktop_calls::CGEventMask mask, desktop_calls::CGEventTapCallBack callback)
         : owner_(owner),
           reference_(reference),
-          listenOnly_(options == platform::CGEventTapOptions::listenOnly),
+          listenOnly_(options == desktop_calls::CGEventTapOptions::listenOnly),
           mask_(mask),
           callback_(std::move(callback)) {}
 
@@ -53,9 +53,9 @@ public:
     EventTaps& owner_;
     const CFMachPortRef reference_;
     const bool listenOnly_;
-    const platform::CGEventMask mask_;
+    const desktop_calls::CGEventMask mask_;
     // Dropped when the tap is invalidated, and with it what the callback holds.
-    platform::CGEventTapCallBack callback_;
+    desktop_calls::CGEventTapCallBack callback_;
     bool enabled_ = true;
     bool valid_ = true;
     std::weak_ptr<platform::RunLoopSource> source_;
@@ -66,7 +66,7 @@ private:
         bool timedOut = false;
     };
     // Runs the callback on the main thread and waits for it, at most the time-out.
-    static Answer ask(const platform::CGEventTapCallBack& callback, const CGEvent& event,
+    static Answer ask(const desktop_calls::CGEventTapCallBack& callback, const CGEvent& event,
                       double timeout);
 };
 
@@ -78,7 +78,7 @@ bool sourceIsServed(const std::shared_ptr<platform::RunLoopSource>& source) {
 
 }  // namespace
 
-EventTaps::Tap::Answer EventTaps::Tap::ask(const platform::CGEventTapCallBack& callback,
+EventTaps::Tap::Answer EventTaps::Tap::ask(const desktop_calls::CGEventTapCallBack& callback,
                                            const CGEvent& event, double timeout) {
     platform::Scheduler& scheduler = platform::Scheduler::current();
     if (platform::isMainThread()) {
@@ -119,11 +119,11 @@ EventTaps::Tap::Answer EventTaps::Tap::ask(const platform::CGEventTapCallBack& c
 std::optional<CGEvent> EventTaps::Tap::filter(const CGEvent& event) {
     std::shared_ptr<platform::RunLoopSource> source;
     // A copy, so that the tap may be invalidated from inside its own callback.
-    platform::CGEventTapCallBack callback;
+    desktop_calls::CGEventTapCallBack callback;
     double timeout = 0;
     {
         const platform::MutexLock lock(owner_.mutex_);
-        if (!valid_ || (mask_ & platform::eventMaskBit(event.type)) == 0)
+        if (!valid_ || (mask_ & desktop_calls::eventMaskBit(event.type)) == 0)
             return event;
         source = source_.lock();
         callback = callback_;
@@ -196,7 +196,7 @@ void EventTaps::Tap::notify(CGEventType reason) {
             notice.type = reason;
             notice.timestamp = platform::uptimeSeconds();
             taps.record({reference, notice.timestamp, reason, notice, TapOutcome::notice, 0, 0});
-            platform::CGEventTapCallBack callback;
+            desktop_calls::CGEventTapCallBack callback;
             {
                 const platform::MutexLock lock(taps.mutex_);
                 callback = tap->callback_;
@@ -321,7 +321,7 @@ bool EventTaps::isListenOnly(CFMachPortRef reference) const {
     return tap && tap->listenOnly_;
 }
 
-platform::CGEventMask EventTaps::mask(CFMachPortRef reference) const {
+desktop_calls::CGEventMask EventTaps::mask(CFMachPortRef reference) const {
     const auto tap = find(reference);
     return tap ? tap->mask_ : 0;
 }
@@ -356,15 +356,16 @@ void EventTaps::clearRecords() {
     outcomeCounts_.fill(0);
 }
 
-CFMachPortRef EventTaps::create(platform::CGEventTapLocation location,
-                                platform::CGEventTapPlacement placement,
-                                platform::CGEventTapOptions options, platform::CGEventMask mask,
-                                platform::CGEventTapCallBack callback) {
+CFMachPortRef EventTaps::create(desktop_calls::CGEventTapLocation location,
+                                desktop_calls::CGEventTapPlacement placement,
+                                desktop_calls::CGEventTapOptions options,
+                                desktop_calls::CGEventMask mask,
+                                desktop_calls::CGEventTapCallBack callback) {
     // The hardware's own location is closed to the program, and an active tap needs the
     // Accessibility permission, as on the system.
-    if (location != platform::CGEventTapLocation::session || !callback)
+    if (location != desktop_calls::CGEventTapLocation::session || !callback)
         return {};
-    if (options == platform::CGEventTapOptions::defaultTap && !world_.isTrusted())
+    if (options == desktop_calls::CGEventTapOptions::defaultTap && !world_.isTrusted())
         return {};
     std::shared_ptr<Tap> tap;
     {
@@ -376,7 +377,7 @@ CFMachPortRef EventTaps::create(platform::CGEventTapLocation location,
         taps_.emplace(reference.identifier(), tap);
     }
     InputPipeline::of(world_).addTap(
-        tap, placement == platform::CGEventTapPlacement::headInsertEventTap);
+        tap, placement == desktop_calls::CGEventTapPlacement::headInsertEventTap);
     return tap->reference_;
 }
 
@@ -408,7 +409,7 @@ void EventTaps::invalidate(CFMachPortRef reference) {
         return;
     std::shared_ptr<platform::RunLoopSource> source;
     // Released outside the lock: what it holds may be torn down with it.
-    platform::CGEventTapCallBack callback;
+    desktop_calls::CGEventTapCallBack callback;
     {
         const platform::MutexLock lock(mutex_);
         if (!tap->valid_)
@@ -426,7 +427,7 @@ void EventTaps::invalidate(CFMachPortRef reference) {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 CFMachPortRef eventTapCreate(CGEventTapLocation location, CGEventTapPlacement placement,
                              CGEventTapOptions options, CGEventMask eventsOfInterest,
@@ -443,8 +444,8 @@ bool eventTapIsEnabled(CFMachPortRef tap) {
     return sim::EventTaps::current().isEnabled(tap);
 }
 
-std::shared_ptr<RunLoopSource> machPortCreateRunLoopSource(CFMachPortRef port,
-                                                           std::int64_t /*order*/) {
+std::shared_ptr<platform::RunLoopSource> machPortCreateRunLoopSource(CFMachPortRef port,
+                                                                     std::int64_t /*order*/) {
     return sim::EventTaps::current().makeSource(port);
 }
 
@@ -456,4 +457,4 @@ bool machPortIsValid(CFMachPortRef port) {
     return sim::EventTaps::current().isValid(port);
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -45,11 +45,11 @@ enum class TapOutcome {
 const char* tapOutcomeName(TapOutcome outcome);
 
 struct TapRecord {
-    platform::CFMachPortRef tap;
+    desktop_calls::CFMachPortRef tap;
     // Virtual seconds when the event reached the tap.
     double time = 0;
-    platform::CGEventType type = platform::CGEventType::null;
-    platform::CGEvent event;
+    desktop_calls::CGEventType type = desktop_calls::CGEventType::null;
+    desktop_calls::CGEvent event;
     TapOutcome outcome = TapOutcome::delivered;
     // Accessibility round trips made while the window server waited for the callback, those of
     // them that waited out their time-out on the main thread, and the virtual seconds it waited.
@@ -82,46 +82,49 @@ public:
 
     // --- Requests of the world (tests, world scripts)
     // The user's input disables the tap (every live tap when none is named).
-    void disableByUserInput(std::optional<platform::CFMachPortRef> tap = std::nullopt);
+    void disableByUserInput(std::optional<desktop_calls::CFMachPortRef> tap = std::nullopt);
     // A slow moment: the window server stops waiting for the tap and disables it, as when its
     // callback answers too late (every live tap when none is named).
-    void disableByTimeout(std::optional<platform::CFMachPortRef> tap = std::nullopt);
+    void disableByTimeout(std::optional<desktop_calls::CFMachPortRef> tap = std::nullopt);
 
     // --- Reading
     // Taps made and not invalidated, in order of creation.
-    std::vector<platform::CFMachPortRef> liveTaps() const;
+    std::vector<desktop_calls::CFMachPortRef> liveTaps() const;
     // Every tap ever made, in order of creation.
-    std::vector<platform::CFMachPortRef> allTaps() const;
-    bool isEnabled(platform::CFMachPortRef tap) const;
-    bool isValid(platform::CFMachPortRef tap) const;
-    bool isListenOnly(platform::CFMachPortRef tap) const;
-    platform::CGEventMask mask(platform::CFMachPortRef tap) const;
+    std::vector<desktop_calls::CFMachPortRef> allTaps() const;
+    bool isEnabled(desktop_calls::CFMachPortRef tap) const;
+    bool isValid(desktop_calls::CFMachPortRef tap) const;
+    bool isListenOnly(desktop_calls::CFMachPortRef tap) const;
+    desktop_calls::CGEventMask mask(desktop_calls::CFMachPortRef tap) const;
     // Whether the tap's source is on the main run loop and valid, so that its callback is served.
-    bool isServed(platform::CFMachPortRef tap) const;
+    bool isServed(desktop_calls::CFMachPortRef tap) const;
     // What became of the kept events, in order; of one tap when it is named.
-    std::vector<TapRecord> records(std::optional<platform::CFMachPortRef> tap = std::nullopt) const;
+    std::vector<TapRecord> records(
+        std::optional<desktop_calls::CFMachPortRef> tap = std::nullopt) const;
     // How many events had the outcome since the records were last cleared, kept or not.
     std::int64_t outcomeCount(TapOutcome outcome) const;
     void clearRecords();
 
     // --- Used by the platform calls
-    platform::CFMachPortRef create(platform::CGEventTapLocation location,
-                                   platform::CGEventTapPlacement placement,
-                                   platform::CGEventTapOptions options, platform::CGEventMask mask,
-                                   platform::CGEventTapCallBack callback);
-    void enable(platform::CFMachPortRef tap, bool enable);
-    std::shared_ptr<platform::RunLoopSource> makeSource(platform::CFMachPortRef tap);
-    void invalidate(platform::CFMachPortRef tap);
+    desktop_calls::CFMachPortRef create(desktop_calls::CGEventTapLocation location,
+                                        desktop_calls::CGEventTapPlacement placement,
+                                        desktop_calls::CGEventTapOptions options,
+                                        desktop_calls::CGEventMask mask,
+                                        desktop_calls::CGEventTapCallBack callback);
+    void enable(desktop_calls::CFMachPortRef tap, bool enable);
+    std::shared_ptr<platform::RunLoopSource> makeSource(desktop_calls::CFMachPortRef tap);
+    void invalidate(desktop_calls::CFMachPortRef tap);
 
 private:
     class Tap;
     friend class Tap;
 
-    std::shared_ptr<Tap> find(platform::CFMachPortRef reference) const;
+    std::shared_ptr<Tap> find(desktop_calls::CFMachPortRef reference) const;
     void record(TapRecord record);
     void keep(TapRecord record) ZORAL_REQUIRES(mutex_);
-    void disable(const std::shared_ptr<Tap>& tap, platform::CGEventType reason);
-    void disableLive(std::optional<platform::CFMachPortRef> tap, platform::CGEventType reason);
+    void disable(const std::shared_ptr<Tap>& tap, desktop_calls::CGEventType reason);
+    void disableLive(std::optional<desktop_calls::CFMachPortRef> tap,
+                     desktop_calls::CGEventType reason);
 
     World& world_;
     mutable platform::Mutex mutex_;

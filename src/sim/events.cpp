@@ -12,7 +12,7 @@
 #include "sim/journal.h"
 #include "sim/world.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using sim::InputDevices;
 
@@ -28,7 +28,7 @@ std::optional<CGEvent> eventCreateKeyboardEvent(CGKeyCode keyCode, bool keyDown)
     return event;
 }
 
-std::optional<CGEvent> eventCreateMouseEvent(CGEventType type, CGPoint location,
+std::optional<CGEvent> eventCreateMouseEvent(CGEventType type, platform::CGPoint location,
                                              CGMouseButton button) {
     auto event = InputDevices::current().makeEvent(type);
     if (event) {
@@ -55,7 +55,7 @@ void eventPost(CGEventTapLocation tap, const CGEvent& event) {
     CGEvent posted = event;
     posted.targetPid.reset();
     sim::Journal::of(world).record(
-        sim::PostedEvent{.time = uptimeSeconds(), .event = posted, .tap = tap});
+        sim::PostedEvent{.time = platform::uptimeSeconds(), .event = posted, .tap = tap});
     sim::InputPipeline::of(world).enter(
         {.event = std::move(posted), .source = sim::InputSource::posted, .tap = tap});
 }
@@ -65,12 +65,12 @@ void eventPostToPid(ProcessId pid, const CGEvent& event) {
     CGEvent posted = event;
     posted.targetPid = pid;
     sim::Journal::of(world).record(
-        sim::PostedEvent{.time = uptimeSeconds(), .event = posted, .tap = std::nullopt});
+        sim::PostedEvent{.time = platform::uptimeSeconds(), .event = posted, .tap = std::nullopt});
     sim::InputPipeline::of(world).enter(
         {.event = std::move(posted), .source = sim::InputSource::posted, .tap = std::nullopt});
 }
 
-CGError warpMouseCursorPosition(CGPoint location) {
+CGError warpMouseCursorPosition(platform::CGPoint location) {
     if (!std::isfinite(location.x) || !std::isfinite(location.y))
         return CGError::illegalArgument;
     InputDevices::current().recordWarp(location);
@@ -85,4 +85,4 @@ std::uint64_t pressedMouseButtons() {
     return InputDevices::current().pressedMouseButtons();
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -18,13 +18,13 @@ namespace zoral::sim {
 
 namespace {
 
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::CGEventType;
-using platform::CGMouseButton;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
+using desktop_calls::CGMouseButton;
+using desktop_calls::NSEventPhase;
+using desktop_calls::NSTouchPhase;
 using platform::CGPoint;
-using platform::NSEventPhase;
-using platform::NSTouchPhase;
 
 std::uint64_t bit(CGMouseButton button) {
     return std::uint64_t{1} << (static_cast<std::uint32_t>(button) & 63U);
@@ -134,20 +134,20 @@ void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
     }
 }
 
-void Hands::keyDown(platform::CGKeyCode code, bool repeat) {
+void Hands::keyDown(desktop_calls::CGKeyCode code, bool repeat) {
     CGEvent event = make(CGEventType::keyDown);
     event.keyCode = code;
     event.autorepeat = repeat;
     enter(std::move(event));
 }
 
-void Hands::keyUp(platform::CGKeyCode code) {
+void Hands::keyUp(desktop_calls::CGKeyCode code) {
     CGEvent event = make(CGEventType::keyUp);
     event.keyCode = code;
     enter(std::move(event));
 }
 
-void Hands::pressKey(platform::CGKeyCode code) {
+void Hands::pressKey(desktop_calls::CGKeyCode code) {
     keyDown(code);
     keyUp(code);
 }
@@ -164,9 +164,9 @@ void Hands::scroll(CGPoint delta, NSEventPhase phase, NSEventPhase momentumPhase
     enter(std::move(event));
 }
 
-void Hands::gesture(NSTouchPhase touches, std::optional<platform::NSEventType> kind,
+void Hands::gesture(NSTouchPhase touches, std::optional<desktop_calls::NSEventType> kind,
                     double magnification, NSEventPhase phase, int fingers) {
-    CGEvent event = make(platform::gestureEventType);
+    CGEvent event = make(desktop_calls::gestureEventType);
     event.gestureType = kind;
     event.magnification = magnification;
     event.phase = phase;
@@ -183,7 +183,7 @@ void Hands::magnify(double magnification, NSEventPhase phase) {
     gesture(phase == NSEventPhase::began   ? NSTouchPhase::began
             : phase == NSEventPhase::ended ? NSTouchPhase::ended
                                            : NSTouchPhase::moved,
-            platform::NSEventType::magnify, magnification, phase);
+            desktop_calls::NSEventType::magnify, magnification, phase);
 }
 
 void Hands::scrollStroke(CGPoint deltaPerStep, int steps, int momentumSteps, double interval) {
@@ -192,12 +192,13 @@ void Hands::scrollStroke(CGPoint deltaPerStep, int steps, int momentumSteps, dou
         later(i * interval, [=](Hands& hands) {
             const bool first = i == 0;
             hands.gesture(first ? NSTouchPhase::began : NSTouchPhase::moved,
-                          platform::NSEventType::gesture, 0, NSEventPhase::none);
+                          desktop_calls::NSEventType::gesture, 0, NSEventPhase::none);
             hands.scroll(deltaPerStep, first ? NSEventPhase::began : NSEventPhase::changed);
         });
     }
     later(steps * interval, [](Hands& hands) {
-        hands.gesture(NSTouchPhase::ended, platform::NSEventType::gesture, 0, NSEventPhase::none);
+        hands.gesture(NSTouchPhase::ended, desktop_calls::NSEventType::gesture, 0,
+                      NSEventPhase::none);
         hands.scroll({}, NSEventPhase::ended);
     });
     for (int j = 1; j <= momentumSteps; ++j) {
@@ -257,7 +258,7 @@ void Hands::resizeWindow(const WindowNode& window, std::uint8_t edges, CGPoint d
     drag(gripOf(*window.frame(), edges), delta, moves, flags, interval);
 }
 
-bool Hands::clickStatusItem(const platform::StatusItem& item, CGMouseButton button) {
+bool Hands::clickStatusItem(const desktop_calls::StatusItem& item, CGMouseButton button) {
     const auto frame = SystemStatusBar::of(world_).frameOf(item);
     if (!frame)
         return false;
@@ -267,7 +268,7 @@ bool Hands::clickStatusItem(const platform::StatusItem& item, CGMouseButton butt
     return true;
 }
 
-bool Hands::dragStatusItemOut(const platform::StatusItem& item, double distance, int moves,
+bool Hands::dragStatusItemOut(const desktop_calls::StatusItem& item, double distance, int moves,
                               double interval) {
     const auto frame = SystemStatusBar::of(world_).frameOf(item);
     if (!frame)

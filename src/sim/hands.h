@@ -45,21 +45,21 @@ public:
     // --- One step, now
     // The pointer moves there: a moved event, or a dragged one while a button is held.
     void movePointer(platform::CGPoint location);
-    void pressButton(platform::CGMouseButton button = platform::CGMouseButton::left);
-    void releaseButton(platform::CGMouseButton button = platform::CGMouseButton::left);
+    void pressButton(desktop_calls::CGMouseButton button = desktop_calls::CGMouseButton::left);
+    void releaseButton(desktop_calls::CGMouseButton button = desktop_calls::CGMouseButton::left);
     // Presses and releases modifier keys (shift, control, option, command, fn; the left one of
     // each pair, or the right one) until exactly the flags' keys are held: one flags-changed event
     // per key, with its key code and device bit; a key comes up on the hand that holds it.
-    void holdModifiers(platform::CGEventFlags flags, bool rightHand = false);
+    void holdModifiers(desktop_calls::CGEventFlags flags, bool rightHand = false);
     // A key down and up, with the modifiers held.
-    void pressKey(platform::CGKeyCode code);
-    void keyDown(platform::CGKeyCode code, bool repeat = false);
-    void keyUp(platform::CGKeyCode code);
+    void pressKey(desktop_calls::CGKeyCode code);
+    void keyDown(desktop_calls::CGKeyCode code, bool repeat = false);
+    void keyUp(desktop_calls::CGKeyCode code);
     // One event of a two-finger scroll on the trackpad (deltas in points, as the fingers move),
     // with its phase, or of the momentum that follows; and one pinch event.
-    void scroll(platform::CGPoint delta, platform::NSEventPhase phase,
-                platform::NSEventPhase momentumPhase = platform::NSEventPhase::none);
-    void magnify(double magnification, platform::NSEventPhase phase);
+    void scroll(platform::CGPoint delta, desktop_calls::NSEventPhase phase,
+                desktop_calls::NSEventPhase momentumPhase = desktop_calls::NSEventPhase::none);
+    void magnify(double magnification, desktop_calls::NSEventPhase phase);
     // Scrolling with "natural" direction, as trackpads and wheels do by default: the content
     // follows the fingers.
     void setNaturalScrolling(bool natural) { natural_ = natural; }
@@ -76,22 +76,22 @@ public:
     // held, moves it by the delta in that many moves, and lets go: after the button, the keys it
     // pressed (those of the flags not down before) are released; the other keys stay as they are.
     void dragWindow(const WindowNode& window, platform::CGPoint delta, int moves,
-                    platform::CGEventFlags flags = {}, double interval = defaultInterval);
+                    desktop_calls::CGEventFlags flags = {}, double interval = defaultInterval);
     // The same, taking the window by the edges (leftEdge | bottomEdge for a corner).
     void resizeWindow(const WindowNode& window, std::uint8_t edges, platform::CGPoint delta,
-                      int moves, platform::CGEventFlags flags = {},
+                      int moves, desktop_calls::CGEventFlags flags = {},
                       double interval = defaultInterval);
 
     // --- The program's status items and their menus (sim/status_bar.h)
     // The pointer goes to the middle of the item, the button goes down and up. False, doing
     // nothing, while the item is out of the menu bar.
-    bool clickStatusItem(const platform::StatusItem& item,
-                         platform::CGMouseButton button = platform::CGMouseButton::left);
+    bool clickStatusItem(const desktop_calls::StatusItem& item,
+                         desktop_calls::CGMouseButton button = desktop_calls::CGMouseButton::left);
     // With Command held, takes the item with the left button and drags it `distance` points down,
     // out of the menu bar, in that many moves, and lets go; Command is released after the button.
     // False, doing nothing, while the item is out of the menu bar.
-    bool dragStatusItemOut(const platform::StatusItem& item, double distance = 100, int moves = 6,
-                           double interval = defaultInterval);
+    bool dragStatusItemOut(const desktop_calls::StatusItem& item, double distance = 100,
+                           int moves = 6, double interval = defaultInterval);
     // Chooses an item of the open menu by its title (and the titles of the submenus that lead to
     // it); false when no menu is open or it shows no such item that can be chosen.
     bool chooseMenuItem(const std::vector<std::string>& titles);
@@ -111,25 +111,26 @@ public:
     bool isBusy() const { return stepsToCome_ > 0; }
 
 private:
-    void enter(platform::CGEvent event);
-    platform::CGEvent make(platform::CGEventType type) const;
-    void changeButton(platform::CGMouseButton button, bool down);
+    void enter(desktop_calls::CGEvent event);
+    desktop_calls::CGEvent make(desktop_calls::CGEventType type) const;
+    void changeButton(desktop_calls::CGMouseButton button, bool down);
     // The step after the delay, on the hands' queue; at once when it is due.
     void later(double delay, std::function<void(Hands&)> step);
     // The step after the delay, on the hands' queue, even when it is due now.
     void queue(double delay, std::function<void(Hands&)> step);
     // A touch (gesture) event of one or two fingers on the trackpad.
-    void gesture(platform::NSTouchPhase touches, std::optional<platform::NSEventType> kind,
-                 double magnification, platform::NSEventPhase phase, int fingers = 2);
+    void gesture(desktop_calls::NSTouchPhase touches,
+                 std::optional<desktop_calls::NSEventType> kind, double magnification,
+                 desktop_calls::NSEventPhase phase, int fingers = 2);
     void drag(platform::CGPoint grip, platform::CGPoint delta, int moves,
-              platform::CGEventFlags flags, double interval);
+              desktop_calls::CGEventFlags flags, double interval);
 
     // Playing descriptions (hands_play.cpp).
-    void touches(platform::NSTouchPhase phase, bool mouse, int fingers = 2);
+    void touches(desktop_calls::NSTouchPhase phase, bool mouse, int fingers = 2);
     // A scroll event of the fingers' travel, turned round unless scrolling is natural.
-    void fingersScroll(platform::CGPoint travel, platform::NSEventPhase phase,
-                       platform::NSEventPhase momentumPhase);
-    void key(platform::CGKeyCode physical, bool down, bool repeat);
+    void fingersScroll(platform::CGPoint travel, desktop_calls::NSEventPhase phase,
+                       desktop_calls::NSEventPhase momentumPhase);
+    void key(desktop_calls::CGKeyCode physical, bool down, bool repeat);
     double playScroll(double at, const ScrollStroke& stroke);
     double playPinch(double at, const PinchStroke& pinch);
     double playKey(double at, const KeyStroke& stroke);

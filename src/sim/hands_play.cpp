@@ -16,15 +16,15 @@ namespace zoral::sim {
 
 namespace {
 
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::CGEventType;
-using platform::CGKeyCode;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
+using desktop_calls::CGKeyCode;
+using desktop_calls::NSEventPhase;
+using desktop_calls::NSEventType;
+using desktop_calls::NSTouchPhase;
 using platform::CGPoint;
-using platform::NSEventPhase;
-using platform::NSEventType;
-using platform::NSTouchPhase;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 // Points a wheel notch scrolls.
 constexpr double pointsPerLine = 10;
@@ -261,7 +261,7 @@ double Hands::play(const std::vector<HardwareStep>& steps, std::optional<double>
                     queue(at, [wheel](Hands& input) {
                         const double sign = input.natural_ ? 1.0 : -1.0;
                         CGEvent event = input.make(CGEventType::scrollWheel);
-                        event.scrollUnit = platform::CGScrollEventUnit::line;
+                        event.scrollUnit = desktop_calls::CGScrollEventUnit::line;
                         event.scrollDeltaAxis1 = integerDelta(wheel.lines * sign);
                         event.scrollDeltaAxis2 = integerDelta(wheel.horizontalLines * sign);
                         event.scrollingDeltaY = event.scrollDeltaAxis1 * pointsPerLine;

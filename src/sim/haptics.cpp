@@ -46,8 +46,8 @@ void Haptics::reset() {
     played_ = 0;
 }
 
-void Haptics::perform(platform::NSHapticFeedbackPattern pattern,
-                      platform::NSHapticFeedbackPerformanceTime time) {
+void Haptics::perform(desktop_calls::NSHapticFeedbackPattern pattern,
+                      desktop_calls::NSHapticFeedbackPerformanceTime time) {
     const double now = platform::DispatchTime::now().uptimeSeconds();
     const platform::MutexLock lock(mutex_);
     requests_.add(
@@ -58,10 +58,10 @@ void Haptics::perform(platform::NSHapticFeedbackPattern pattern,
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 void hapticPerform(NSHapticFeedbackPattern pattern, NSHapticFeedbackPerformanceTime time) {
     sim::Haptics::current().perform(pattern, time);
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

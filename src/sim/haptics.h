@@ -22,9 +22,10 @@ class World;
 struct HapticRequest {
     // Virtual seconds of the scheduler's clock when it was asked for.
     double time = 0;
-    platform::NSHapticFeedbackPattern pattern = platform::NSHapticFeedbackPattern::generic;
-    platform::NSHapticFeedbackPerformanceTime performanceTime =
-        platform::NSHapticFeedbackPerformanceTime::default_;
+    desktop_calls::NSHapticFeedbackPattern pattern =
+        desktop_calls::NSHapticFeedbackPattern::generic;
+    desktop_calls::NSHapticFeedbackPerformanceTime performanceTime =
+        desktop_calls::NSHapticFeedbackPerformanceTime::default_;
     bool played = false;
 
     friend bool operator==(const HapticRequest&, const HapticRequest&) = default;
@@ -48,8 +49,8 @@ public:
     std::size_t playedCount() const;
     void reset();
 
-    void perform(platform::NSHapticFeedbackPattern pattern,
-                 platform::NSHapticFeedbackPerformanceTime time);
+    void perform(desktop_calls::NSHapticFeedbackPattern pattern,
+                 desktop_calls::NSHapticFeedbackPerformanceTime time);
 
 private:
     mutable platform::Mutex mutex_;

@@ -18,7 +18,7 @@ namespace zoral::sim {
 
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using platform::exactValue;
 using platform::Json;
 using platform::JsonDecodeError;
@@ -283,8 +283,8 @@ HardwareStep step(const Json& json) {
     }
     if (key == "key") {
         fields(value, key, {"code", "repeats"});
-        return KeyStroke{.keyCode = valueAt<platform::CGKeyCode>(required(value, key, "code"),
-                                                                 placeOf(key, "code")),
+        return KeyStroke{.keyCode = valueAt<desktop_calls::CGKeyCode>(required(value, key, "code"),
+                                                                      placeOf(key, "code")),
                          .repeats = count(value, key, "repeats", 0, 0, mostEvents)};
     }
     if (key == "modifiers") {

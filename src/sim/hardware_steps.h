@@ -97,7 +97,7 @@ struct WheelScroll {
 // sends the arrows as page up, page down, home and end, delete as forward delete and return as
 // enter.
 struct KeyStroke {
-    platform::CGKeyCode keyCode = 0;
+    desktop_calls::CGKeyCode keyCode = 0;
     int repeats = 0;
 
     friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
@@ -106,7 +106,7 @@ struct KeyStroke {
 // The modifier keys change until exactly the flags' keys are held (left keys, or right ones):
 // one flags-changed event per key, with its key code and its device bit.
 struct ModifierChange {
-    platform::CGEventFlags flags;
+    desktop_calls::CGEventFlags flags;
     bool rightHand = false;
 
     friend bool operator==(const ModifierChange&, const ModifierChange&) = default;

@@ -18,10 +18,10 @@
 
 namespace zoral::sim {
 
-namespace carbon = platform::carbon;
-using platform::CGEventFlags;
-using platform::CGEventType;
-using platform::OSStatus;
+namespace carbon = desktop_calls::carbon;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
+using desktop_calls::OSStatus;
 using platform::PlistObject;
 
 namespace {
@@ -88,7 +88,7 @@ std::uint32_t carbonModifiersOfEventFlags(CGEventFlags flags) {
     return modifiers;
 }
 
-bool HotKeys::offerKeyEvent(const platform::CGEvent& event) {
+bool HotKeys::offerKeyEvent(const desktop_calls::CGEvent& event) {
     if (event.type != CGEventType::keyDown && event.type != CGEventType::keyUp)
         return false;
     const std::uint32_t keyCode = event.keyCode;
@@ -326,7 +326,7 @@ platform::PlistArray symbolicHotKeyDictionaries() {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform::carbon {
+namespace zoral::desktop_calls::carbon {
 
 using sim::HotKeys;
 
@@ -353,11 +353,11 @@ OSStatus installEventHandler(EventTargetRef target, EventHandlerProc handler,
                                              {types.begin(), types.end()}, userData, outRef);
 }
 
-OSStatus copySymbolicHotKeys(std::optional<PlistObject>* outArray) {
+OSStatus copySymbolicHotKeys(std::optional<platform::PlistObject>* outArray) {
     if (outArray == nullptr || HotKeys::current().symbolicHotKeysUnavailable())
         return paramErr;
-    *outArray = PlistObject::array(sim::symbolicHotKeyDictionaries());
+    *outArray = platform::PlistObject::array(sim::symbolicHotKeyDictionaries());
     return noErr;
 }
 
-}  // namespace zoral::platform::carbon
+}  // namespace zoral::desktop_calls::carbon

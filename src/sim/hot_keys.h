@@ -35,9 +35,9 @@ struct HotKeyCombination {
 };
 
 struct HotKeyRegistration {
-    platform::carbon::EventHotKeyRef ref;
+    desktop_calls::carbon::EventHotKeyRef ref;
     HotKeyCombination combination;
-    platform::carbon::EventHotKeyID identifier;
+    desktop_calls::carbon::EventHotKeyID identifier;
 
     friend bool operator==(const HotKeyRegistration&, const HotKeyRegistration&) = default;
 };
@@ -46,8 +46,8 @@ struct HotKeyRegistration {
 // was installed for it).
 struct HotKeyDelivery {
     std::uint32_t kind = 0;
-    platform::carbon::EventHotKeyID identifier;
-    std::optional<platform::OSStatus> status;
+    desktop_calls::carbon::EventHotKeyID identifier;
+    std::optional<desktop_calls::OSStatus> status;
 
     friend bool operator==(const HotKeyDelivery&, const HotKeyDelivery&) = default;
 };
@@ -55,7 +55,7 @@ struct HotKeyDelivery {
 class HotKeys {
 public:
     // The program's one event-dispatcher target.
-    static constexpr platform::carbon::EventTargetRef programTarget{1};
+    static constexpr desktop_calls::carbon::EventTargetRef programTarget{1};
 
     HotKeys();
 
@@ -70,7 +70,7 @@ public:
     // release, whatever modifiers are held by then. A key down repeated while the hot key is
     // held is taken without a second pressed event. Combinations that another program holds are
     // taken too, and nothing reaches this program.
-    bool offerKeyEvent(const platform::CGEvent& event);
+    bool offerKeyEvent(const desktop_calls::CGEvent& event);
 
     // --- World settings
     // A combination another program has registered: the program's registrations of it are
@@ -91,27 +91,28 @@ public:
     std::vector<HotKeyDelivery> deliveries() const;
 
     // --- Used by the platform calls
-    platform::OSStatus registerHotKey(HotKeyCombination combination,
-                                      platform::carbon::EventHotKeyID identifier,
-                                      platform::carbon::EventTargetRef target,
-                                      platform::carbon::EventHotKeyRef* outRef);
-    platform::OSStatus unregisterHotKey(platform::carbon::EventHotKeyRef ref);
-    platform::OSStatus installHandler(platform::carbon::EventTargetRef target,
-                                      platform::carbon::EventHandlerProc handler,
-                                      std::vector<platform::carbon::EventTypeSpec> types,
-                                      void* userData, platform::carbon::EventHandlerRef* outRef);
+    desktop_calls::OSStatus registerHotKey(HotKeyCombination combination,
+                                           desktop_calls::carbon::EventHotKeyID identifier,
+                                           desktop_calls::carbon::EventTargetRef target,
+                                           desktop_calls::carbon::EventHotKeyRef* outRef);
+    desktop_calls::OSStatus unregisterHotKey(desktop_calls::carbon::EventHotKeyRef ref);
+    desktop_calls::OSStatus installHandler(desktop_calls::carbon::EventTargetRef target,
+                                           desktop_calls::carbon::EventHandlerProc handler,
+                                           std::vector<desktop_calls::carbon::EventTypeSpec> types,
+                                           void* userData,
+                                           desktop_calls::carbon::EventHandlerRef* outRef);
     bool symbolicHotKeysUnavailable() const;
 
 private:
     struct State;
-    void send(std::uint32_t kind, platform::carbon::EventHotKeyID identifier);
+    void send(std::uint32_t kind, desktop_calls::carbon::EventHotKeyID identifier);
 
     std::shared_ptr<State> state_;
 };
 
 // The event manager's modifier mask of event flags: the four modifiers, caps lock, the function
 // key (0x20000) and the numeric pad (0x10000); every other bit is dropped.
-std::uint32_t carbonModifiersOfEventFlags(platform::CGEventFlags flags);
+std::uint32_t carbonModifiersOfEventFlags(desktop_calls::CGEventFlags flags);
 
 // The system's symbolic hot keys as dictionaries with the keys kHISymbolicHotKeyEnabled,
 // kHISymbolicHotKeyCode and kHISymbolicHotKeyModifiers (the event manager's mask), ordered by

@@ -14,8 +14,8 @@ namespace {
 // The held flags after a key event. A modifier key's event (as the program posts them) holds its
 // modifier or lets it go; it has no hand, so it sets no device bit, and the modifier stays while a
 // hand holds one of its keys. Any other key holds nothing.
-platform::CGEventFlags pressedModifierKey(platform::CGEventFlags held, platform::CGKeyCode code,
-                                          bool down) {
+desktop_calls::CGEventFlags pressedModifierKey(desktop_calls::CGEventFlags held,
+                                               desktop_calls::CGKeyCode code, bool down) {
     const auto key = std::ranges::find_if(modifierKeyPairs, [code](const ModifierKeyPair& pair) {
         return pair.left == code || pair.right == code;
     });
@@ -48,12 +48,12 @@ void InputDevices::movePointer(platform::CGPoint location) {
     pointer_ = location;
 }
 
-platform::CGEventFlags InputDevices::heldModifierFlags() const {
+desktop_calls::CGEventFlags InputDevices::heldModifierFlags() const {
     const platform::MutexLock lock(mutex_);
     return heldFlags_;
 }
 
-void InputDevices::setHeldModifierFlags(platform::CGEventFlags flags) {
+void InputDevices::setHeldModifierFlags(desktop_calls::CGEventFlags flags) {
     const platform::MutexLock lock(mutex_);
     heldFlags_ = flags;
 }
@@ -95,9 +95,9 @@ void InputDevices::resetPostedEvents() {
     journal.clear<PointerWarp>();
 }
 
-void InputDevices::follow(const platform::CGEvent& event) {
-    using platform::CGEventType;
-    using platform::CGMouseButton;
+void InputDevices::follow(const desktop_calls::CGEvent& event) {
+    using desktop_calls::CGEventType;
+    using desktop_calls::CGMouseButton;
     const auto bit = [](CGMouseButton button) {
         return std::uint64_t{1} << (static_cast<std::uint32_t>(button) & 63U);
     };
@@ -109,7 +109,7 @@ void InputDevices::follow(const platform::CGEvent& event) {
                 pressedModifierKey(heldFlags_, event.keyCode, event.type == CGEventType::keyDown);
             return;
         case CGEventType::flagsChanged:
-            heldFlags_ = event.flags & ~platform::CGEventFlags::maskNonCoalesced;
+            heldFlags_ = event.flags & ~desktop_calls::CGEventFlags::maskNonCoalesced;
             return;
         case CGEventType::mouseMoved:
         case CGEventType::leftMouseDragged:
@@ -146,11 +146,12 @@ void InputDevices::follow(const platform::CGEvent& event) {
     }
 }
 
-std::optional<platform::CGEvent> InputDevices::makeEvent(platform::CGEventType type) const {
+std::optional<desktop_calls::CGEvent> InputDevices::makeEvent(
+    desktop_calls::CGEventType type) const {
     const platform::MutexLock lock(mutex_);
     if (creationFails_)
         return std::nullopt;
-    platform::CGEvent event;
+    desktop_calls::CGEvent event;
     event.type = type;
     event.location = pointer_;
     event.unflippedLocation = Displays::of(world_).flipped(pointer_);

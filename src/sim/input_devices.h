@@ -23,28 +23,29 @@ class World;
 // The modifier keys, in the order they go down (they come up in reverse), each with the key code
 // and the device bit of its left and right key; fn has one key and no device bit.
 struct ModifierKeyPair {
-    platform::CGEventFlags flag;
-    platform::CGKeyCode left;
-    platform::CGEventFlags leftBit;
-    platform::CGKeyCode right;
-    platform::CGEventFlags rightBit;
+    desktop_calls::CGEventFlags flag;
+    desktop_calls::CGKeyCode left;
+    desktop_calls::CGEventFlags leftBit;
+    desktop_calls::CGKeyCode right;
+    desktop_calls::CGEventFlags rightBit;
 };
 
 inline constexpr std::array<ModifierKeyPair, 5> modifierKeyPairs{{
-    {platform::CGEventFlags::maskShift, platform::virtualKey::shift,
-     platform::CGEventFlags::maskDeviceLeftShift, platform::virtualKey::rightShift,
-     platform::CGEventFlags::maskDeviceRightShift},
-    {platform::CGEventFlags::maskControl, platform::virtualKey::control,
-     platform::CGEventFlags::maskDeviceLeftControl, platform::virtualKey::rightControl,
-     platform::CGEventFlags::maskDeviceRightControl},
-    {platform::CGEventFlags::maskAlternate, platform::virtualKey::option,
-     platform::CGEventFlags::maskDeviceLeftOption, platform::virtualKey::rightOption,
-     platform::CGEventFlags::maskDeviceRightOption},
-    {platform::CGEventFlags::maskCommand, platform::virtualKey::command,
-     platform::CGEventFlags::maskDeviceLeftCommand, platform::virtualKey::rightCommand,
-     platform::CGEventFlags::maskDeviceRightCommand},
-    {platform::CGEventFlags::maskSecondaryFn, platform::virtualKey::function,
-     platform::CGEventFlags(), platform::virtualKey::function, platform::CGEventFlags()},
+    {desktop_calls::CGEventFlags::maskShift, desktop_calls::virtualKey::shift,
+     desktop_calls::CGEventFlags::maskDeviceLeftShift, desktop_calls::virtualKey::rightShift,
+     desktop_calls::CGEventFlags::maskDeviceRightShift},
+    {desktop_calls::CGEventFlags::maskControl, desktop_calls::virtualKey::control,
+     desktop_calls::CGEventFlags::maskDeviceLeftControl, desktop_calls::virtualKey::rightControl,
+     desktop_calls::CGEventFlags::maskDeviceRightControl},
+    {desktop_calls::CGEventFlags::maskAlternate, desktop_calls::virtualKey::option,
+     desktop_calls::CGEventFlags::maskDeviceLeftOption, desktop_calls::virtualKey::rightOption,
+     desktop_calls::CGEventFlags::maskDeviceRightOption},
+    {desktop_calls::CGEventFlags::maskCommand, desktop_calls::virtualKey::command,
+     desktop_calls::CGEventFlags::maskDeviceLeftCommand, desktop_calls::virtualKey::rightCommand,
+     desktop_calls::CGEventFlags::maskDeviceRightCommand},
+    {desktop_calls::CGEventFlags::maskSecondaryFn, desktop_calls::virtualKey::function,
+     desktop_calls::CGEventFlags(), desktop_calls::virtualKey::function,
+     desktop_calls::CGEventFlags()},
 }};
 
 class InputDevices {
@@ -63,8 +64,8 @@ public:
     // (sim/hands.h) make the events that change it.
     platform::CGPoint pointer() const;
     void movePointer(platform::CGPoint location);
-    platform::CGEventFlags heldModifierFlags() const;
-    void setHeldModifierFlags(platform::CGEventFlags flags);
+    desktop_calls::CGEventFlags heldModifierFlags() const;
+    void setHeldModifierFlags(desktop_calls::CGEventFlags flags);
     std::uint64_t pressedMouseButtons() const;
     void setPressedMouseButtons(std::uint64_t buttons);
 
@@ -73,7 +74,7 @@ public:
     // a modifier key (as the program posts them) presses or releases that key. The flags that
     // other key events carry change nothing: they are the keyboard's bits of the key, or what the
     // program chose to send with it.
-    void follow(const platform::CGEvent& event);
+    void follow(const desktop_calls::CGEvent& event);
 
     // Makes every event creation fail, as the system's does when it is out of resources.
     void setEventCreationFails(bool fails);
@@ -89,14 +90,14 @@ public:
     // --- Used by the platform calls
     // A new event of the type, with the pointer's location, the held flags and the current time;
     // none while creation fails.
-    std::optional<platform::CGEvent> makeEvent(platform::CGEventType type) const;
+    std::optional<desktop_calls::CGEvent> makeEvent(desktop_calls::CGEventType type) const;
     void recordWarp(platform::CGPoint location);
 
 private:
     World& world_;
     mutable platform::Mutex mutex_;
     platform::CGPoint pointer_ ZORAL_GUARDED_BY(mutex_);
-    platform::CGEventFlags heldFlags_ ZORAL_GUARDED_BY(mutex_);
+    desktop_calls::CGEventFlags heldFlags_ ZORAL_GUARDED_BY(mutex_);
     std::uint64_t pressedButtons_ ZORAL_GUARDED_BY(mutex_) = 0;
     bool creationFails_ ZORAL_GUARDED_BY(mutex_) = false;
 };

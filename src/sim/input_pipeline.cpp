@@ -14,8 +14,8 @@ namespace zoral::sim {
 
 namespace {
 
-using platform::CGEventType;
-using platform::CGMouseButton;
+using desktop_calls::CGEventType;
+using desktop_calls::CGMouseButton;
 
 bool isKey(CGEventType type) {
     return type == CGEventType::keyDown || type == CGEventType::keyUp ||
@@ -23,7 +23,7 @@ bool isKey(CGEventType type) {
 }
 
 // The button a mouse event is about, for the events that carry one.
-std::optional<CGMouseButton> buttonOf(const platform::CGEvent& event) {
+std::optional<CGMouseButton> buttonOf(const desktop_calls::CGEvent& event) {
     switch (event.type) {
         case CGEventType::leftMouseDown:
         case CGEventType::leftMouseUp:
@@ -65,17 +65,17 @@ InputPipeline& InputPipeline::of(World& world) {
     return pipeline;
 }
 
-platform::CGEvent InputPipeline::hardwareEvent(platform::CGEventType type) const {
+desktop_calls::CGEvent InputPipeline::hardwareEvent(desktop_calls::CGEventType type) const {
     const InputDevices& devices = InputDevices::of(world_);
-    platform::CGEvent event;
+    desktop_calls::CGEvent event;
     event.type = type;
     event.location = devices.pointer();
-    event.flags = devices.heldModifierFlags() | platform::CGEventFlags::maskNonCoalesced;
+    event.flags = devices.heldModifierFlags() | desktop_calls::CGEventFlags::maskNonCoalesced;
     event.timestamp = platform::uptimeSeconds();
     return event;
 }
 
-void InputPipeline::enterFromHardware(platform::CGEvent event) {
+void InputPipeline::enterFromHardware(desktop_calls::CGEvent event) {
     enter({.event = std::move(event), .source = InputSource::hardware, .tap = std::nullopt});
 }
 
@@ -101,7 +101,7 @@ void InputPipeline::enter(InputEvent input) {
 }
 
 void InputPipeline::pass(InputEvent input) {
-    platform::CGEvent event = std::move(input.event);
+    desktop_calls::CGEvent event = std::move(input.event);
     if (input.source == InputSource::posted && !input.tap) {
         // Posted to one process: it alone sees it, as it was posted.
         if (event.targetPid)
@@ -111,7 +111,7 @@ void InputPipeline::pass(InputEvent input) {
     event.targetPid.reset();
     event.unflippedLocation = Displays::of(world_).flipped(event.location);
     // Events posted after the session's annotations pass the session's taps by.
-    if (input.tap != platform::CGEventTapLocation::annotatedSession) {
+    if (input.tap != desktop_calls::CGEventTapLocation::annotatedSession) {
         const auto taps = taps_;
         for (const auto& weak : taps) {
             const auto tap = weak.lock();
@@ -157,11 +157,11 @@ void InputPipeline::addTrackingHandler(TrackingHandler handler) {
     trackingHandlers_.push_back(std::move(handler));
 }
 
-void InputPipeline::routePressesOf(platform::ProcessId pid, Receiver receiver) {
+void InputPipeline::routePressesOf(desktop_calls::ProcessId pid, Receiver receiver) {
     processReceivers_[pid] = receiver;
 }
 
-bool InputPipeline::offerToTracking(const platform::CGEvent& event) {
+bool InputPipeline::offerToTracking(const desktop_calls::CGEvent& event) {
     const auto handlers = trackingHandlers_;
     for (const auto& handler : handlers) {
         if (handler(world_, event))
@@ -170,8 +170,8 @@ bool InputPipeline::offerToTracking(const platform::CGEvent& event) {
     return false;
 }
 
-void InputPipeline::route(const platform::CGEvent& event,
-                          std::optional<platform::ProcessId> target) {
+void InputPipeline::route(const desktop_calls::CGEvent& event,
+                          std::optional<desktop_calls::ProcessId> target) {
     if (isKey(event.type)) {
         routeKey(event, target);
         return;
@@ -197,8 +197,8 @@ void InputPipeline::route(const platform::CGEvent& event,
     }
 }
 
-void InputPipeline::routeKey(const platform::CGEvent& event,
-                             std::optional<platform::ProcessId> target) {
+void InputPipeline::routeKey(const desktop_calls::CGEvent& event,
+                             std::optional<desktop_calls::ProcessId> target) {
     if (!target) {
         if (HotKeys::of(world_).offerKeyEvent(event))
             return;
@@ -220,8 +220,8 @@ void InputPipeline::routeKey(const platform::CGEvent& event,
     }
 }
 
-void InputPipeline::routePress(const platform::CGEvent& event,
-                               std::optional<platform::ProcessId> target) {
+void InputPipeline::routePress(const desktop_calls::CGEvent& event,
+                               std::optional<desktop_calls::ProcessId> target) {
     const CGMouseButton button = *buttonOf(event);
     // A new press of the button ends what the last one began.
     grabs_.erase(GrabKey{target, button});
@@ -251,7 +251,7 @@ void InputPipeline::routePress(const platform::CGEvent& event,
         // A left press brings the window in front and its application with it; with Command
         // held the window is only dragged, as on the system.
         if (!target && button == CGMouseButton::left &&
-            !event.flags.contains(platform::CGEventFlags::maskCommand) && press.window) {
+            !event.flags.contains(desktop_calls::CGEventFlags::maskCommand) && press.window) {
             workspace(world_).activateNow(press.pid, false);
             server.orderFront(*press.window);
         }

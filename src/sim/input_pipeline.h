@@ -40,19 +40,19 @@ class World;
 enum class InputSource { hardware, posted };
 
 // A press of any mouse button.
-inline bool isButtonPress(platform::CGEventType type) {
-    using platform::CGEventType;
+inline bool isButtonPress(desktop_calls::CGEventType type) {
+    using desktop_calls::CGEventType;
     return type == CGEventType::leftMouseDown || type == CGEventType::rightMouseDown ||
            type == CGEventType::otherMouseDown;
 }
 
 // One event entering the path.
 struct InputEvent {
-    platform::CGEvent event;
+    desktop_calls::CGEvent event;
     InputSource source = InputSource::hardware;
     // Where a posted event entered the common stream; none for hardware events and for events
     // posted to a process (event.targetPid names it).
-    std::optional<platform::CGEventTapLocation> tap;
+    std::optional<desktop_calls::CGEventTapLocation> tap;
 };
 
 // An event tap in the path: it passes the event (returning it), replaces it (returning another)
@@ -60,24 +60,24 @@ struct InputEvent {
 class EventTap {
 public:
     virtual ~EventTap() = default;
-    virtual std::optional<platform::CGEvent> filter(const platform::CGEvent& event) = 0;
+    virtual std::optional<desktop_calls::CGEvent> filter(const desktop_calls::CGEvent& event) = 0;
 };
 
 // What a press reaches: the element under the pointer, the window that holds it (its top-level
 // element) and the window's process.
 struct Press {
-    platform::CGEvent event;
+    desktop_calls::CGEvent event;
     std::shared_ptr<Node> element;
     std::shared_ptr<Node> window;
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
 };
 
 // What a receiver that took a press does with the drags and the release of that button.
 class PointerGrab {
 public:
     virtual ~PointerGrab() = default;
-    virtual void dragged(const platform::CGEvent& /*event*/) {}
-    virtual void released(const platform::CGEvent& /*event*/) {}
+    virtual void dragged(const desktop_calls::CGEvent& /*event*/) {}
+    virtual void released(const desktop_calls::CGEvent& /*event*/) {}
 };
 
 // Who a press goes to.
@@ -88,15 +88,15 @@ enum class Receiver { application, windowServer, dock, menuBar, statusBar };
 //
 // A key event for a process (the front application, or the one it was posted to); true when the
 // handler took it, so that nobody after it sees it.
-using KeyHandler =
-    std::function<bool(World& world, const platform::CGEvent& event, platform::ProcessId target)>;
+using KeyHandler = std::function<bool(World& world, const desktop_calls::CGEvent& event,
+                                      desktop_calls::ProcessId target)>;
 // A key event for the system's own shortcuts, before the front application sees it.
-using SystemKeyHandler = std::function<bool(World& world, const platform::CGEvent& event)>;
+using SystemKeyHandler = std::function<bool(World& world, const desktop_calls::CGEvent& event)>;
 // A press for the receiver; a grab when the handler takes it.
 using PressHandler = std::function<std::shared_ptr<PointerGrab>(World& world, const Press& press)>;
 // A press or a key event for an open menu; true when the menu took it (a press it takes takes
 // the drags and the release of its button too).
-using TrackingHandler = std::function<bool(World& world, const platform::CGEvent& event)>;
+using TrackingHandler = std::function<bool(World& world, const desktop_calls::CGEvent& event)>;
 
 class InputPipeline {
 public:
@@ -112,8 +112,8 @@ public:
     void enter(InputEvent input);
     // An event of the user's hardware as the devices stand now (pointer, held modifiers, the
     // clock), and its entry into the path.
-    platform::CGEvent hardwareEvent(platform::CGEventType type) const;
-    void enterFromHardware(platform::CGEvent event);
+    desktop_calls::CGEvent hardwareEvent(desktop_calls::CGEventType type) const;
+    void enterFromHardware(desktop_calls::CGEvent event);
 
     // Taps, front first: a tap at the head sees events before the others.
     void addTap(const std::shared_ptr<EventTap>& tap, bool atHead = false);
@@ -125,20 +125,22 @@ public:
     void addTrackingHandler(TrackingHandler handler);
     // Presses on the process's elements go to the receiver alone (the Dock's to the Dock), but
     // for those on a menu bar or a status item.
-    void routePressesOf(platform::ProcessId pid, Receiver receiver);
+    void routePressesOf(desktop_calls::ProcessId pid, Receiver receiver);
 
 private:
     struct GrabKey {
-        std::optional<platform::ProcessId> target;
-        platform::CGMouseButton button;
+        std::optional<desktop_calls::ProcessId> target;
+        desktop_calls::CGMouseButton button;
         friend auto operator<=>(const GrabKey&, const GrabKey&) = default;
     };
 
     void pass(InputEvent input);
-    void route(const platform::CGEvent& event, std::optional<platform::ProcessId> target);
-    void routeKey(const platform::CGEvent& event, std::optional<platform::ProcessId> target);
-    void routePress(const platform::CGEvent& event, std::optional<platform::ProcessId> target);
-    bool offerToTracking(const platform::CGEvent& event);
+    void route(const desktop_calls::CGEvent& event, std::optional<desktop_calls::ProcessId> target);
+    void routeKey(const desktop_calls::CGEvent& event,
+                  std::optional<desktop_calls::ProcessId> target);
+    void routePress(const desktop_calls::CGEvent& event,
+                    std::optional<desktop_calls::ProcessId> target);
+    bool offerToTracking(const desktop_calls::CGEvent& event);
     // The simulated desktop's own receivers, in the order they see input: defined apart
     // (sim/input_receivers.cpp), above the components it names, as those include this header to
     // register.
@@ -153,7 +155,7 @@ private:
     std::vector<KeyHandler> applicationKeyHandlers_;
     std::map<Receiver, std::vector<PressHandler>> pressHandlers_;
     std::vector<TrackingHandler> trackingHandlers_;
-    std::map<platform::ProcessId, Receiver> processReceivers_;
+    std::map<desktop_calls::ProcessId, Receiver> processReceivers_;
     std::map<GrabKey, std::shared_ptr<PointerGrab>> grabs_;
 };
 

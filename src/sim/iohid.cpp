@@ -4,7 +4,7 @@
 
 #include "sim/world.h"
 
-namespace zoral::platform::iohid {
+namespace zoral::desktop_calls::iohid {
 
 AccessType checkAccess(RequestType request) {
     const auto& access = sim::World::current().component<sim::InputMonitoringAccess>();
@@ -18,4 +18,4 @@ AccessType checkAccess(RequestType request) {
     return AccessType::denied;
 }
 
-}  // namespace zoral::platform::iohid
+}  // namespace zoral::desktop_calls::iohid

@@ -9,8 +9,8 @@ namespace zoral::sim {
 
 // A component of the world (World::component<InputMonitoringAccess>()).
 struct InputMonitoringAccess {
-    platform::iohid::AccessType post = platform::iohid::AccessType::granted;
-    platform::iohid::AccessType listen = platform::iohid::AccessType::granted;
+    desktop_calls::iohid::AccessType post = desktop_calls::iohid::AccessType::granted;
+    desktop_calls::iohid::AccessType listen = desktop_calls::iohid::AccessType::granted;
 };
 
 }  // namespace zoral::sim

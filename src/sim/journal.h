@@ -35,9 +35,9 @@ struct PostedEvent {
     // Virtual seconds of the scheduler's clock when it was posted.
     double time = 0;
     // As posted; its targetPid names the process for events posted to one.
-    platform::CGEvent event;
+    desktop_calls::CGEvent event;
     // The tap location of events posted to the common stream; none for events posted to a process.
-    std::optional<platform::CGEventTapLocation> tap;
+    std::optional<desktop_calls::CGEventTapLocation> tap;
 
     friend bool operator==(const PostedEvent&, const PostedEvent&) = default;
 };
@@ -54,8 +54,8 @@ struct PointerWarp {
 struct WorkspaceRequest {
     enum class Kind { activate, hide, unhide, terminate };
     Kind kind;
-    platform::ProcessId pid;
-    platform::ApplicationActivationOptions options;
+    desktop_calls::ProcessId pid;
+    desktop_calls::ApplicationActivationOptions options;
     double time = 0;
 
     friend bool operator==(const WorkspaceRequest&, const WorkspaceRequest&) = default;
@@ -70,7 +70,7 @@ struct PermissionPrompt {
 
 // A write of an application's "AXEnhancedUserInterface".
 struct EnhancedInterfaceWrite {
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
     bool value = false;
     double time = 0;
 
@@ -84,10 +84,10 @@ struct AlertShown {
     std::uint64_t alert = 0;
     std::string messageText;
     std::string informativeText;
-    platform::AlertStyle style = platform::AlertStyle::warning;
+    desktop_calls::AlertStyle style = desktop_calls::AlertStyle::warning;
     std::optional<std::string> icon;
     std::vector<std::string> buttons;
-    std::optional<platform::WindowNumber> sheetWindow;
+    std::optional<desktop_calls::WindowNumber> sheetWindow;
 
     friend bool operator==(const AlertShown&, const AlertShown&) = default;
 };
@@ -96,7 +96,7 @@ struct AlertShown {
 struct AlertAnswered {
     double time = 0;
     std::uint64_t alert = 0;
-    platform::ModalResponse response = 0;
+    desktop_calls::ModalResponse response = 0;
 
     friend bool operator==(const AlertAnswered&, const AlertAnswered&) = default;
 };

@@ -16,25 +16,25 @@ namespace zoral::sim {
 
 namespace {
 
-using platform::CGEventFlags;
-using platform::CGEventType;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
 
 // The switcher's state while Command is held after a Tab.
 struct Switcher {
     std::optional<std::size_t> selection;
 };
 
-std::vector<platform::ProcessId> switchableApplications(World& world) {
-    std::vector<platform::ProcessId> result;
+std::vector<desktop_calls::ProcessId> switchableApplications(World& world) {
+    std::vector<desktop_calls::ProcessId> result;
     const Workspace& apps = workspace(world);
-    for (platform::ProcessId pid : world.processIds()) {
-        if (apps.infoOf(pid).activationPolicy == platform::ActivationPolicy::regular)
+    for (desktop_calls::ProcessId pid : world.processIds()) {
+        if (apps.infoOf(pid).activationPolicy == desktop_calls::ActivationPolicy::regular)
             result.push_back(pid);
     }
     return result;
 }
 
-bool switcher(World& world, const platform::CGEvent& event) {
+bool switcher(World& world, const desktop_calls::CGEvent& event) {
     Switcher& state = world.component<Switcher>();
     const bool command = event.flags.contains(CGEventFlags::maskCommand);
     if (state.selection && !command &&
@@ -47,7 +47,7 @@ bool switcher(World& world, const platform::CGEvent& event) {
         return false;
     }
     if (event.type != CGEventType::keyDown || !command ||
-        event.keyCode != platform::virtualKey::tab) {
+        event.keyCode != desktop_calls::virtualKey::tab) {
         return false;
     }
     const auto candidates = switchableApplications(world);
@@ -60,28 +60,29 @@ bool switcher(World& world, const platform::CGEvent& event) {
     return true;
 }
 
-bool applicationShortcut(World& world, const platform::CGEvent& event, platform::ProcessId target) {
+bool applicationShortcut(World& world, const desktop_calls::CGEvent& event,
+                         desktop_calls::ProcessId target) {
     if (event.type != CGEventType::keyDown || !event.flags.contains(CGEventFlags::maskCommand))
         return false;
     const Process* process = world.process(target);
     if (process == nullptr)
         return false;
     auto application = std::dynamic_pointer_cast<ApplicationNode>(process->application);
-    if (event.keyCode == platform::virtualKey::ansiH &&
+    if (event.keyCode == desktop_calls::virtualKey::ansiH &&
         event.flags.contains(CGEventFlags::maskAlternate)) {
         // Option-Command-H: the application hides every other one and stays.
-        for (platform::ProcessId other : switchableApplications(world)) {
+        for (desktop_calls::ProcessId other : switchableApplications(world)) {
             if (other != target)
                 workspace(world).requestHidden(other, true);
         }
-    } else if (event.keyCode == platform::virtualKey::ansiH) {
+    } else if (event.keyCode == desktop_calls::virtualKey::ansiH) {
         workspace(world).requestHidden(target, true);
-    } else if (event.keyCode == platform::virtualKey::ansiW) {
+    } else if (event.keyCode == desktop_calls::virtualKey::ansiW) {
         if (application) {
             if (auto main = application->mainWindow())
                 main->close();
         }
-    } else if (event.keyCode == platform::virtualKey::ansiN) {
+    } else if (event.keyCode == desktop_calls::virtualKey::ansiN) {
         if (application)
             application->openWindow();
     } else {

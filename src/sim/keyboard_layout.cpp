@@ -9,8 +9,8 @@ namespace zoral::sim {
 
 namespace {
 
-using platform::tis::InputSource;
-using platform::tis::KeyboardLayoutData;
+using desktop_calls::tis::InputSource;
+using desktop_calls::tis::KeyboardLayoutData;
 
 struct KeyText {
     std::uint16_t keyCode;
@@ -118,14 +118,14 @@ bool KeyboardLayouts::selectLayout(std::optional<std::string> identifier) {
     return true;
 }
 
-platform::tis::InputSourceRef KeyboardLayouts::currentLayout() const {
+desktop_calls::tis::InputSourceRef KeyboardLayouts::currentLayout() const {
     const platform::MutexLock lock(mutex_);
     return current_;
 }
 
 }  // namespace zoral::sim
 
-namespace zoral::platform::tis {
+namespace zoral::desktop_calls::tis {
 
 using sim::KeyboardLayouts;
 
@@ -172,4 +172,4 @@ OSStatus ucKeyTranslate(const KeyboardLayoutData* layout, std::uint16_t virtualK
     return carbon::noErr;
 }
 
-}  // namespace zoral::platform::tis
+}  // namespace zoral::desktop_calls::tis

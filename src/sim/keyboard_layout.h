@@ -14,7 +14,7 @@
 #include "desktop_calls/text_input_sources.h"
 #include "platform/thread_safety.h"
 
-namespace zoral::platform::tis {
+namespace zoral::desktop_calls::tis {
 
 // One layout's table: the UTF-16 text of each key that types something, plain and with Shift.
 // Keys without a row type nothing.
@@ -36,7 +36,7 @@ private:
     std::map<std::uint16_t, Row> rows_;
 };
 
-}  // namespace zoral::platform::tis
+}  // namespace zoral::desktop_calls::tis
 
 namespace zoral::sim {
 
@@ -59,12 +59,12 @@ public:
     // Makes the layout with the identifier the current one; none leaves the system without an
     // ASCII-capable layout. False, changing nothing, for an identifier the system does not have.
     bool selectLayout(std::optional<std::string> identifier);
-    platform::tis::InputSourceRef currentLayout() const;
+    desktop_calls::tis::InputSourceRef currentLayout() const;
 
 private:
     mutable platform::Mutex mutex_;
-    std::map<std::string, platform::tis::InputSourceRef> layouts_ ZORAL_GUARDED_BY(mutex_);
-    platform::tis::InputSourceRef current_ ZORAL_GUARDED_BY(mutex_);
+    std::map<std::string, desktop_calls::tis::InputSourceRef> layouts_ ZORAL_GUARDED_BY(mutex_);
+    desktop_calls::tis::InputSourceRef current_ ZORAL_GUARDED_BY(mutex_);
 };
 
 }  // namespace zoral::sim

@@ -15,14 +15,14 @@ LocalEventMonitors& LocalEventMonitors::current() {
     return of(World::current());
 }
 
-std::shared_ptr<platform::EventMonitor> LocalEventMonitors::add(
-    platform::NSEventMask mask, platform::LocalEventHandler handler) {
-    auto monitor = std::make_shared<platform::EventMonitor>(mask, std::move(handler));
+std::shared_ptr<desktop_calls::EventMonitor> LocalEventMonitors::add(
+    desktop_calls::NSEventMask mask, desktop_calls::LocalEventHandler handler) {
+    auto monitor = std::make_shared<desktop_calls::EventMonitor>(mask, std::move(handler));
     monitors_.push_back(monitor);
     return monitor;
 }
 
-void LocalEventMonitors::remove(const std::shared_ptr<platform::EventMonitor>& monitor) {
+void LocalEventMonitors::remove(const std::shared_ptr<desktop_calls::EventMonitor>& monitor) {
     if (!monitor)
         return;
     const auto found = std::find(monitors_.begin(), monitors_.end(), monitor);
@@ -33,10 +33,11 @@ void LocalEventMonitors::remove(const std::shared_ptr<platform::EventMonitor>& m
     monitor->markRemoved();
 }
 
-std::optional<platform::NSEvent> LocalEventMonitors::pass(const platform::NSEvent& event) {
+std::optional<desktop_calls::NSEvent> LocalEventMonitors::pass(
+    const desktop_calls::NSEvent& event) {
     // A copy: handlers may add and remove monitors.
     const auto monitors = monitors_;
-    platform::NSEvent passed = event;
+    desktop_calls::NSEvent passed = event;
     for (const auto& monitor : monitors) {
         if (monitor->isRemoved() || !monitor->matches(passed.type))
             continue;
@@ -50,7 +51,7 @@ std::optional<platform::NSEvent> LocalEventMonitors::pass(const platform::NSEven
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 std::shared_ptr<EventMonitor> addLocalMonitorForEvents(NSEventMask mask,
                                                        LocalEventHandler handler) {
@@ -65,4 +66,4 @@ std::optional<NSEvent> passThroughLocalMonitors(const NSEvent& event) {
     return sim::LocalEventMonitors::current().pass(event);
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

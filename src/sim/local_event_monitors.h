@@ -22,17 +22,17 @@ public:
     static LocalEventMonitors& of(World& world);
     static LocalEventMonitors& current();
 
-    std::shared_ptr<platform::EventMonitor> add(platform::NSEventMask mask,
-                                                platform::LocalEventHandler handler);
-    void remove(const std::shared_ptr<platform::EventMonitor>& monitor);
+    std::shared_ptr<desktop_calls::EventMonitor> add(desktop_calls::NSEventMask mask,
+                                                     desktop_calls::LocalEventHandler handler);
+    void remove(const std::shared_ptr<desktop_calls::EventMonitor>& monitor);
     // What goes on to the window; none when a monitor consumed the event.
-    std::optional<platform::NSEvent> pass(const platform::NSEvent& event);
+    std::optional<desktop_calls::NSEvent> pass(const desktop_calls::NSEvent& event);
 
     // The monitors in place, in order.
     std::size_t count() const { return monitors_.size(); }
 
 private:
-    std::vector<std::shared_ptr<platform::EventMonitor>> monitors_;
+    std::vector<std::shared_ptr<desktop_calls::EventMonitor>> monitors_;
 };
 
 }  // namespace zoral::sim

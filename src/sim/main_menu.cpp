@@ -13,17 +13,17 @@ MainMenu& MainMenu::of(World& world) {
 }
 
 bool MainMenu::isShown() const {
-    const platform::ProcessId program = world_.programPid();
+    const desktop_calls::ProcessId program = world_.programPid();
     return menu && workspace(world_).frontmost() == program &&
            workspace(world_).infoOf(program).activationPolicy ==
-               platform::ActivationPolicy::regular;
+               desktop_calls::ActivationPolicy::regular;
 }
 
 bool MainMenu::choose(const std::vector<std::string>& titles) {
     if (!isShown() || titles.empty())
         return false;
-    const platform::Menu* shown = menu.get();
-    std::shared_ptr<platform::MenuItem> chosen;
+    const desktop_calls::Menu* shown = menu.get();
+    std::shared_ptr<desktop_calls::MenuItem> chosen;
     for (const std::string& title : titles) {
         if (shown == nullptr)
             return false;
@@ -46,7 +46,7 @@ bool MainMenu::choose(const std::vector<std::string>& titles) {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 std::shared_ptr<Menu> mainMenu() {
     return sim::MainMenu::of(sim::World::current()).menu;
@@ -56,4 +56,4 @@ void setMainMenu(std::shared_ptr<Menu> menu) {
     sim::MainMenu::of(sim::World::current()).menu = std::move(menu);
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

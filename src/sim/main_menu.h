@@ -33,7 +33,7 @@ public:
     // no such item that can be chosen (hidden, disabled, a separator, without an action).
     bool choose(const std::vector<std::string>& titles);
 
-    std::shared_ptr<platform::Menu> menu;
+    std::shared_ptr<desktop_calls::Menu> menu;
 
 private:
     World& world_;

@@ -56,7 +56,7 @@ std::optional<double> MenuBar::rightOffset(const StatusItemSlot& slot) const {
     return std::nullopt;
 }
 
-MenuBarElements MenuBar::add(platform::ProcessId pid, const std::vector<std::string>& menus) {
+MenuBarElements MenuBar::add(desktop_calls::ProcessId pid, const std::vector<std::string>& menus) {
     Process* process = world_.process(pid);
     if (process == nullptr)
         return {};
@@ -93,7 +93,7 @@ MenuBarElements MenuBar::add(platform::ProcessId pid, const std::vector<std::str
     return elements;
 }
 
-std::shared_ptr<LaidOutNode> MenuBar::addStatusItem(platform::ProcessId pid,
+std::shared_ptr<LaidOutNode> MenuBar::addStatusItem(desktop_calls::ProcessId pid,
                                                     const std::string& title,
                                                     std::shared_ptr<StatusItemSlot> slot) {
     Process* process = world_.process(pid);
@@ -127,7 +127,7 @@ std::shared_ptr<LaidOutNode> MenuBar::addStatusItem(platform::ProcessId pid,
     return item;
 }
 
-std::optional<AddedMenuBar> MenuBar::barOf(platform::ProcessId pid) const {
+std::optional<AddedMenuBar> MenuBar::barOf(desktop_calls::ProcessId pid) const {
     const auto found = bars_.find(pid);
     const Process* process = world_.process(pid);
     if (found == bars_.end() || process == nullptr)

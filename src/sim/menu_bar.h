@@ -67,14 +67,15 @@ public:
     static MenuBar& of(World& world);
 
     // Adds the process's menu bar with the menus given.
-    MenuBarElements add(platform::ProcessId pid, const std::vector<std::string>& menus);
+    MenuBarElements add(desktop_calls::ProcessId pid, const std::vector<std::string>& menus);
     // Adds a status item of the process, left of the status items added before, as wide as its
     // title unless a slot says otherwise.
-    std::shared_ptr<LaidOutNode> addStatusItem(platform::ProcessId pid, const std::string& title,
+    std::shared_ptr<LaidOutNode> addStatusItem(desktop_calls::ProcessId pid,
+                                               const std::string& title,
                                                std::shared_ptr<StatusItemSlot> slot = nullptr);
 
     // The menu bar added for the process, when one was and its application still holds it.
-    std::optional<AddedMenuBar> barOf(platform::ProcessId pid) const;
+    std::optional<AddedMenuBar> barOf(desktop_calls::ProcessId pid) const;
     // The status items of every process, in the order added.
     std::vector<AddedStatusItem> statusItems() const;
 
@@ -97,7 +98,7 @@ private:
     std::optional<double> rightOffset(const StatusItemSlot& slot) const;
 
     World& world_;
-    std::map<platform::ProcessId, AddedBar> bars_;
+    std::map<desktop_calls::ProcessId, AddedBar> bars_;
     // In the order added, so that each new one goes left of the others.
     std::vector<AddedItem> items_;
 };

@@ -22,7 +22,7 @@ std::uint64_t Node::nextIdentifier() {
     return platform::processPart<NextIdentifier>().next.fetch_add(1);
 }
 
-Node::Node(platform::ProcessId pid, std::string_view role)
+Node::Node(desktop_calls::ProcessId pid, std::string_view role)
     : element_(nextIdentifier()), pid_(pid), role_(role) {}
 
 void Node::set(std::string_view attribute, ax::Value value) {

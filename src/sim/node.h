@@ -18,24 +18,24 @@
 #include <vector>
 
 #include "desktop_calls/accessibility.h"
-#include "platform/ax_names.h"
+#include "desktop_calls/ax_names.h"
 
 namespace zoral::sim {
 
 class TreeChanges;
 class World;
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 class Node : public std::enable_shared_from_this<Node> {
 public:
-    Node(platform::ProcessId pid, std::string_view role);
+    Node(desktop_calls::ProcessId pid, std::string_view role);
     virtual ~Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     ax::Element element() const { return element_; }
-    platform::ProcessId pid() const { return pid_; }
+    desktop_calls::ProcessId pid() const { return pid_; }
     const std::string& role() const { return role_; }
 
     // The world that made the node; none once that world is gone.
@@ -85,7 +85,7 @@ private:
     std::weak_ptr<World> world_;
     std::weak_ptr<TreeChanges> treeChanges_;
     const ax::Element element_;
-    const platform::ProcessId pid_;
+    const desktop_calls::ProcessId pid_;
     const std::string role_;
     std::map<std::string, ax::Value, std::less<>> attributes_;
     std::set<std::string, std::less<>> settable_;

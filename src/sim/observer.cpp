@@ -7,12 +7,12 @@
 
 namespace zoral::sim {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
-SimObserver::SimObserver(platform::ProcessId pid, ax::ObserverCallback callback)
+SimObserver::SimObserver(desktop_calls::ProcessId pid, ax::ObserverCallback callback)
     : pid_(pid), callback_(std::move(callback)) {}
 
-ax::ObserverRef SimObserver::make(platform::ProcessId pid, ax::ObserverCallback callback) {
+ax::ObserverRef SimObserver::make(desktop_calls::ProcessId pid, ax::ObserverCallback callback) {
     auto observer = std::make_shared<ax::Observer>(pid, std::move(callback));
     // The source holds the observer weakly: a released observer delivers nothing.
     observer->source_ =

@@ -20,46 +20,48 @@ class Node;
 class SimObserver : public std::enable_shared_from_this<SimObserver> {
 public:
     // Observers are made only through make(), which wires the run-loop source.
-    static platform::ax::ObserverRef make(platform::ProcessId pid,
-                                          platform::ax::ObserverCallback callback);
-    SimObserver(platform::ProcessId pid, platform::ax::ObserverCallback callback);
+    static desktop_calls::ax::ObserverRef make(desktop_calls::ProcessId pid,
+                                               desktop_calls::ax::ObserverCallback callback);
+    SimObserver(desktop_calls::ProcessId pid, desktop_calls::ax::ObserverCallback callback);
     ~SimObserver();
     SimObserver(const SimObserver&) = delete;
     SimObserver& operator=(const SimObserver&) = delete;
 
-    platform::ProcessId pid() const { return pid_; }
+    desktop_calls::ProcessId pid() const { return pid_; }
     const std::shared_ptr<platform::RunLoopSource>& source() const { return source_; }
 
-    platform::ax::Error add(platform::ax::Element element, std::string notification,
-                            platform::ax::ObserverUserData userData);
-    platform::ax::Error remove(platform::ax::Element element, const std::string& notification);
-    bool isRegistered(platform::ax::Element element, const std::string& notification) const;
+    desktop_calls::ax::Error add(desktop_calls::ax::Element element, std::string notification,
+                                 desktop_calls::ax::ObserverUserData userData);
+    desktop_calls::ax::Error remove(desktop_calls::ax::Element element,
+                                    const std::string& notification);
+    bool isRegistered(desktop_calls::ax::Element element, const std::string& notification) const;
     std::size_t registrationCount() const { return registrations_.size(); }
 
     // Queues the notification of the element when it is registered on the element or one of its
     // ancestors (lineage: the element first, then its ancestors, as the tree was when the
     // application posted it); the run loop delivers it next.
-    void offer(std::span<const platform::ax::Element> lineage, const std::string& notification,
-               const platform::ax::Info& info);
+    void offer(std::span<const desktop_calls::ax::Element> lineage, const std::string& notification,
+               const desktop_calls::ax::Info& info);
 
 private:
     struct Registration {
-        platform::ax::Element element;
+        desktop_calls::ax::Element element;
         std::string notification;
-        platform::ax::ObserverUserData userData;
+        desktop_calls::ax::ObserverUserData userData;
     };
     struct Pending {
-        platform::ax::Element registeredOn;
-        platform::ax::Element element;
+        desktop_calls::ax::Element registeredOn;
+        desktop_calls::ax::Element element;
         std::string notification;
-        platform::ax::Info info;
+        desktop_calls::ax::Info info;
     };
 
     void deliverPending();
-    const Registration* find(platform::ax::Element element, const std::string& notification) const;
+    const Registration* find(desktop_calls::ax::Element element,
+                             const std::string& notification) const;
 
-    const platform::ProcessId pid_;
-    platform::ax::ObserverCallback callback_;
+    const desktop_calls::ProcessId pid_;
+    desktop_calls::ax::ObserverCallback callback_;
     std::vector<Registration> registrations_;
     std::deque<Pending> pending_;
     std::shared_ptr<platform::RunLoopSource> source_;
@@ -67,10 +69,10 @@ private:
 
 }  // namespace zoral::sim
 
-namespace zoral::platform::ax {
+namespace zoral::desktop_calls::ax {
 // The platform's observer is the simulated one.
 class Observer : public sim::SimObserver {
 public:
     using sim::SimObserver::SimObserver;
 };
-}  // namespace zoral::platform::ax
+}  // namespace zoral::desktop_calls::ax

@@ -16,7 +16,7 @@ public:
     virtual ~ProcessElements() = default;
 
     // The application element of a process.
-    virtual std::shared_ptr<Node> makeApplication(platform::ProcessId pid) = 0;
+    virtual std::shared_ptr<Node> makeApplication(desktop_calls::ProcessId pid) = 0;
     // The system-wide element.
     virtual std::shared_ptr<Node> makeSystemWide() = 0;
 };

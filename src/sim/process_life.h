@@ -14,7 +14,7 @@ public:
     virtual ~ProcessLife() = default;
 
     // The process (the program's own) is an accessory application.
-    virtual void makeAccessory(platform::ProcessId pid) = 0;
+    virtual void makeAccessory(desktop_calls::ProcessId pid) = 0;
     // Told as the process goes, while its record still stands.
     virtual void announceTermination(const Process& process) = 0;
 };

@@ -18,13 +18,13 @@ public:
 
     virtual void attach(const std::shared_ptr<Node>& node) = 0;
     virtual void detach(const Node& node) = 0;
-    virtual void detachProcess(platform::ProcessId pid) = 0;
+    virtual void detachProcess(desktop_calls::ProcessId pid) = 0;
     // Every window of the process in front of (behind) the other processes' windows of their
     // levels, keeping their own order.
-    virtual void orderProcessFront(platform::ProcessId pid) = 0;
-    virtual void orderProcessBack(platform::ProcessId pid) = 0;
+    virtual void orderProcessFront(desktop_calls::ProcessId pid) = 0;
+    virtual void orderProcessBack(desktop_calls::ProcessId pid) = 0;
     // The process changed its place among the others while its windows stayed where they were.
-    virtual void processMoved(platform::ProcessId pid) = 0;
+    virtual void processMoved(desktop_calls::ProcessId pid) = 0;
 };
 
 }  // namespace zoral::sim

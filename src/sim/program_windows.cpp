@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/ax_names.h"
+#include "desktop_calls/ax_names.h"
 #include "sim/displays.h"
 #include "sim/window_node.h"
 #include "sim/window_server.h"
@@ -20,15 +20,15 @@ ProgramWindows& ProgramWindows::current() {
     return of(World::current());
 }
 
-ProgramWindows::Entry* ProgramWindows::find(platform::WindowNumber number) {
+ProgramWindows::Entry* ProgramWindows::find(desktop_calls::WindowNumber number) {
     const auto found = windows_.find(number);
     return found != windows_.end() ? &found->second : nullptr;
 }
 
-platform::WindowNumber ProgramWindows::create(const platform::ProgramWindowStyle& style,
-                                              platform::CGRect frame) {
+desktop_calls::WindowNumber ProgramWindows::create(const desktop_calls::ProgramWindowStyle& style,
+                                                   platform::CGRect frame) {
     const Process& program = world_.programProcess();
-    const platform::WindowNumber number = WindowServer::of(world_).allocateNumber();
+    const desktop_calls::WindowNumber number = WindowServer::of(world_).allocateNumber();
     auto node = world_.makeNode<WindowNode>(program.pid, number);
     node->setLayer(static_cast<int>(style.level));
     Entry entry{{number, style, frame, 1.0, false}, node};
@@ -46,19 +46,19 @@ void ProgramWindows::place(Entry& entry) {
     entry.node->set(ax::attribute::size, platform::CGSize{frame.width(), frame.height()});
 }
 
-void ProgramWindows::setFrame(platform::WindowNumber number, platform::CGRect frame) {
+void ProgramWindows::setFrame(desktop_calls::WindowNumber number, platform::CGRect frame) {
     if (Entry* entry = find(number)) {
         entry->state.frame = frame;
         place(*entry);
     }
 }
 
-void ProgramWindows::setAlpha(platform::WindowNumber number, double alpha) {
+void ProgramWindows::setAlpha(desktop_calls::WindowNumber number, double alpha) {
     if (Entry* entry = find(number))
         entry->state.alpha = std::clamp(alpha, 0.0, 1.0);
 }
 
-void ProgramWindows::orderFront(platform::WindowNumber number) {
+void ProgramWindows::orderFront(desktop_calls::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
@@ -74,7 +74,7 @@ void ProgramWindows::orderFront(platform::WindowNumber number) {
     server.orderFront(*entry->node);
 }
 
-void ProgramWindows::orderOut(platform::WindowNumber number) {
+void ProgramWindows::orderOut(desktop_calls::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
@@ -86,7 +86,7 @@ void ProgramWindows::orderOut(platform::WindowNumber number) {
     entry->state.orderedIn = false;
 }
 
-void ProgramWindows::destroy(platform::WindowNumber number) {
+void ProgramWindows::destroy(desktop_calls::WindowNumber number) {
     Entry* entry = find(number);
     if (entry == nullptr)
         return;
@@ -96,27 +96,28 @@ void ProgramWindows::destroy(platform::WindowNumber number) {
     windows_.erase(number);
 }
 
-void ProgramWindows::setContent(platform::WindowNumber number,
-                                std::function<platform::ProgramWindowPixels()> content) {
+void ProgramWindows::setContent(desktop_calls::WindowNumber number,
+                                std::function<desktop_calls::ProgramWindowPixels()> content) {
     if (Entry* entry = find(number))
         entry->content = std::move(content);
 }
 
-platform::ProgramWindowPixels ProgramWindows::pixels(platform::WindowNumber number) const {
+desktop_calls::ProgramWindowPixels ProgramWindows::pixels(
+    desktop_calls::WindowNumber number) const {
     const auto found = windows_.find(number);
     if (found == windows_.end() || !found->second.content)
         return {};
     return found->second.content();
 }
 
-std::optional<ProgramWindow> ProgramWindows::window(platform::WindowNumber number) const {
+std::optional<ProgramWindow> ProgramWindows::window(desktop_calls::WindowNumber number) const {
     const auto found = windows_.find(number);
     if (found == windows_.end())
         return std::nullopt;
     return found->second.state;
 }
 
-std::shared_ptr<WindowNode> ProgramWindows::node(platform::WindowNumber number) const {
+std::shared_ptr<WindowNode> ProgramWindows::node(desktop_calls::WindowNumber number) const {
     const auto found = windows_.find(number);
     return found != windows_.end() ? found->second.node : nullptr;
 }
@@ -137,7 +138,7 @@ std::vector<ProgramWindow> ProgramWindows::visible() const {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using sim::ProgramWindows;
 
@@ -153,11 +154,11 @@ std::int64_t windowLevelForKey(CGWindowLevelKey key) {
     return sim::windowLevel::normal;
 }
 
-WindowNumber programWindowCreate(const ProgramWindowStyle& style, CGRect frame) {
+WindowNumber programWindowCreate(const ProgramWindowStyle& style, platform::CGRect frame) {
     return ProgramWindows::current().create(style, frame);
 }
 
-void programWindowSetFrame(WindowNumber window, CGRect frame) {
+void programWindowSetFrame(WindowNumber window, platform::CGRect frame) {
     ProgramWindows::current().setFrame(window, frame);
 }
 
@@ -181,4 +182,4 @@ void programWindowSetContent(WindowNumber window, std::function<ProgramWindowPix
     ProgramWindows::current().setContent(window, std::move(content));
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -28,8 +28,8 @@ class World;
 class WindowNode;
 
 struct ProgramWindow {
-    platform::WindowNumber number = 0;
-    platform::ProgramWindowStyle style;
+    desktop_calls::WindowNumber number = 0;
+    desktop_calls::ProgramWindowStyle style;
     // Bottom-left coordinates, as the program set it.
     platform::CGRect frame;
     double alpha = 1;
@@ -38,7 +38,7 @@ struct ProgramWindow {
 
 // One order in or out the program asked for, in the order asked.
 struct ProgramWindowOrdering {
-    platform::WindowNumber number = 0;
+    desktop_calls::WindowNumber number = 0;
     bool in = false;
 
     friend bool operator==(const ProgramWindowOrdering&, const ProgramWindowOrdering&) = default;
@@ -56,21 +56,21 @@ public:
     static ProgramWindows& of(World& world);
     static ProgramWindows& current();
 
-    platform::WindowNumber create(const platform::ProgramWindowStyle& style,
-                                  platform::CGRect frame);
-    void setFrame(platform::WindowNumber number, platform::CGRect frame);
-    void setAlpha(platform::WindowNumber number, double alpha);
-    void orderFront(platform::WindowNumber number);
-    void orderOut(platform::WindowNumber number);
-    void destroy(platform::WindowNumber number);
-    void setContent(platform::WindowNumber number,
-                    std::function<platform::ProgramWindowPixels()> content);
+    desktop_calls::WindowNumber create(const desktop_calls::ProgramWindowStyle& style,
+                                       platform::CGRect frame);
+    void setFrame(desktop_calls::WindowNumber number, platform::CGRect frame);
+    void setAlpha(desktop_calls::WindowNumber number, double alpha);
+    void orderFront(desktop_calls::WindowNumber number);
+    void orderOut(desktop_calls::WindowNumber number);
+    void destroy(desktop_calls::WindowNumber number);
+    void setContent(desktop_calls::WindowNumber number,
+                    std::function<desktop_calls::ProgramWindowPixels()> content);
 
-    std::optional<ProgramWindow> window(platform::WindowNumber number) const;
+    std::optional<ProgramWindow> window(desktop_calls::WindowNumber number) const;
     // The window server's node for the window, while it lives.
-    std::shared_ptr<WindowNode> node(platform::WindowNumber number) const;
+    std::shared_ptr<WindowNode> node(desktop_calls::WindowNumber number) const;
     // What the window shows, painted now; empty for a window that paints nothing or is gone.
-    platform::ProgramWindowPixels pixels(platform::WindowNumber number) const;
+    desktop_calls::ProgramWindowPixels pixels(desktop_calls::WindowNumber number) const;
     std::size_t count() const { return windows_.size(); }
     // The latest orderings, in the order asked.
     const std::deque<ProgramWindowOrdering>& orderings() const { return orderings_.records(); }
@@ -85,14 +85,14 @@ private:
     struct Entry {
         ProgramWindow state;
         std::shared_ptr<WindowNode> node;
-        std::function<platform::ProgramWindowPixels()> content;
+        std::function<desktop_calls::ProgramWindowPixels()> content;
     };
 
-    Entry* find(platform::WindowNumber number);
+    Entry* find(desktop_calls::WindowNumber number);
     void place(Entry& entry);
 
     World& world_;
-    std::map<platform::WindowNumber, Entry> windows_;
+    std::map<desktop_calls::WindowNumber, Entry> windows_;
     LatestRecords<ProgramWindowOrdering, keptOrderings> orderings_;
 };
 

@@ -5,7 +5,7 @@
 #include "sim/displays.h"
 #include "sim/input_devices.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using sim::Displays;
 
@@ -30,7 +30,7 @@ std::optional<std::string> displayCreateUUIDFromDisplayID(CGDirectDisplayID disp
     return std::nullopt;
 }
 
-CGPoint mouseLocation() {
+platform::CGPoint mouseLocation() {
     // The pointer lives in top-left coordinates; bottom-left ones turn on the primary display.
     return Displays::current().flipped(sim::InputDevices::current().pointer());
 }
@@ -39,4 +39,4 @@ OperatingSystemVersion operatingSystemVersion() {
     return sim::SystemVersion::current().version();
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

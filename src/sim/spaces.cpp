@@ -23,13 +23,13 @@ namespace {
 
 // The modifier keys a hot key can ask for: shift, control, option, command, fn.
 constexpr std::uint64_t hotKeyModifierMask =
-    (platform::CGEventFlags::maskShift | platform::CGEventFlags::maskControl |
-     platform::CGEventFlags::maskAlternate | platform::CGEventFlags::maskCommand |
-     platform::CGEventFlags::maskSecondaryFn)
+    (desktop_calls::CGEventFlags::maskShift | desktop_calls::CGEventFlags::maskControl |
+     desktop_calls::CGEventFlags::maskAlternate | desktop_calls::CGEventFlags::maskCommand |
+     desktop_calls::CGEventFlags::maskSecondaryFn)
         .rawValue();
 
 struct HotKey {
-    platform::CGKeyCode keyCode = 0;
+    desktop_calls::CGKeyCode keyCode = 0;
     std::uint64_t modifiers = 0;
 };
 
@@ -37,8 +37,9 @@ struct HotKey {
 // has one (none when it is disabled), Control-Fn-arrow without one.
 std::optional<HotKey> spaceHotKey(bool towardsRight) {
     const HotKey fallback{
-        towardsRight ? platform::virtualKey::rightArrow : platform::virtualKey::leftArrow,
-        (platform::CGEventFlags::maskControl | platform::CGEventFlags::maskSecondaryFn).rawValue()};
+        towardsRight ? desktop_calls::virtualKey::rightArrow : desktop_calls::virtualKey::leftArrow,
+        (desktop_calls::CGEventFlags::maskControl | desktop_calls::CGEventFlags::maskSecondaryFn)
+            .rawValue()};
     const auto path = platform::preferencesFile(symbolicHotKeysDomain);
     if (!path)
         return fallback;
@@ -72,7 +73,7 @@ std::optional<HotKey> spaceHotKey(bool towardsRight) {
     if (!code || !modifiers || !code->int64Value() || !modifiers->int64Value() ||
         *code->int64Value() < 0 || *code->int64Value() > 0xFFFF || *modifiers->int64Value() < 0)
         return fallback;
-    return HotKey{static_cast<platform::CGKeyCode>(*code->int64Value()),
+    return HotKey{static_cast<desktop_calls::CGKeyCode>(*code->int64Value()),
                   static_cast<std::uint64_t>(*modifiers->int64Value())};
 }
 
@@ -81,7 +82,7 @@ std::optional<HotKey> spaceHotKey(bool towardsRight) {
 std::shared_ptr<Node> makeOverview(World& world, std::string title) {
     if (Dock::of(world) == nullptr)
         Dock::install(world);
-    const platform::ProcessId dock = Dock::of(world)->pid();
+    const desktop_calls::ProcessId dock = Dock::of(world)->pid();
     Process* process = world.process(dock);
     if (process == nullptr)
         return nullptr;
@@ -179,7 +180,7 @@ void Spaces::focusFrontWindow(const std::string& identifier) {
         return;
     WindowServer& server = WindowServer::of(world_);
     const auto active = workspace(world_).frontmost();
-    std::optional<platform::ProcessId> front;
+    std::optional<desktop_calls::ProcessId> front;
     for (const ServerWindow& window : server.windows()) {
         if (window.options.level != windowLevel::normal || !server.isVisible(*window.node))
             continue;
@@ -290,18 +291,19 @@ platform::PlistObject Spaces::describe() const {
         platform::PlistArray spaces;
         for (const auto& space : display.spaces) {
             platform::PlistDictionary entry{
-                {std::string(platform::managedSpaceIDKey), PlistObject::integer(space.id)},
+                {std::string(desktop_calls::managedSpaceIDKey), PlistObject::integer(space.id)},
                 {"type", PlistObject::integer(space.fullScreen ? 4 : 0)}};
             if (space.fullScreen)
-                entry.emplace(platform::tileLayoutManagerKey, PlistObject::dictionary());
+                entry.emplace(desktop_calls::tileLayoutManagerKey, PlistObject::dictionary());
             spaces.push_back(PlistObject::dictionary(std::move(entry)));
         }
         displays.push_back(PlistObject::dictionary({
-            {std::string(platform::displayIdentifierKey), PlistObject::string(display.identifier)},
-            {std::string(platform::currentSpaceKey),
-             PlistObject::dictionary({{std::string(platform::managedSpaceIDKey),
+            {std::string(desktop_calls::displayIdentifierKey),
+             PlistObject::string(display.identifier)},
+            {std::string(desktop_calls::currentSpaceKey),
+             PlistObject::dictionary({{std::string(desktop_calls::managedSpaceIDKey),
                                        PlistObject::integer(display.current)}})},
-            {std::string(platform::spacesKey), PlistObject::array(std::move(spaces))},
+            {std::string(desktop_calls::spacesKey), PlistObject::array(std::move(spaces))},
         }));
     }
     return PlistObject::array(std::move(displays));
@@ -389,7 +391,7 @@ void Spaces::layOut() {
     // App Expose shows no spaces bars.
     if (!overview_ || !showsBars_)
         return;
-    const platform::ProcessId pid = overview_->pid();
+    const desktop_calls::ProcessId pid = overview_->pid();
     const auto place = [](Node& node, const platform::CGRect& frame) {
         node.set(ax::attribute::position, frame.origin);
         node.set(ax::attribute::size, frame.size);
@@ -445,7 +447,7 @@ class SpaceButtonGrab : public PointerGrab {
 public:
     SpaceButtonGrab(Spaces& spaces, std::int64_t space) : spaces_(spaces), space_(space) {}
 
-    void released(const platform::CGEvent& event) override {
+    void released(const desktop_calls::CGEvent& event) override {
         spaces_.dropSpace(space_, event.location);
     }
 
@@ -457,13 +459,13 @@ private:
 }  // namespace
 
 void Spaces::registerInput(InputPipeline& pipeline) {
-    pipeline.addSystemKeyHandler([](World& world, const platform::CGEvent& event) {
-        return event.type == platform::CGEventType::keyDown &&
+    pipeline.addSystemKeyHandler([](World& world, const desktop_calls::CGEvent& event) {
+        return event.type == desktop_calls::CGEventType::keyDown &&
                world.component<Spaces>().onHotKey(event);
     });
     pipeline.addPressHandler(Receiver::dock,
                              [](World& world, const Press& press) -> std::shared_ptr<PointerGrab> {
-                                 if (press.event.type != platform::CGEventType::leftMouseDown)
+                                 if (press.event.type != desktop_calls::CGEventType::leftMouseDown)
                                      return nullptr;
                                  Spaces& spaces = world.component<Spaces>();
                                  for (const auto& [id, button] : spaces.buttons_) {
@@ -486,7 +488,7 @@ void Spaces::dropSpace(std::int64_t space, platform::CGPoint location) {
     }
 }
 
-bool Spaces::onHotKey(const platform::CGEvent& event) {
+bool Spaces::onHotKey(const desktop_calls::CGEvent& event) {
     for (const bool towardsRight : {false, true}) {
         const auto hotKey = spaceHotKey(towardsRight);
         if (!hotKey || hotKey->keyCode != event.keyCode ||
@@ -517,17 +519,17 @@ std::shared_ptr<WindowNode> Spaces::heldWindow() const {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 CGSConnectionID cgsDefaultConnection() {
     // Any connection will do: the simulated window server has one client.
     return 0x5A17;
 }
 
-std::optional<PlistObject> cgsCopyManagedDisplaySpaces(CGSConnectionID /*connection*/) {
+std::optional<platform::PlistObject> cgsCopyManagedDisplaySpaces(CGSConnectionID /*connection*/) {
     sim::Spaces& spaces = sim::Spaces::current();
     spaces.countAnswer();
     return spaces.answer();
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

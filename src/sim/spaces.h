@@ -138,7 +138,7 @@ private:
     void layOut();
     void showAbove();
     void focusFrontWindow(const std::string& identifier);
-    bool onHotKey(const platform::CGEvent& event);
+    bool onHotKey(const desktop_calls::CGEvent& event);
 
     World& world_;
     std::vector<DisplaySpaces> displays_;

@@ -15,14 +15,14 @@
 
 namespace zoral::sim {
 
-using platform::CGEvent;
-using platform::CGEventType;
-using platform::NSEvent;
-using platform::NSEventType;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventType;
+using desktop_calls::NSEvent;
+using desktop_calls::NSEventType;
 
 // An item of the program, with its button: the program holds it, the bar only looks at it.
-class SystemStatusBar::Item final : public platform::StatusItem,
-                                    public platform::StatusBarButton,
+class SystemStatusBar::Item final : public desktop_calls::StatusItem,
+                                    public desktop_calls::StatusBarButton,
                                     public std::enable_shared_from_this<Item> {
 public:
     Item(World& world, std::string autosaveName, double length)
@@ -52,17 +52,17 @@ public:
 
     std::shared_ptr<Node> node() const { return node_; }
 
-    // --- platform::StatusItem
+    // --- desktop_calls::StatusItem
     double length() const override { return length_; }
     void setLength(double length) override {
         length_ = length;
         if (const auto world = world_.lock())
             slot_->width = widthFor(*world, length_);
     }
-    std::shared_ptr<platform::Menu> menu() const override { return menu_; }
-    void setMenu(std::shared_ptr<platform::Menu> menu) override { menu_ = std::move(menu); }
-    platform::StatusItemBehavior behavior() const override { return behavior_; }
-    void setBehavior(platform::StatusItemBehavior behavior) override { behavior_ = behavior; }
+    std::shared_ptr<desktop_calls::Menu> menu() const override { return menu_; }
+    void setMenu(std::shared_ptr<desktop_calls::Menu> menu) override { menu_ = std::move(menu); }
+    desktop_calls::StatusItemBehavior behavior() const override { return behavior_; }
+    void setBehavior(desktop_calls::StatusItemBehavior behavior) override { behavior_ = behavior; }
     bool isVisible() const override { return visible_; }
     void setVisible(bool visible) override {
         show(visible);
@@ -75,14 +75,14 @@ public:
                 rememberedStatusItemVisibility(bundleIdentifier_, autosaveName_))
             show(*remembered);
     }
-    platform::StatusBarButton* button() override { return this; }
+    desktop_calls::StatusBarButton* button() override { return this; }
 
-    // --- platform::StatusBarButton
+    // --- desktop_calls::StatusBarButton
     std::optional<std::string> image() const override { return image_; }
     void setImage(std::optional<std::string> name) override { image_ = std::move(name); }
     bool appearsDisabled() const override { return appearsDisabled_; }
     void setAppearsDisabled(bool appearsDisabled) override { appearsDisabled_ = appearsDisabled; }
-    std::optional<platform::WindowNumber> window() const override {
+    std::optional<desktop_calls::WindowNumber> window() const override {
         const auto world = world_.lock();
         if (!world || !node_)
             return std::nullopt;
@@ -105,8 +105,8 @@ private:
     std::string bundleIdentifier_;
     std::string autosaveName_;
     double length_ = 0;
-    std::shared_ptr<platform::Menu> menu_;
-    platform::StatusItemBehavior behavior_;
+    std::shared_ptr<desktop_calls::Menu> menu_;
+    desktop_calls::StatusItemBehavior behavior_;
     bool visible_ = true;
     std::optional<std::string> image_;
     bool appearsDisabled_ = false;
@@ -154,7 +154,7 @@ void SystemStatusBar::registerInput(InputPipeline& pipeline) {
             if (!item)
                 return nullptr;
             if (press.event.type == CGEventType::leftMouseDown &&
-                press.event.flags.contains(platform::CGEventFlags::maskCommand)) {
+                press.event.flags.contains(desktop_calls::CGEventFlags::maskCommand)) {
                 return std::make_shared<Grab>(bar, item, true);
             }
             bar.deliver(item, press.event);
@@ -164,13 +164,13 @@ void SystemStatusBar::registerInput(InputPipeline& pipeline) {
         [](World& world, const CGEvent& event) { return SystemStatusBar::of(world).track(event); });
 }
 
-std::shared_ptr<platform::StatusItem> SystemStatusBar::statusItemWithLength(double length) {
+std::shared_ptr<desktop_calls::StatusItem> SystemStatusBar::statusItemWithLength(double length) {
     auto item = std::make_shared<Item>(world_, "Item-" + std::to_string(made_++), length);
     items_.push_back(item);
     return item;
 }
 
-void SystemStatusBar::removeStatusItem(platform::StatusItem& item) {
+void SystemStatusBar::removeStatusItem(desktop_calls::StatusItem& item) {
     for (const auto& weak : items_) {
         const auto held = weak.lock();
         if (held && held.get() == &item)
@@ -187,8 +187,8 @@ double SystemStatusBar::thickness() const {
     return display && display->menuBarHeight > 0 ? display->menuBarHeight : defaultThickness;
 }
 
-std::vector<std::shared_ptr<platform::StatusItem>> SystemStatusBar::items() const {
-    std::vector<std::shared_ptr<platform::StatusItem>> live;
+std::vector<std::shared_ptr<desktop_calls::StatusItem>> SystemStatusBar::items() const {
+    std::vector<std::shared_ptr<desktop_calls::StatusItem>> live;
     for (const auto& weak : items_) {
         if (auto item = weak.lock())
             live.push_back(std::move(item));
@@ -205,7 +205,7 @@ std::shared_ptr<SystemStatusBar::Item> SystemStatusBar::itemWithNode(const Node&
     return nullptr;
 }
 
-std::shared_ptr<Node> SystemStatusBar::nodeOf(const platform::StatusItem& item) const {
+std::shared_ptr<Node> SystemStatusBar::nodeOf(const desktop_calls::StatusItem& item) const {
     for (const auto& weak : items_) {
         const auto held = weak.lock();
         if (held && held.get() == &item)
@@ -214,23 +214,24 @@ std::shared_ptr<Node> SystemStatusBar::nodeOf(const platform::StatusItem& item) 
     return nullptr;
 }
 
-std::optional<platform::CGRect> SystemStatusBar::frameOf(const platform::StatusItem& item) const {
+std::optional<platform::CGRect> SystemStatusBar::frameOf(
+    const desktop_calls::StatusItem& item) const {
     const auto node = nodeOf(item);
     return node ? node->frame() : std::nullopt;
 }
 
-std::shared_ptr<platform::Menu> SystemStatusBar::openMenu() const {
+std::shared_ptr<desktop_calls::Menu> SystemStatusBar::openMenu() const {
     return openMenu_;
 }
 
-std::shared_ptr<platform::StatusItem> SystemStatusBar::openMenuItem() const {
+std::shared_ptr<desktop_calls::StatusItem> SystemStatusBar::openMenuItem() const {
     return openMenu_ ? openItem_.lock() : nullptr;
 }
 
 void SystemStatusBar::deliver(const std::shared_ptr<Item>& item, const CGEvent& event) {
     const auto frame = item->node() ? item->node()->frame() : std::nullopt;
     NSEvent delivered{
-        .type = platform::toolkitType(event),
+        .type = desktop_calls::toolkitType(event),
         .modifierFlags = event.flags,
         .locationInWindow = frame ? platform::CGPoint{event.location.x - frame->minX(),
                                                       frame->maxY() - event.location.y}
@@ -285,8 +286,8 @@ void SystemStatusBar::dismiss() {
 bool SystemStatusBar::track(const CGEvent& event) {
     if (!openMenu_)
         return false;
-    if (isButtonPress(event.type) ||
-        (event.type == CGEventType::keyDown && event.keyCode == platform::virtualKey::escape)) {
+    if (isButtonPress(event.type) || (event.type == CGEventType::keyDown &&
+                                      event.keyCode == desktop_calls::virtualKey::escape)) {
         dismiss();
         return true;
     }
@@ -296,8 +297,8 @@ bool SystemStatusBar::track(const CGEvent& event) {
 bool SystemStatusBar::choose(const std::vector<std::string>& titles) {
     if (!openMenu_ || titles.empty())
         return false;
-    const platform::Menu* menu = openMenu_.get();
-    std::shared_ptr<platform::MenuItem> chosen;
+    const desktop_calls::Menu* menu = openMenu_.get();
+    std::shared_ptr<desktop_calls::MenuItem> chosen;
     for (std::size_t i = 0; i < titles.size(); ++i) {
         if (menu == nullptr)
             return false;
@@ -319,7 +320,7 @@ bool SystemStatusBar::choose(const std::vector<std::string>& titles) {
 
 void SystemStatusBar::dropped(const std::shared_ptr<Item>& item, const CGEvent& release) {
     const bool outside = !Displays::of(world_).isInMenuBar(release.location);
-    if (outside && item->behavior().contains(platform::StatusItemBehavior::removalAllowed)) {
+    if (outside && item->behavior().contains(desktop_calls::StatusItemBehavior::removalAllowed)) {
         queue_.asyncAfter(platform::DispatchTime::now() + removalDelay,
                           [weakItem = std::weak_ptr<Item>(item)] {
                               if (const auto target = weakItem.lock())
@@ -331,10 +332,10 @@ void SystemStatusBar::dropped(const std::shared_ptr<Item>& item, const CGEvent& 
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 StatusBar& StatusBar::system() {
     return sim::SystemStatusBar::of(sim::World::current());
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -44,7 +44,7 @@ class World;
 class InputPipeline;
 class Node;
 
-class SystemStatusBar : public platform::StatusBar {
+class SystemStatusBar : public desktop_calls::StatusBar {
 public:
     // The bar's thickness without a display to take it from.
     static constexpr double defaultThickness = 24;
@@ -60,23 +60,23 @@ public:
     // Its receivers of presses and its menu tracking.
     static void registerInput(InputPipeline& pipeline);
 
-    // --- platform::StatusBar
-    std::shared_ptr<platform::StatusItem> statusItemWithLength(double length) override;
-    void removeStatusItem(platform::StatusItem& item) override;
+    // --- desktop_calls::StatusBar
+    std::shared_ptr<desktop_calls::StatusItem> statusItemWithLength(double length) override;
+    void removeStatusItem(desktop_calls::StatusItem& item) override;
     // The menu bar's height on the main display.
     double thickness() const override;
 
     // --- What the user sees
     // The program's items in the bar or out of it, oldest first.
-    std::vector<std::shared_ptr<platform::StatusItem>> items() const;
+    std::vector<std::shared_ptr<desktop_calls::StatusItem>> items() const;
     // Where the item lies in the menu bar under the pointer (top-left coordinates); none while it
     // is out of the bar.
-    std::optional<platform::CGRect> frameOf(const platform::StatusItem& item) const;
+    std::optional<platform::CGRect> frameOf(const desktop_calls::StatusItem& item) const;
     // The item's element in the accessibility tree and the window server.
-    std::shared_ptr<Node> nodeOf(const platform::StatusItem& item) const;
+    std::shared_ptr<Node> nodeOf(const desktop_calls::StatusItem& item) const;
     // The menu that is open, and the item it opened from; none while no menu is open.
-    std::shared_ptr<platform::Menu> openMenu() const;
-    std::shared_ptr<platform::StatusItem> openMenuItem() const;
+    std::shared_ptr<desktop_calls::Menu> openMenu() const;
+    std::shared_ptr<desktop_calls::StatusItem> openMenuItem() const;
     // How many times a menu opened.
     std::size_t menuOpenings() const { return openings_; }
 
@@ -91,13 +91,13 @@ private:
 
     std::shared_ptr<Item> itemWithNode(const Node& node) const;
     // Hands the event to the program: its monitors, then the item.
-    void deliver(const std::shared_ptr<Item>& item, const platform::CGEvent& event);
-    void received(const std::shared_ptr<Item>& item, const platform::NSEvent& event);
+    void deliver(const std::shared_ptr<Item>& item, const desktop_calls::CGEvent& event);
+    void received(const std::shared_ptr<Item>& item, const desktop_calls::NSEvent& event);
     void open(const std::shared_ptr<Item>& item);
     // Closes the open menu and tells its delegate; on the main queue.
     void dismiss();
-    bool track(const platform::CGEvent& event);
-    void dropped(const std::shared_ptr<Item>& item, const platform::CGEvent& release);
+    bool track(const desktop_calls::CGEvent& event);
+    void dropped(const std::shared_ptr<Item>& item, const desktop_calls::CGEvent& release);
 
     World& world_;
     // The system's own queue, on which removed items vanish.
@@ -105,7 +105,7 @@ private:
     std::vector<std::weak_ptr<Item>> items_;
     std::size_t made_ = 0;
     std::weak_ptr<Item> openItem_;
-    std::shared_ptr<platform::Menu> openMenu_;
+    std::shared_ptr<desktop_calls::Menu> openMenu_;
     std::size_t openings_ = 0;
 };
 

@@ -12,7 +12,7 @@ namespace zoral::sim {
 
 namespace {
 
-using platform::RGBColor;
+using desktop_calls::RGBColor;
 
 struct Shades {
     RGBColor light;
@@ -54,17 +54,17 @@ void setAccentColor(std::optional<std::int64_t> accent) {
     const auto global = platform::UserDefaults::globalDomainName;
     platform::PlistDictionary values = standard.persistentDomainForName(global);
     if (accent) {
-        values.insert_or_assign(std::string(platform::accentColorKey),
+        values.insert_or_assign(std::string(desktop_calls::accentColorKey),
                                 platform::PlistObject::integer(*accent));
     } else {
-        values.erase(std::string(platform::accentColorKey));
+        values.erase(std::string(desktop_calls::accentColorKey));
     }
     standard.setPersistentDomain(values, global);
 }
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 std::optional<RGBColor> controlAccentColor() {
     if (sim::SystemVersion::current().version() < OperatingSystemVersion{10, 14, 0})
@@ -86,4 +86,4 @@ RGBColor systemGrayColor() {
     return sim::shade(sim::gray);
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

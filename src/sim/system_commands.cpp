@@ -194,11 +194,12 @@ ScopedSystemCommands::~ScopedSystemCommands() {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
-void launchProcess(const ProcessLaunch& launch) {
-    sim::Journal::of(sim::World::current()).record(sim::ProcessLaunched{uptimeSeconds(), launch});
-    if (processPart<sim::RealProcessStarts>().scopes > 0)
+void launchProcess(const platform::ProcessLaunch& launch) {
+    sim::Journal::of(sim::World::current())
+        .record(sim::ProcessLaunched{platform::uptimeSeconds(), launch});
+    if (platform::processPart<sim::RealProcessStarts>().scopes > 0)
         (void)startProcessAfterExit(launch);
 }
 
@@ -245,4 +246,4 @@ void checkForUpdates() {
 
 }  // namespace updater
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

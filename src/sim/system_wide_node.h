@@ -11,7 +11,7 @@ class SystemWideNode : public Node {
 public:
     static constexpr std::string_view role = ax::role::systemWide;
 
-    explicit SystemWideNode(platform::ProcessId pid) : Node(pid, std::string(role)) {}
+    explicit SystemWideNode(desktop_calls::ProcessId pid) : Node(pid, std::string(role)) {}
 
     ax::Result<ax::Value> read(std::string_view attribute) const override;
     std::vector<std::string> attributeNames() const override;

@@ -15,8 +15,8 @@
 
 namespace zoral::sim {
 
-using platform::CGEventType;
-using platform::CGMouseButton;
+using desktop_calls::CGEventType;
+using desktop_calls::CGMouseButton;
 using platform::CGPoint;
 using platform::CGRect;
 
@@ -70,7 +70,7 @@ struct Tabs::Bar {
 
 struct Tabs::Pending {
     platform::DispatchWorkItem item;
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
 };
 
 std::optional<CGRect> LaidOutNode::frame() const {
@@ -110,10 +110,10 @@ namespace {
 // with the middle one (released on the same tab, it closes).
 class TabGrab : public PointerGrab {
 public:
-    TabGrab(World& world, std::shared_ptr<Node> tab, platform::ProcessId pid, bool middle)
+    TabGrab(World& world, std::shared_ptr<Node> tab, desktop_calls::ProcessId pid, bool middle)
         : world_(world), tab_(std::move(tab)), pid_(pid), middle_(middle) {}
 
-    void released(const platform::CGEvent& event) override {
+    void released(const desktop_calls::CGEvent& event) override {
         const auto tab = tab_.lock();
         if (!tab || tab->isDestroyed())
             return;
@@ -129,7 +129,7 @@ public:
 private:
     World& world_;
     std::weak_ptr<Node> tab_;
-    platform::ProcessId pid_;
+    desktop_calls::ProcessId pid_;
     bool middle_;
 };
 
@@ -149,23 +149,24 @@ void Tabs::registerInput(InputPipeline& pipeline) {
                 return nullptr;
             return std::make_shared<TabGrab>(world, bar->tabs[index], press.pid, middle);
         });
-    pipeline.addApplicationKeyHandler([](World& world, const platform::CGEvent& event,
-                                         platform::ProcessId target) {
-        Tabs& tabs = world.component<Tabs>();
-        // Escape stops the detach of the application it reaches.
-        if (event.type != CGEventType::keyDown || event.keyCode != platform::virtualKey::escape ||
-            !tabs.pending_ || tabs.pending_->pid != target) {
-            return false;
-        }
-        tabs.pending_->item.cancel();
-        tabs.pending_.reset();
-        return true;
-    });
+    pipeline.addApplicationKeyHandler(
+        [](World& world, const desktop_calls::CGEvent& event, desktop_calls::ProcessId target) {
+            Tabs& tabs = world.component<Tabs>();
+            // Escape stops the detach of the application it reaches.
+            if (event.type != CGEventType::keyDown ||
+                event.keyCode != desktop_calls::virtualKey::escape || !tabs.pending_ ||
+                tabs.pending_->pid != target) {
+                return false;
+            }
+            tabs.pending_->item.cancel();
+            tabs.pending_.reset();
+            return true;
+        });
 }
 
 std::shared_ptr<Node> Tabs::makeTab(const std::shared_ptr<Bar>& bar, const std::string& title,
                                     std::shared_ptr<Node>* label) {
-    const platform::ProcessId pid = bar->root->pid();
+    const desktop_calls::ProcessId pid = bar->root->pid();
     // The tab's frame is its place in the bar; its parts share it.
     auto self = std::make_shared<std::weak_ptr<Node>>();
     const LaidOutNode::FrameSource tabFrame = [weakBar = std::weak_ptr<Bar>(bar),
@@ -223,7 +224,7 @@ TabStrip Tabs::addTabs(const std::shared_ptr<WindowNode>& window, TabTreeShape s
         const auto owner = weakBar.lock();
         return owner ? owner->frame() : std::nullopt;
     };
-    const platform::ProcessId pid = window->pid();
+    const desktop_calls::ProcessId pid = window->pid();
     switch (shape) {
         case TabTreeShape::native:
         case TabTreeShape::editor:
@@ -258,7 +259,7 @@ TabStrip Tabs::addTabs(const std::shared_ptr<WindowNode>& window, TabTreeShape s
 }
 
 std::shared_ptr<Node> Tabs::addWebContent(const std::shared_ptr<WindowNode>& window, CGRect frame) {
-    const platform::ProcessId pid = window->pid();
+    const desktop_calls::ProcessId pid = window->pid();
     const std::weak_ptr<WindowNode> weakWindow = window;
     const auto relative = [weakWindow](CGRect rect) -> LaidOutNode::FrameSource {
         return [weakWindow, rect]() -> std::optional<CGRect> {

@@ -44,7 +44,7 @@ class LaidOutNode : public Node {
 public:
     using FrameSource = std::function<std::optional<platform::CGRect>()>;
 
-    LaidOutNode(platform::ProcessId pid, std::string_view role, FrameSource source)
+    LaidOutNode(desktop_calls::ProcessId pid, std::string_view role, FrameSource source)
         : Node(pid, role), source_(std::move(source)) {}
 
     std::optional<platform::CGRect> frame() const override;

@@ -37,13 +37,14 @@ std::vector<OpenedURL> URLOpening::opened() const {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 bool openURL(std::string_view url) {
-    if (!isValidURL(url) || !sim::URLOpening::hasApplicationFor(url))
+    if (!platform::isValidURL(url) || !sim::URLOpening::hasApplicationFor(url))
         return false;
-    sim::URLOpening::of(sim::World::current()).record({uptimeSeconds(), std::string(url)});
+    sim::URLOpening::of(sim::World::current())
+        .record({platform::uptimeSeconds(), std::string(url)});
     return true;
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

@@ -20,7 +20,7 @@ public:
     MoveGrab(WindowServer& server, const std::shared_ptr<WindowNode>& window, CGPoint start)
         : server_(server), window_(window), last_(start) {}
 
-    void dragged(const platform::CGEvent& event) override {
+    void dragged(const desktop_calls::CGEvent& event) override {
         // The window goes as far as the pointer went since the last event, from wherever it is:
         // a frame the program wrote meanwhile stays, and a release where the last drag ended
         // moves nothing.
@@ -35,7 +35,7 @@ public:
                 {{frame.minX() + delta.x, frame.minY() + delta.y}, frame.size}));
         }
     }
-    void released(const platform::CGEvent& event) override {
+    void released(const desktop_calls::CGEvent& event) override {
         dragged(event);
         server_.setHeldWindow(nullptr);
     }
@@ -51,7 +51,7 @@ public:
     ResizeGrab(const std::shared_ptr<WindowNode>& window, std::uint8_t edges, CGPoint start)
         : window_(window), edges_(edges), last_(start) {}
 
-    void dragged(const platform::CGEvent& event) override {
+    void dragged(const desktop_calls::CGEvent& event) override {
         const auto window = window_.lock();
         if (!window || event.location == last_)
             return;
@@ -81,7 +81,7 @@ public:
         window->resizeTo(size);
         window->moveTo(resized.origin);
     }
-    void released(const platform::CGEvent& event) override { dragged(event); }
+    void released(const desktop_calls::CGEvent& event) override { dragged(event); }
 
 private:
     // No window is smaller than a point, whatever its own minimum.
@@ -145,7 +145,7 @@ void registerWindowDrags(InputPipeline& pipeline) {
             auto window = std::dynamic_pointer_cast<WindowNode>(press.window);
             // Only the window itself is taken: its buttons, tabs and contents are the
             // application's.
-            if (press.event.type != platform::CGEventType::leftMouseDown || !window ||
+            if (press.event.type != desktop_calls::CGEventType::leftMouseDown || !window ||
                 press.element != press.window) {
                 return nullptr;
             }

@@ -6,12 +6,12 @@
 #include "sim/window_server.h"
 #include "sim/world.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
-std::optional<std::vector<PlistDictionary>> windowListCopyWindowInfo(WindowListOptions options,
-                                                                     WindowID) {
+std::optional<std::vector<platform::PlistDictionary>> windowListCopyWindowInfo(
+    WindowListOptions options, WindowID) {
     sim::World& world = sim::World::current();
     return sim::WindowServer::of(world).windowList(options.contains(windowListOptionOnScreenOnly));
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

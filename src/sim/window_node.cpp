@@ -27,7 +27,7 @@ bool isValidSize(platform::CGSize size) {
 
 }  // namespace
 
-WindowNode::WindowNode(platform::ProcessId pid, std::int64_t windowNumber, WindowLimits limits)
+WindowNode::WindowNode(desktop_calls::ProcessId pid, std::int64_t windowNumber, WindowLimits limits)
     : Node(pid, role), windowNumber_(windowNumber), limits_(limits) {
     Node::set(ax::attribute::position, platform::CGPoint{});
     Node::set(ax::attribute::size, clamped(platform::CGSize{}));

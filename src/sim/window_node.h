@@ -35,7 +35,7 @@ class WindowNode : public Node {
 public:
     static constexpr std::string_view role = ax::role::window;
 
-    WindowNode(platform::ProcessId pid, std::int64_t windowNumber, WindowLimits limits = {});
+    WindowNode(desktop_calls::ProcessId pid, std::int64_t windowNumber, WindowLimits limits = {});
 
     // The window server's number for the window.
     std::int64_t windowNumber() const { return windowNumber_; }

@@ -57,7 +57,7 @@ template <class Base>
 class WindowPart : public Base {
 public:
     template <class... BaseArgs>
-    WindowPart(platform::ProcessId pid, std::weak_ptr<WindowNode> window, PartLayout layout,
+    WindowPart(desktop_calls::ProcessId pid, std::weak_ptr<WindowNode> window, PartLayout layout,
                BaseArgs&&... baseArgs)
         : Base(pid, std::forward<BaseArgs>(baseArgs)...),
           window_(std::move(window)),

@@ -54,7 +54,7 @@ struct WindowServer::Sight {
     World& world;
     const Workspace& workspace;
     const Spaces& spaces;
-    std::optional<platform::ProcessId> front;
+    std::optional<desktop_calls::ProcessId> front;
 };
 
 WindowServer& WindowServer::of(World& world) {
@@ -110,7 +110,7 @@ void WindowServer::attach(const std::shared_ptr<Node>& node) {
     place(std::move(entry), index);
 }
 
-std::size_t WindowServer::placeForNew(platform::ProcessId owner, int level) const {
+std::size_t WindowServer::placeForNew(desktop_calls::ProcessId owner, int level) const {
     const std::int64_t own = world_.frontness(owner);
     // The first window that the new one goes in front of: one of a lower level, or of its level
     // and of its application or one behind it.
@@ -176,7 +176,7 @@ void WindowServer::detach(const Node& node) {
         erase(*entry);
 }
 
-void WindowServer::detachProcess(platform::ProcessId pid) {
+void WindowServer::detachProcess(desktop_calls::ProcessId pid) {
     const auto owned = byOwner_.find(pid);
     if (owned == byOwner_.end())
         return;
@@ -206,7 +206,7 @@ std::optional<ServerWindow> WindowServer::window(const Node& node) const {
                         found->node.lock()};
 }
 
-std::vector<std::shared_ptr<Node>> WindowServer::windowsOf(platform::ProcessId pid) const {
+std::vector<std::shared_ptr<Node>> WindowServer::windowsOf(desktop_calls::ProcessId pid) const {
     std::vector<std::shared_ptr<Node>> result;
     const auto owned = byOwner_.find(pid);
     if (owned == byOwner_.end())
@@ -323,7 +323,7 @@ void WindowServer::orderFrontOfApplication(const Node& window) {
     insert(takeOut(*found), front);
 }
 
-void WindowServer::orderProcessFront(platform::ProcessId pid) {
+void WindowServer::orderProcessFront(desktop_calls::ProcessId pid) {
     if (!byOwner_.contains(pid))
         return;
     std::stable_sort(entries_.begin(), entries_.end(), [pid](const auto& a, const auto& b) {
@@ -334,7 +334,7 @@ void WindowServer::orderProcessFront(platform::ProcessId pid) {
     renumberFrom(0);
 }
 
-void WindowServer::orderProcessBack(platform::ProcessId pid) {
+void WindowServer::orderProcessBack(desktop_calls::ProcessId pid) {
     if (!byOwner_.contains(pid))
         return;
     std::stable_sort(entries_.begin(), entries_.end(), [pid](const auto& a, const auto& b) {
@@ -355,7 +355,7 @@ void WindowServer::setOptions(const Node& window, WindowOptions options) {
         orderFront(window);
 }
 
-void WindowServer::processMoved(platform::ProcessId pid) {
+void WindowServer::processMoved(desktop_calls::ProcessId pid) {
     if (byOwner_.contains(pid))
         inProcessOrder_ = false;
 }
@@ -421,7 +421,7 @@ void WindowServer::pinUnplaced(platform::CGRect displayFrame, std::int64_t space
 }
 
 std::shared_ptr<Node> WindowServer::hitTest(platform::CGPoint point,
-                                            std::optional<platform::ProcessId> only) const {
+                                            std::optional<desktop_calls::ProcessId> only) const {
     const Sight sight(world_);
     const auto menuBarAnswer = [&]() -> std::shared_ptr<Node> {
         if (!Displays::of(world_).isInMenuBar(point))
@@ -471,20 +471,21 @@ std::vector<platform::PlistDictionary> WindowServer::windowList(bool onScreenOnl
         const auto put = [&](std::string_view key, PlistObject value) {
             item.insert_or_assign(std::string(key), std::move(value));
         };
-        put(platform::windowLayerKey, PlistObject::integer(entry.options.level));
-        put(platform::windowOwnerPIDKey, PlistObject::integer(entry.owner));
-        put(platform::windowOwnerNameKey, PlistObject::string(process->name));
-        put(platform::windowNumberKey, PlistObject::integer(entry.number));
+        put(desktop_calls::windowLayerKey, PlistObject::integer(entry.options.level));
+        put(desktop_calls::windowOwnerPIDKey, PlistObject::integer(entry.owner));
+        put(desktop_calls::windowOwnerNameKey, PlistObject::string(process->name));
+        put(desktop_calls::windowNumberKey, PlistObject::integer(entry.number));
         if (const ax::Value* title = node->stored(ax::attribute::title)) {
             if (const auto* text = title->getIf<std::string>())
-                put(platform::windowNameKey, PlistObject::string(*text));
+                put(desktop_calls::windowNameKey, PlistObject::string(*text));
         }
-        put(platform::windowBoundsKey,
+        put(desktop_calls::windowBoundsKey,
             PlistObject::dictionary({
-                {std::string(platform::boundsXKey), PlistObject::real(frame->origin.x)},
-                {std::string(platform::boundsYKey), PlistObject::real(frame->origin.y)},
-                {std::string(platform::boundsWidthKey), PlistObject::real(frame->size.width)},
-                {std::string(platform::boundsHeightKey), PlistObject::real(frame->size.height)},
+                {std::string(desktop_calls::boundsXKey), PlistObject::real(frame->origin.x)},
+                {std::string(desktop_calls::boundsYKey), PlistObject::real(frame->origin.y)},
+                {std::string(desktop_calls::boundsWidthKey), PlistObject::real(frame->size.width)},
+                {std::string(desktop_calls::boundsHeightKey),
+                 PlistObject::real(frame->size.height)},
             }));
         list.push_back(std::move(item));
     }

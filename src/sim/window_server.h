@@ -36,7 +36,7 @@ class World;
 // One window as the window server describes it.
 struct ServerWindow {
     std::int64_t number = 0;
-    platform::ProcessId owner = 0;
+    desktop_calls::ProcessId owner = 0;
     WindowOptions options;
     // None while the window belongs to no space yet: it is on whatever its display shows.
     std::optional<std::int64_t> space;
@@ -60,7 +60,7 @@ public:
     // --- Registration (the world's)
     void attach(const std::shared_ptr<Node>& node) override;
     void detach(const Node& node) override;
-    void detachProcess(platform::ProcessId pid) override;
+    void detachProcess(desktop_calls::ProcessId pid) override;
     // A number no window has had.
     std::int64_t allocateNumber();
 
@@ -69,7 +69,7 @@ public:
     std::vector<ServerWindow> windows() const;
     std::optional<ServerWindow> window(const Node& node) const;
     // The windows of one process, front to back.
-    std::vector<std::shared_ptr<Node>> windowsOf(platform::ProcessId pid) const;
+    std::vector<std::shared_ptr<Node>> windowsOf(desktop_calls::ProcessId pid) const;
     // The front-most window with the number, when the server has one.
     std::shared_ptr<Node> windowNumbered(std::int64_t number) const;
     // The window (top-level element) that holds the element, when it is one of the server's.
@@ -94,12 +94,12 @@ public:
     void orderFrontOfApplication(const Node& window);
     // Every window of the process in front of (behind) the other processes' windows of their
     // levels, keeping their own order.
-    void orderProcessFront(platform::ProcessId pid) override;
-    void orderProcessBack(platform::ProcessId pid) override;
+    void orderProcessFront(desktop_calls::ProcessId pid) override;
+    void orderProcessBack(desktop_calls::ProcessId pid) override;
     // Moves the window to the front of its new level.
     void setOptions(const Node& window, WindowOptions options);
     // The process changed its place among the others while its windows stayed where they were.
-    void processMoved(platform::ProcessId pid) override;
+    void processMoved(desktop_calls::ProcessId pid) override;
 
     // --- Displays
     void windowsLeaveDisplays(const Relocate& relocate, const std::vector<std::string>& gone,
@@ -124,8 +124,8 @@ public:
     // The deepest element under the point, in the front-most visible window that the pointer can
     // hit; only the process's windows when one is given. Above the visible frame, in the menu bar,
     // the front application's menu bar answers, or its application element.
-    std::shared_ptr<Node> hitTest(platform::CGPoint point,
-                                  std::optional<platform::ProcessId> only = std::nullopt) const;
+    std::shared_ptr<Node> hitTest(
+        platform::CGPoint point, std::optional<desktop_calls::ProcessId> only = std::nullopt) const;
     // The window list in the system's shape, front to back: every window with bounds, or only the
     // visible ones.
     std::vector<platform::PlistDictionary> windowList(bool onScreenOnly) const;
@@ -133,7 +133,7 @@ public:
 private:
     struct Entry {
         std::int64_t number = 0;
-        platform::ProcessId owner = 0;
+        desktop_calls::ProcessId owner = 0;
         WindowOptions options;
         std::optional<std::int64_t> space;
         const Node* key = nullptr;
@@ -151,7 +151,7 @@ private:
     static bool isVisible(const Sight& sight, const Entry& entry, const Node& node);
     // Where a new window of the owner at the level goes: in front of its application's windows,
     // behind those of the applications in front of it.
-    std::size_t placeForNew(platform::ProcessId owner, int level) const;
+    std::size_t placeForNew(desktop_calls::ProcessId owner, int level) const;
     void place(std::unique_ptr<Entry> entry, std::size_t index);
     void erase(Entry& entry);
     // The maps by window and by number no longer know the entry.
@@ -170,7 +170,7 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<const Node*, Entry*> byKey_;
     std::unordered_multimap<std::int64_t, Entry*> byNumber_;
-    std::unordered_map<platform::ProcessId, std::vector<Entry*>> byOwner_;
+    std::unordered_map<desktop_calls::ProcessId, std::vector<Entry*>> byOwner_;
     // Whether the windows of each level stand in the order of their processes, as attaching alone
     // leaves them (a world as it loads): then a new window's place is found by bisection. Moving
     // a window or a process by itself ends it.

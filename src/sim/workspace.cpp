@@ -18,12 +18,12 @@ std::optional<std::string> nonEmpty(const std::string& text) {
 }
 }  // namespace
 
-ApplicationInfo Workspace::infoOf(platform::ProcessId pid) const {
+ApplicationInfo Workspace::infoOf(desktop_calls::ProcessId pid) const {
     auto found = infos_.find(pid);
     return found == infos_.end() ? ApplicationInfo{} : found->second;
 }
 
-bool Workspace::isHidden(platform::ProcessId pid) const {
+bool Workspace::isHidden(desktop_calls::ProcessId pid) const {
     auto found = infos_.find(pid);
     return found != infos_.end() && found->second.hidden;
 }
@@ -36,11 +36,11 @@ void Workspace::record(WorkspaceRequest request) {
     Journal::of(world_).record(request);
 }
 
-std::optional<platform::ProcessId> Workspace::frontmost() const {
-    for (platform::ProcessId pid : world_.processIds()) {
+std::optional<desktop_calls::ProcessId> Workspace::frontmost() const {
+    for (desktop_calls::ProcessId pid : world_.processIds()) {
         const auto found = infos_.find(pid);
         if (found == infos_.end() ||
-            (found->second.activationPolicy == platform::ActivationPolicy::regular &&
+            (found->second.activationPolicy == desktop_calls::ActivationPolicy::regular &&
              !found->second.hidden)) {
             return pid;
         }
@@ -54,15 +54,16 @@ std::optional<std::string> Workspace::bundleIdentifierAt(std::string_view url) c
     return std::nullopt;
 }
 
-std::optional<platform::ProcessId> Workspace::processWithBundleURL(std::string_view url) const {
-    for (platform::ProcessId pid : world_.processIds()) {
+std::optional<desktop_calls::ProcessId> Workspace::processWithBundleURL(
+    std::string_view url) const {
+    for (desktop_calls::ProcessId pid : world_.processIds()) {
         if (infoOf(pid).bundleURL == url)
             return pid;
     }
     return std::nullopt;
 }
 
-void Workspace::activateNow(platform::ProcessId pid, bool allWindows) {
+void Workspace::activateNow(desktop_calls::ProcessId pid, bool allWindows) {
     if (world_.process(pid) == nullptr)
         return;
     setHidden(pid, false);
@@ -74,7 +75,7 @@ void Workspace::activateNow(platform::ProcessId pid, bool allWindows) {
     }
 }
 
-void Workspace::setHidden(platform::ProcessId pid, bool hidden) {
+void Workspace::setHidden(desktop_calls::ProcessId pid, bool hidden) {
     Process* process = world_.process(pid);
     if (process == nullptr || info(pid).hidden == hidden)
         return;
@@ -83,7 +84,7 @@ void Workspace::setHidden(platform::ProcessId pid, bool hidden) {
                                                           : ax::notification::applicationShown);
 }
 
-void Workspace::requestHidden(platform::ProcessId pid, bool hidden) {
+void Workspace::requestHidden(desktop_calls::ProcessId pid, bool hidden) {
     platform::DispatchQueue::main().asyncAfter(
         platform::DispatchTime::now() + world_.component<Timing>().hide,
         [weakWorld = world_.weak(), pid, hidden] {
@@ -92,8 +93,8 @@ void Workspace::requestHidden(platform::ProcessId pid, bool hidden) {
         });
 }
 
-void Workspace::makeAccessory(platform::ProcessId pid) {
-    info(pid).activationPolicy = platform::ActivationPolicy::accessory;
+void Workspace::makeAccessory(desktop_calls::ProcessId pid) {
+    info(pid).activationPolicy = desktop_calls::ActivationPolicy::accessory;
 }
 
 void Workspace::announceTermination(const Process& process) {
@@ -101,15 +102,15 @@ void Workspace::announceTermination(const Process& process) {
         [weakWorld = world_.weak(), application = record(process)] {
             if (weakWorld.expired())
                 return;
-            platform::workspaceNotificationCenter().post(
-                std::string(platform::workspaceDidTerminateApplicationNotification), nullptr,
-                {{std::string(platform::workspaceApplicationKey), application}});
+            desktop_calls::workspaceNotificationCenter().post(
+                std::string(desktop_calls::workspaceDidTerminateApplicationNotification), nullptr,
+                {{std::string(desktop_calls::workspaceApplicationKey), application}});
         });
 }
 
-platform::RunningApplication Workspace::record(const Process& process) const {
+desktop_calls::RunningApplication Workspace::record(const Process& process) const {
     const ApplicationInfo info = infoOf(process.pid);
-    return platform::RunningApplication{
+    return desktop_calls::RunningApplication{
         .processIdentifier = process.pid,
         .bundleIdentifier = nonEmpty(process.bundleIdentifier),
         .bundleURL = info.bundleURL,
@@ -122,7 +123,7 @@ platform::RunningApplication Workspace::record(const Process& process) const {
 
 }  // namespace zoral::sim
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 
 using sim::World;
 
@@ -137,13 +138,13 @@ std::optional<RunningApplication> runningApplicationWithProcessIdentifier(Proces
 namespace {
 
 struct WorkspaceCenter {
-    NotificationCenter center;
+    platform::NotificationCenter center;
 };
 
 }  // namespace
 
-NotificationCenter& workspaceNotificationCenter() {
-    return processPart<WorkspaceCenter>().center;
+platform::NotificationCenter& workspaceNotificationCenter() {
+    return platform::processPart<WorkspaceCenter>().center;
 }
 
 ProcessId currentProcessIdentifier() {
@@ -181,16 +182,18 @@ bool request(sim::WorkspaceRequest::Kind kind, const RunningApplication& applica
              std::function<void(World&, sim::Workspace&, ProcessId)> effect) {
     World& world = World::current();
     const ProcessId pid = application.processIdentifier;
-    sim::workspace(world).record({kind, pid, options, DispatchTime::now().uptimeSeconds()});
+    sim::workspace(world).record(
+        {kind, pid, options, platform::DispatchTime::now().uptimeSeconds()});
     if (world.process(pid) == nullptr)
         return false;
     // The effect belongs to this world: it does nothing once the world is gone.
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + delay,
-                                     [weakWorld = world.weak(), pid, effect = std::move(effect)] {
-                                         const auto owner = weakWorld.lock();
-                                         if (owner && owner->process(pid) != nullptr)
-                                             effect(*owner, sim::workspace(*owner), pid);
-                                     });
+    platform::DispatchQueue::main().asyncAfter(
+        platform::DispatchTime::now() + delay,
+        [weakWorld = world.weak(), pid, effect = std::move(effect)] {
+            const auto owner = weakWorld.lock();
+            if (owner && owner->process(pid) != nullptr)
+                effect(*owner, sim::workspace(*owner), pid);
+        });
     return true;
 }
 
@@ -244,4 +247,4 @@ bool isTerminated(const RunningApplication& application) {
     return World::current().process(application.processIdentifier) == nullptr;
 }
 
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls

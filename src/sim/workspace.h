@@ -19,7 +19,7 @@ namespace zoral::sim {
 
 struct ApplicationInfo {
     std::optional<std::string> bundleURL;
-    platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::regular;
+    desktop_calls::ActivationPolicy activationPolicy = desktop_calls::ActivationPolicy::regular;
     bool hidden = false;
     // Answers a termination request by staying.
     bool refusesTermination = false;
@@ -33,23 +33,23 @@ public:
     Workspace& operator=(const Workspace&) = delete;
 
     // The process's information, made with the defaults on first use.
-    ApplicationInfo& info(platform::ProcessId pid) { return infos_[pid]; }
-    ApplicationInfo infoOf(platform::ProcessId pid) const;
-    bool isHidden(platform::ProcessId pid) const;
+    ApplicationInfo& info(desktop_calls::ProcessId pid) { return infos_[pid]; }
+    ApplicationInfo infoOf(desktop_calls::ProcessId pid) const;
+    bool isHidden(desktop_calls::ProcessId pid) const;
 
-    std::optional<platform::ProcessId> frontmost() const;
+    std::optional<desktop_calls::ProcessId> frontmost() const;
 
     // Brings the process in front (unhiding it), as an activation does once it has happened:
     // with all its windows, or (as a click on one of them does) with none but the clicked one.
-    void activateNow(platform::ProcessId pid, bool allWindows = true);
+    void activateNow(desktop_calls::ProcessId pid, bool allWindows = true);
     // Hides or shows the process at once: what a world starts with, or a test sets up.
-    void setHidden(platform::ProcessId pid, bool hidden);
+    void setHidden(desktop_calls::ProcessId pid, bool hidden);
     // Hides or shows it as the system does, after the world's latency for it.
-    void requestHidden(platform::ProcessId pid, bool hidden);
+    void requestHidden(desktop_calls::ProcessId pid, bool hidden);
 
     // --- ProcessLife
     // The process is an accessory application: never the active one.
-    void makeAccessory(platform::ProcessId pid) override;
+    void makeAccessory(desktop_calls::ProcessId pid) override;
     // The workspace's announcement that the process has ended, on the main queue's next turn; the
     // world calls it as the process goes, whatever ended it.
     void announceTermination(const Process& process) override;
@@ -60,16 +60,16 @@ public:
     }
     std::optional<std::string> bundleIdentifierAt(std::string_view url) const;
     const std::map<std::string, std::string, std::less<>>& bundles() const { return bundles_; }
-    std::optional<platform::ProcessId> processWithBundleURL(std::string_view url) const;
+    std::optional<desktop_calls::ProcessId> processWithBundleURL(std::string_view url) const;
 
     // The requests the program made, from the world's journal.
     std::vector<WorkspaceRequest> requests() const;
     void record(WorkspaceRequest request);
-    platform::RunningApplication record(const Process& process) const;
+    desktop_calls::RunningApplication record(const Process& process) const;
 
 private:
     World& world_;
-    std::map<platform::ProcessId, ApplicationInfo> infos_;
+    std::map<desktop_calls::ProcessId, ApplicationInfo> infos_;
     std::map<std::string, std::string, std::less<>> bundles_;
 };
 

@@ -77,7 +77,7 @@ void World::enter() const {
     }
 }
 
-Process& World::addProcess(platform::ProcessId pid, std::string bundleIdentifier,
+Process& World::addProcess(desktop_calls::ProcessId pid, std::string bundleIdentifier,
                            std::string name) {
     if (processes_.contains(pid))
         removeProcess(pid);
@@ -96,7 +96,7 @@ Process& World::addProcess(platform::ProcessId pid, std::string bundleIdentifier
     return process;
 }
 
-void World::removeProcess(platform::ProcessId pid) {
+void World::removeProcess(desktop_calls::ProcessId pid) {
     auto found = processes_.find(pid);
     if (found == processes_.end())
         return;
@@ -112,27 +112,27 @@ void World::removeProcess(platform::ProcessId pid) {
     }
 }
 
-Process* World::process(platform::ProcessId pid) {
+Process* World::process(desktop_calls::ProcessId pid) {
     auto found = processes_.find(pid);
     return found == processes_.end() ? nullptr : &found->second;
 }
 
-const Process* World::process(platform::ProcessId pid) const {
+const Process* World::process(desktop_calls::ProcessId pid) const {
     auto found = processes_.find(pid);
     return found == processes_.end() ? nullptr : &found->second;
 }
 
-std::vector<platform::ProcessId> World::processIds() const {
+std::vector<desktop_calls::ProcessId> World::processIds() const {
     return {zOrder_.begin(), zOrder_.end()};
 }
 
-std::int64_t World::frontness(platform::ProcessId pid) const {
+std::int64_t World::frontness(desktop_calls::ProcessId pid) const {
     const auto place = places_.find(pid);
     return place != places_.end() ? place->second.frontness
                                   : std::numeric_limits<std::int64_t>::max();
 }
 
-void World::bringToFront(platform::ProcessId pid, bool withWindows) {
+void World::bringToFront(desktop_calls::ProcessId pid, bool withWindows) {
     const auto place = places_.find(pid);
     if (place == places_.end())
         return;
@@ -146,7 +146,7 @@ void World::bringToFront(platform::ProcessId pid, bool withWindows) {
     }
 }
 
-void World::bringToBack(platform::ProcessId pid) {
+void World::bringToBack(desktop_calls::ProcessId pid) {
     const auto place = places_.find(pid);
     if (place == places_.end())
         return;
@@ -186,14 +186,14 @@ std::shared_ptr<Node> World::resolve(ax::Element element) const {
     return node;
 }
 
-std::optional<platform::ProcessId> World::pidOf(ax::Element element) const {
+std::optional<desktop_calls::ProcessId> World::pidOf(ax::Element element) const {
     auto found = nodes_.find(element);
     if (found == nodes_.end())
         return std::nullopt;
     return found->second.pid;
 }
 
-ax::Element World::applicationElement(platform::ProcessId pid) {
+ax::Element World::applicationElement(desktop_calls::ProcessId pid) {
     if (const Process* running = process(pid))
         return running->application->element();
     auto& stray = strayApplications_[pid];
@@ -219,7 +219,7 @@ std::int64_t World::roundTripCount() const {
     return total;
 }
 
-World::TimeOuts World::timeOutsOf(platform::ProcessId pid) const {
+World::TimeOuts World::timeOutsOf(desktop_calls::ProcessId pid) const {
     const auto found = timeOuts_.find(pid);
     return found == timeOuts_.end() ? TimeOuts{} : found->second;
 }
@@ -231,7 +231,7 @@ std::int64_t World::mainThreadTimeOuts() const {
     return total;
 }
 
-void World::countTimeOut(platform::ProcessId pid) {
+void World::countTimeOut(desktop_calls::ProcessId pid) {
     TimeOuts& count = timeOuts_[pid];
     (platform::isMainThread() ? count.mainThread : count.otherThreads) += 1;
 }
@@ -273,7 +273,7 @@ void World::postNotification(const Node& node, std::string_view notification, ax
     std::vector<ax::Element> lineage{node.element()};
     for (auto parent = node.parent(); parent; parent = parent->parent())
         lineage.push_back(parent->element());
-    const platform::ProcessId pid = node.pid();
+    const desktop_calls::ProcessId pid = node.pid();
     const double delay = latencyOf(pid, RoundTrip::notificationDelivery, notification);
     platform::DispatchQueue::main().asyncAfter(
         platform::DispatchTime::now() + delay,
@@ -298,7 +298,7 @@ void World::addObserver(const std::shared_ptr<SimObserver>& observer) {
     observers_.push_back(observer);
 }
 
-double World::latencyOf(platform::ProcessId pid, RoundTrip kind, std::string_view name) const {
+double World::latencyOf(desktop_calls::ProcessId pid, RoundTrip kind, std::string_view name) const {
     double seconds = latency_;
     int best = 0;
     if (const Process* owner = process(pid); owner != nullptr && owner->latency) {
@@ -322,7 +322,7 @@ double World::latencyOf(platform::ProcessId pid, RoundTrip kind, std::string_vie
 ax::Error World::beginRoundTrip(RoundTrip kind, ax::Element element, std::string_view attribute) {
     enter();
     const std::shared_ptr<Node> node = resolve(element);
-    const platform::ProcessId pid = node ? node->pid() : -1;
+    const desktop_calls::ProcessId pid = node ? node->pid() : -1;
     roundTrips_[CountKey{kind, std::string(attribute), pid}] += 1;
     // Without the Accessibility permission the system answers no call of the program.
     if (!trusted_)

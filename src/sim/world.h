@@ -54,7 +54,7 @@ enum class RoundTrip {
 const char* roundTripName(RoundTrip kind);
 
 struct Process {
-    platform::ProcessId pid = 0;
+    desktop_calls::ProcessId pid = 0;
     std::string bundleIdentifier;
     std::string name;
     // Answers every call only after the messaging time-out, with CannotComplete.
@@ -74,7 +74,7 @@ struct Process {
 // each of its given fields equals the call's; the rule that gives the most fields wins, and among
 // those the one added last.
 struct LatencyRule {
-    std::optional<platform::ProcessId> pid;
+    std::optional<desktop_calls::ProcessId> pid;
     std::optional<RoundTrip> kind;
     // The attribute, action or notification named by the call.
     std::optional<std::string> name;
@@ -88,9 +88,9 @@ public:
     // The system's default messaging time-out, in seconds.
     static constexpr double defaultMessagingTimeout = 6.0;
     // The process that serves the system-wide element.
-    static constexpr platform::ProcessId systemWidePid = 0;
+    static constexpr desktop_calls::ProcessId systemWidePid = 0;
     // The program's own process, unless a world says otherwise.
-    static constexpr platform::ProcessId defaultProgramPid = 700;
+    static constexpr desktop_calls::ProcessId defaultProgramPid = 700;
 
     static std::shared_ptr<World> make();
     ~World();
@@ -105,31 +105,32 @@ public:
     // --- Processes and elements
     // Adds a running process with its application element ("AXApplication"), in front of the
     // others.
-    Process& addProcess(platform::ProcessId pid, std::string bundleIdentifier, std::string name);
+    Process& addProcess(desktop_calls::ProcessId pid, std::string bundleIdentifier,
+                        std::string name);
     // Removes the process; its elements become invalid and its windows leave the window server,
     // posting nothing; the workspace announces the end (ProcessLife).
-    void removeProcess(platform::ProcessId pid);
-    Process* process(platform::ProcessId pid);
-    const Process* process(platform::ProcessId pid) const;
+    void removeProcess(desktop_calls::ProcessId pid);
+    Process* process(desktop_calls::ProcessId pid);
+    const Process* process(desktop_calls::ProcessId pid) const;
     // Front-most first: the order in which applications were activated.
-    std::vector<platform::ProcessId> processIds() const;
+    std::vector<desktop_calls::ProcessId> processIds() const;
     // A number that orders the process among the others: a lower one stands further in front. It
     // changes when the process moves; a process that does not run stands behind all.
-    std::int64_t frontness(platform::ProcessId pid) const;
+    std::int64_t frontness(desktop_calls::ProcessId pid) const;
     // Puts the process first (last), with its windows in front of (behind) the others'.
-    void bringToFront(platform::ProcessId pid, bool withWindows = true);
-    void bringToBack(platform::ProcessId pid);
+    void bringToFront(desktop_calls::ProcessId pid, bool withWindows = true);
+    void bringToBack(desktop_calls::ProcessId pid);
 
     // The program itself, as a process of the world: an accessory application whose windows are
     // the world's. Made on first use.
     Process& programProcess();
-    void setProgramPid(platform::ProcessId pid) { programPid_ = pid; }
-    platform::ProcessId programPid() const { return programPid_; }
+    void setProgramPid(desktop_calls::ProcessId pid) { programPid_ = pid; }
+    desktop_calls::ProcessId programPid() const { return programPid_; }
 
     // Makes a node of the process and registers it so that its element resolves;
     // the caller places it in the tree.
     template <class NodeType = Node, class... Args>
-    std::shared_ptr<NodeType> makeNode(platform::ProcessId pid, Args&&... args) {
+    std::shared_ptr<NodeType> makeNode(desktop_calls::ProcessId pid, Args&&... args) {
         auto node = std::make_shared<NodeType>(pid, std::forward<Args>(args)...);
         registerNode(node);
         return node;
@@ -139,9 +140,9 @@ public:
     std::shared_ptr<Node> resolve(ax::Element element) const;
     // The process an element belongs to, also after the element or its process is gone; none for
     // an element the world never handed out.
-    std::optional<platform::ProcessId> pidOf(ax::Element element) const;
+    std::optional<desktop_calls::ProcessId> pidOf(ax::Element element) const;
     // An application element for the process, even one that is not running: calls on it fail.
-    ax::Element applicationElement(platform::ProcessId pid);
+    ax::Element applicationElement(desktop_calls::ProcessId pid);
     std::shared_ptr<Node> systemWide() const { return systemWide_; }
 
     // --- Costs, faults and the permission
@@ -153,7 +154,7 @@ public:
     // The one latency function: seconds that a call of the kind, naming the attribute, action
     // or notification, takes with the process. A process's own latency counts as a rule that
     // names the process alone.
-    double latencyOf(platform::ProcessId pid, RoundTrip kind, std::string_view name) const;
+    double latencyOf(desktop_calls::ProcessId pid, RoundTrip kind, std::string_view name) const;
     // Every call on the element that names the attribute (or action) fails with the code.
     void injectError(ax::Element element, std::string attribute, ax::Error code);
     void clearInjectedErrors();
@@ -161,7 +162,7 @@ public:
     struct CountKey {
         RoundTrip kind;
         std::string attribute;
-        platform::ProcessId pid;
+        desktop_calls::ProcessId pid;
         friend auto operator<=>(const CountKey&, const CountKey&) = default;
     };
     // Round trips since the last reset, by kind, attribute (or action) and process.
@@ -180,16 +181,16 @@ public:
         std::int64_t otherThreads = 0;
         friend bool operator==(const TimeOuts&, const TimeOuts&) = default;
     };
-    TimeOuts timeOutsOf(platform::ProcessId pid) const;
+    TimeOuts timeOutsOf(desktop_calls::ProcessId pid) const;
     // Those of the main thread, on every process.
     std::int64_t mainThreadTimeOuts() const;
     // Counts a round trip that reached the process through another's call (a hit test that waits
     // on the window's owner).
-    void countRoundTrip(RoundTrip kind, platform::ProcessId pid) {
+    void countRoundTrip(RoundTrip kind, desktop_calls::ProcessId pid) {
         roundTrips_[CountKey{kind, "", pid}] += 1;
     }
     // Counts a time-out of a call that waited on the process.
-    void countTimeOut(platform::ProcessId pid);
+    void countTimeOut(desktop_calls::ProcessId pid);
 
     bool isTrusted() const { return trusted_; }
     // Changing the permission announces it with the distributed notification
@@ -270,37 +271,37 @@ private:
 
     struct Registration {
         std::weak_ptr<Node> node;
-        platform::ProcessId pid = 0;
+        desktop_calls::ProcessId pid = 0;
     };
 
     const std::thread::id owner_ = std::this_thread::get_id();
     std::shared_ptr<Node> systemWide_;
-    std::map<platform::ProcessId, Process> processes_;
+    std::map<desktop_calls::ProcessId, Process> processes_;
     // Front-most first, each with its frontness; moving a process costs the same however many
     // there are.
     struct Place {
-        std::list<platform::ProcessId>::iterator at;
+        std::list<desktop_calls::ProcessId>::iterator at;
         std::int64_t frontness = 0;
     };
-    std::list<platform::ProcessId> zOrder_;
-    std::unordered_map<platform::ProcessId, Place> places_;
+    std::list<desktop_calls::ProcessId> zOrder_;
+    std::unordered_map<desktop_calls::ProcessId, Place> places_;
     std::int64_t frontmost_ = 0;
     std::int64_t backmost_ = 0;
     std::unordered_map<ax::Element, Registration> nodes_;
     std::map<std::pair<std::uint64_t, std::string>, ax::Error, std::less<>> injected_;
     std::unordered_map<ax::Element, double> timeouts_;
     std::map<CountKey, std::int64_t> roundTrips_;
-    std::map<platform::ProcessId, TimeOuts> timeOuts_;
+    std::map<desktop_calls::ProcessId, TimeOuts> timeOuts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::map<std::type_index, std::shared_ptr<void>> components_;
     std::map<std::type_index, std::function<void*()>> answerers_;
     std::vector<LatencyRule> latencyRules_;
     // Application elements handed out for processes that do not run: kept so that they keep
     // their process identifier.
-    std::map<platform::ProcessId, std::shared_ptr<Node>> strayApplications_;
+    std::map<desktop_calls::ProcessId, std::shared_ptr<Node>> strayApplications_;
     double latency_ = 0;
     bool trusted_ = true;
-    platform::ProcessId programPid_ = defaultProgramPid;
+    desktop_calls::ProcessId programPid_ = defaultProgramPid;
 };
 
 // Installs a fresh world for the life of this object.

@@ -47,7 +47,7 @@ public:
         world_.setLatency(file_.latency);
         for (const LatencyRuleDescription& rule : file_.latencyRules) {
             world_.addLatencyRule(
-                {.pid = rule.pid ? std::optional(static_cast<platform::ProcessId>(*rule.pid))
+                {.pid = rule.pid ? std::optional(static_cast<desktop_calls::ProcessId>(*rule.pid))
                                  : std::nullopt,
                  .kind = rule.kind,
                  .name = rule.name,
@@ -64,7 +64,7 @@ public:
                                       .fullScreenExit = times.fullScreenExit};
         world_.component<Tabs>().setDetachLatency(times.tabDetach);
         SystemVersion::of(world_).setVersion(file_.systemVersion);
-        world_.setProgramPid(static_cast<platform::ProcessId>(file_.programPid));
+        world_.setProgramPid(static_cast<desktop_calls::ProcessId>(file_.programPid));
         buildDisplays();
         buildInput();
         buildLoginItems();
@@ -102,7 +102,7 @@ private:
         InputDevices& devices = InputDevices::of(world_);
         devices.movePointer(file_.pointer);
         devices.setHeldModifierFlags(
-            platform::CGEventFlags(static_cast<std::uint64_t>(file_.modifierFlags)));
+            desktop_calls::CGEventFlags(static_cast<std::uint64_t>(file_.modifierFlags)));
         std::uint64_t buttons = 0;
         for (const std::int64_t button : file_.pressedButtons)
             buttons |= std::uint64_t{1} << button;
@@ -177,7 +177,7 @@ private:
     }
 
     void buildProcess(const ProcessDescription& description) {
-        const auto pid = static_cast<platform::ProcessId>(description.pid);
+        const auto pid = static_cast<desktop_calls::ProcessId>(description.pid);
         Process& process = world_.addProcess(pid, description.bundleIdentifier, description.name);
         // The first process listed is the front-most.
         world_.bringToBack(pid);
@@ -209,7 +209,7 @@ private:
             if (item.width)
                 slot = std::make_shared<StatusItemSlot>(StatusItemSlot{.width = *item.width});
             name(item.id, MenuBar::of(world_).addStatusItem(
-                              static_cast<platform::ProcessId>(item.pid), item.title, slot));
+                              static_cast<desktop_calls::ProcessId>(item.pid), item.title, slot));
         }
     }
 
@@ -238,7 +238,8 @@ private:
         }
     }
 
-    std::shared_ptr<Node> makeElement(platform::ProcessId pid, const ElementDescription& element) {
+    std::shared_ptr<Node> makeElement(desktop_calls::ProcessId pid,
+                                      const ElementDescription& element) {
         if (element.role == WindowNode::role)
             return makeWindow(pid, element.window.value_or(WindowDescription{}));
         if (element.role == ButtonNode::role)
@@ -246,7 +247,7 @@ private:
         return world_.makeNode(pid, element.role);
     }
 
-    std::shared_ptr<WindowNode> makeWindow(platform::ProcessId pid,
+    std::shared_ptr<WindowNode> makeWindow(desktop_calls::ProcessId pid,
                                            const WindowDescription& description) {
         std::int64_t number = 0;
         if (description.number) {
@@ -314,7 +315,7 @@ private:
     }
 
     void buildDock(const DockDescription& description) {
-        Dock& dock = Dock::install(world_, static_cast<platform::ProcessId>(description.pid));
+        Dock& dock = Dock::install(world_, static_cast<desktop_calls::ProcessId>(description.pid));
         for (const DockTileDescription& tile : description.tiles) {
             switch (tile.kind) {
                 case DockTileKind::application:
@@ -334,7 +335,7 @@ private:
         // The tiles of minimised windows follow from the windows.
         for (const ProcessDescription& process : file_.processes) {
             const auto application =
-                applicationNodeOf(world_, static_cast<platform::ProcessId>(process.pid));
+                applicationNodeOf(world_, static_cast<desktop_calls::ProcessId>(process.pid));
             if (!application)
                 continue;
             for (const auto& window : application->windows()) {

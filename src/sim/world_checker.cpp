@@ -27,7 +27,7 @@ using json_codec::Place;
 namespace {
 
 // The system version from which the main application's service makes it start at login.
-constexpr platform::OperatingSystemVersion firstServiceVersion{13, 0, 0};
+constexpr desktop_calls::OperatingSystemVersion firstServiceVersion{13, 0, 0};
 
 // Attributes that an element answers from its place in the tree or its role, never from what is
 // stored: a stored value would never be read.
@@ -149,7 +149,7 @@ private:
     void checkProgram(const Place& root) {
         if (file_.overview && !file_.dock)
             checkPid(Dock::defaultPid, root.key("overview"));
-        const auto program = static_cast<platform::ProcessId>(file_.programPid);
+        const auto program = static_cast<desktop_calls::ProcessId>(file_.programPid);
         if (pids_.contains(file_.programPid) ||
             (world_.process(program) != nullptr && program != world_.programPid())) {
             fail(root.key("programPid"), "pid " + std::to_string(file_.programPid) + " is taken");
@@ -202,7 +202,7 @@ private:
             return;
         const LoginItemsDescription& items = file_.loginItems;
         const char* const fault = "the system has no login service before version 13";
-        if (items.serviceStatus != platform::SMAppServiceStatus::notRegistered)
+        if (items.serviceStatus != desktop_calls::SMAppServiceStatus::notRegistered)
             fail(at.key("serviceStatus"), fault);
         if (items.registerFailure)
             fail(at.key("registerFailure"), fault);
@@ -212,7 +212,7 @@ private:
 
     void checkPid(std::int64_t pid, const Place& at) {
         if (!pids_.insert(pid).second ||
-            world_.process(static_cast<platform::ProcessId>(pid)) != nullptr) {
+            world_.process(static_cast<desktop_calls::ProcessId>(pid)) != nullptr) {
             fail(at, "pid " + std::to_string(pid) + " is taken");
         }
     }

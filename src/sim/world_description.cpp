@@ -4,7 +4,7 @@
 
 namespace zoral::sim {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 ax::Value toValue(const AttributeValue& value,
                   const std::function<ax::Element(const ElementReference&)>& elementOf) {

@@ -41,9 +41,9 @@ struct ElementReference {
 // One attribute value, as the accessibility interface passes it, with elements by name.
 struct AttributeValue {
     using Array = std::vector<AttributeValue>;
-    std::variant<std::string, bool, std::int64_t, double, platform::ax::Url, platform::CGPoint,
-                 platform::CGSize, platform::CGRect, platform::ax::Range, ElementReference,
-                 platform::ax::ErrorValue, Array>
+    std::variant<std::string, bool, std::int64_t, double, desktop_calls::ax::Url, platform::CGPoint,
+                 platform::CGSize, platform::CGRect, desktop_calls::ax::Range, ElementReference,
+                 desktop_calls::ax::ErrorValue, Array>
         value;
 
     friend bool operator==(const AttributeValue&, const AttributeValue&) = default;
@@ -51,12 +51,12 @@ struct AttributeValue {
 
 // Between attribute values and the interface's values, elements turned into names and back by
 // the caller.
-platform::ax::Value toValue(
+desktop_calls::ax::Value toValue(
     const AttributeValue& value,
-    const std::function<platform::ax::Element(const ElementReference&)>& elementOf);
+    const std::function<desktop_calls::ax::Element(const ElementReference&)>& elementOf);
 AttributeValue toAttributeValue(
-    const platform::ax::Value& value,
-    const std::function<ElementReference(platform::ax::Element)>& referenceTo);
+    const desktop_calls::ax::Value& value,
+    const std::function<ElementReference(desktop_calls::ax::Element)>& referenceTo);
 
 struct ElementDescription;
 
@@ -191,7 +191,7 @@ struct ProcessDescription {
     bool pidUnreadable = false;
     std::optional<double> latency;
     std::optional<std::string> bundleURL;
-    platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::regular;
+    desktop_calls::ActivationPolicy activationPolicy = desktop_calls::ActivationPolicy::regular;
     bool hidden = false;
     bool refusesTermination = false;
     std::optional<bool> enhancedUserInterface;
@@ -315,7 +315,8 @@ struct SessionLoginItemDescription {
 };
 
 struct LoginItemsDescription {
-    platform::SMAppServiceStatus serviceStatus = platform::SMAppServiceStatus::notRegistered;
+    desktop_calls::SMAppServiceStatus serviceStatus =
+        desktop_calls::SMAppServiceStatus::notRegistered;
     std::optional<ErrorDescription> registerFailure;
     std::optional<ErrorDescription> unregisterFailure;
     bool sessionListAvailable = true;
@@ -326,8 +327,8 @@ struct LoginItemsDescription {
 };
 
 struct InputMonitoringDescription {
-    platform::iohid::AccessType post = platform::iohid::AccessType::granted;
-    platform::iohid::AccessType listen = platform::iohid::AccessType::granted;
+    desktop_calls::iohid::AccessType post = desktop_calls::iohid::AccessType::granted;
+    desktop_calls::iohid::AccessType listen = desktop_calls::iohid::AccessType::granted;
 
     friend bool operator==(const InputMonitoringDescription&,
                            const InputMonitoringDescription&) = default;
@@ -346,7 +347,7 @@ struct WorldDescription {
     std::vector<LatencyRuleDescription> latencyRules;
     bool trusted = true;
     TimingDescription timing;
-    platform::OperatingSystemVersion systemVersion{14, 0, 0};
+    desktop_calls::OperatingSystemVersion systemVersion{14, 0, 0};
     SystemSettings systemSettings;
     std::vector<DisplayDescription> displays;
     std::optional<std::int64_t> mainDisplay;

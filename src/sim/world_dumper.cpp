@@ -31,7 +31,7 @@
 
 namespace zoral::sim {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::Json;
 
 namespace {
@@ -75,7 +75,7 @@ public:
         // program's, made again when it runs.
         const Dock* dock = Dock::of(world_);
         std::vector<const Process*> processes;
-        for (const platform::ProcessId pid : world_.processIds()) {
+        for (const desktop_calls::ProcessId pid : world_.processIds()) {
             if ((dock == nullptr || pid != dock->pid()) && pid != world_.programPid())
                 processes.push_back(world_.process(pid));
         }
@@ -150,7 +150,7 @@ private:
 
     // Front to back across applications, when there is an order to tell.
     std::vector<std::int64_t> captureWindowOrder(const std::vector<const Process*>& processes) {
-        std::set<platform::ProcessId> written;
+        std::set<desktop_calls::ProcessId> written;
         for (const Process* process : processes)
             written.insert(process->pid);
         std::vector<std::int64_t> order;
@@ -345,7 +345,7 @@ private:
         const std::vector<const Process*>& processes) const {
         std::vector<StatusItemDescription> written;
         for (const AddedStatusItem& item : MenuBar::of(world_).statusItems()) {
-            const platform::ProcessId pid = item.node->pid();
+            const desktop_calls::ProcessId pid = item.node->pid();
             const Process* process = world_.process(pid);
             if (std::find(processes.begin(), processes.end(), process) == processes.end() ||
                 item.node->parent() != process->application) {

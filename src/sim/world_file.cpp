@@ -12,7 +12,7 @@
 
 namespace zoral::sim {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::Json;
 
 void loadWorld(World& world, const Json& file) {

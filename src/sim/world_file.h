@@ -119,13 +119,13 @@ platform::Json dumpWorld(World& world);
 
 // The name that world files use for the element; a name is made up for elements that were not
 // loaded from a file.
-std::string elementName(World& world, platform::ax::Element element);
-std::optional<platform::ax::Element> elementNamed(World& world, const std::string& name);
+std::string elementName(World& world, desktop_calls::ax::Element element);
+std::optional<desktop_calls::ax::Element> elementNamed(World& world, const std::string& name);
 
 // One attribute value in the file's notation. Elements are named; an element that is gone reads
 // and writes as {"element": null}. valueFromJson throws WorldFileError for a malformed value or
 // an unknown name.
-platform::ax::Value valueFromJson(World& world, const platform::Json& json);
-platform::Json valueToJson(World& world, const platform::ax::Value& value);
+desktop_calls::ax::Value valueFromJson(World& world, const platform::Json& json);
+platform::Json valueToJson(World& world, const desktop_calls::ax::Value& value);
 
 }  // namespace zoral::sim

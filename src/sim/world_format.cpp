@@ -9,10 +9,10 @@
 
 namespace zoral::sim::json_codec {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 std::string processIdentifier(const std::int64_t& pid) {
-    return pid <= 0 || pid > std::numeric_limits<platform::ProcessId>::max()
+    return pid <= 0 || pid > std::numeric_limits<desktop_calls::ProcessId>::max()
                ? "must be a positive process id"
                : "";
 }
@@ -23,7 +23,7 @@ std::string absolutePath(const std::string& path) {
 
 // Rules may name the process of the system-wide element.
 std::string processOrSystemWide(const std::int64_t& pid) {
-    return pid < 0 || pid > std::numeric_limits<platform::ProcessId>::max()
+    return pid < 0 || pid > std::numeric_limits<desktop_calls::ProcessId>::max()
                ? "must be a process id, or 0 for the system-wide element"
                : "";
 }
@@ -70,13 +70,14 @@ std::string layerNumber(const std::int64_t& layer) {
 }
 
 template <>
-struct NameTable<platform::ActivationPolicy> {
-    using enum platform::ActivationPolicy;
-    static constexpr std::array<std::pair<platform::ActivationPolicy, std::string_view>, 3> names{{
-        {regular, "regular"},
-        {accessory, "accessory"},
-        {prohibited, "prohibited"},
-    }};
+struct NameTable<desktop_calls::ActivationPolicy> {
+    using enum desktop_calls::ActivationPolicy;
+    static constexpr std::array<std::pair<desktop_calls::ActivationPolicy, std::string_view>, 3>
+        names{{
+            {regular, "regular"},
+            {accessory, "accessory"},
+            {prohibited, "prohibited"},
+        }};
 };
 
 template <>
@@ -136,20 +137,21 @@ struct NameTable<OverviewKind> {
 };
 
 template <>
-struct NameTable<platform::iohid::AccessType> {
-    using enum platform::iohid::AccessType;
-    static constexpr std::array<std::pair<platform::iohid::AccessType, std::string_view>, 3> names{{
-        {granted, "granted"},
-        {denied, "denied"},
-        {unknown, "unknown"},
-    }};
+struct NameTable<desktop_calls::iohid::AccessType> {
+    using enum desktop_calls::iohid::AccessType;
+    static constexpr std::array<std::pair<desktop_calls::iohid::AccessType, std::string_view>, 3>
+        names{{
+            {granted, "granted"},
+            {denied, "denied"},
+            {unknown, "unknown"},
+        }};
 };
 
 template <>
-struct NameTable<platform::SMAppServiceStatus> {
-    using enum platform::SMAppServiceStatus;
-    static constexpr std::array<std::pair<platform::SMAppServiceStatus, std::string_view>, 4> names{
-        {
+struct NameTable<desktop_calls::SMAppServiceStatus> {
+    using enum desktop_calls::SMAppServiceStatus;
+    static constexpr std::array<std::pair<desktop_calls::SMAppServiceStatus, std::string_view>, 4>
+        names{{
             {notRegistered, "notRegistered"},
             {enabled, "enabled"},
             {requiresApproval, "requiresApproval"},
@@ -255,8 +257,8 @@ Json Codec<platform::PlistObject>::write(const platform::PlistObject& value) {
 
 // [major, minor, patch]
 template <>
-struct Codec<platform::OperatingSystemVersion> {
-    static platform::OperatingSystemVersion read(const Json& json, const Place& place) {
+struct Codec<desktop_calls::OperatingSystemVersion> {
+    static desktop_calls::OperatingSystemVersion read(const Json& json, const Place& place) {
         const auto parts = Codec<std::array<std::int64_t, 3>>::read(json, place);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string why = bounds::outside(
@@ -266,7 +268,7 @@ struct Codec<platform::OperatingSystemVersion> {
         }
         return {parts[0], parts[1], parts[2]};
     }
-    static Json write(const platform::OperatingSystemVersion& version) {
+    static Json write(const desktop_calls::OperatingSystemVersion& version) {
         return {version.majorVersion, version.minorVersion, version.patchVersion};
     }
 };

@@ -22,7 +22,7 @@ class ElementKinds final : public ProcessElements {
 public:
     explicit ElementKinds(World& world) : world_(world) {}
 
-    std::shared_ptr<Node> makeApplication(platform::ProcessId pid) override {
+    std::shared_ptr<Node> makeApplication(desktop_calls::ProcessId pid) override {
         return world_.makeNode<ApplicationNode>(pid);
     }
     std::shared_ptr<Node> makeSystemWide() override {

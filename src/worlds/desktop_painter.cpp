@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_calls/ax_names.h"
 #include "desktop_calls/menus.h"
-#include "platform/ax_names.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/input_devices.h"
@@ -34,7 +34,7 @@ namespace zoral::worlds {
 
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 // Wider desktops are scaled down to this width.
 constexpr double maximumWidth = 3200;
@@ -46,7 +46,7 @@ QRectF toQt(platform::CGRect rect) {
 // Height of the caption's band under the displays, in the picture's pixels.
 constexpr int captionHeight = 30;
 
-QColor toQColor(const platform::RGBColor& colour) {
+QColor toQColor(const desktop_calls::RGBColor& colour) {
     return QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
                             static_cast<float>(colour.blue), static_cast<float>(colour.alpha));
 }
@@ -373,7 +373,7 @@ void paintProgramWindow(QPainter& painter, sim::World& world, const sim::ServerW
                         const QRectF& rect) {
     sim::ProgramWindows& programWindows = sim::ProgramWindows::of(world);
     if (const auto state = programWindows.window(window.number)) {
-        const platform::ProgramWindowPixels pixels = programWindows.pixels(window.number);
+        const desktop_calls::ProgramWindowPixels pixels = programWindows.pixels(window.number);
         // A pixel a point, the frame's corner where the pixels say: what the window
         // paints beside its frame (a popover) lies beside it in the picture too.
         const QRectF painted(rect.x() - pixels.frameLeft, rect.y() - pixels.frameTop, pixels.width,

@@ -32,7 +32,7 @@ namespace {
 using Happening = std::function<void(sim::World&)>;
 
 Happening hangOrUnhang(sim::World& world, const Json& value, const Place& at, bool hung) {
-    const platform::ProcessId pid = processOf(world, value, at).pid;
+    const desktop_calls::ProcessId pid = processOf(world, value, at).pid;
     return [pid, hung](sim::World& owner) {
         if (sim::Process* process = owner.process(pid))
             process->hung = hung;
@@ -49,7 +49,7 @@ Happening unhangHappening(sim::World& world, const Json& value, const Place& at)
 
 Happening quitHappening(sim::World& world, const Json& value, const Place& at) {
     // Gone at once, as a crash: its windows say nothing; the workspace announces the end.
-    const platform::ProcessId pid = processOf(world, value, at).pid;
+    const desktop_calls::ProcessId pid = processOf(world, value, at).pid;
     return [pid](sim::World& owner) { owner.removeProcess(pid); };
 }
 

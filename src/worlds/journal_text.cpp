@@ -14,8 +14,8 @@ using platform::Json;
 
 namespace {
 
-std::string eventTypeName(platform::CGEventType type) {
-    using platform::CGEventType;
+std::string eventTypeName(desktop_calls::CGEventType type) {
+    using desktop_calls::CGEventType;
     switch (type) {
         case CGEventType::null:
             return "null";
@@ -75,22 +75,22 @@ namespace {
 // What each kind of entry says.
 
 std::string entryText(const sim::PostedEvent& record) {
-    const platform::CGEvent& event = record.event;
+    const desktop_calls::CGEvent& event = record.event;
     std::string line = "posted " + eventTypeName(event.type) + " at " + pointText(event.location) +
                        " flags " + hexText(event.flags.rawValue());
-    if (event.type == platform::CGEventType::keyDown ||
-        event.type == platform::CGEventType::keyUp ||
-        event.type == platform::CGEventType::flagsChanged) {
+    if (event.type == desktop_calls::CGEventType::keyDown ||
+        event.type == desktop_calls::CGEventType::keyUp ||
+        event.type == desktop_calls::CGEventType::flagsChanged) {
         line += " key " + std::to_string(event.keyCode);
     }
     if (event.targetPid)
         return line + " to process " + std::to_string(*event.targetPid);
-    switch (record.tap.value_or(platform::CGEventTapLocation::hid)) {
-        case platform::CGEventTapLocation::hid:
+    switch (record.tap.value_or(desktop_calls::CGEventTapLocation::hid)) {
+        case desktop_calls::CGEventTapLocation::hid:
             return line + " to the HID stream";
-        case platform::CGEventTapLocation::session:
+        case desktop_calls::CGEventTapLocation::session:
             return line + " to the session";
-        case platform::CGEventTapLocation::annotatedSession:
+        case desktop_calls::CGEventTapLocation::annotatedSession:
             return line + " to the annotated session";
     }
     return line;

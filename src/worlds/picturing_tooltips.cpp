@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ax_names.h"
+#include "desktop_calls/ax_names.h"
 #include "platform/dispatch.h"
 #include "platform/output.h"
 #include "settings/defaults.h"
@@ -17,7 +17,7 @@
 
 namespace zoral::worlds {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 namespace {
 

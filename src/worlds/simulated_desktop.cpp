@@ -70,7 +70,7 @@ std::shared_ptr<engine::Tooltips> SimulatedDesktop::tooltipsOver(
     return picturing_;
 }
 
-void SimulatedDesktop::presentAlerts(platform::AlertPresenter* presenter) {
+void SimulatedDesktop::presentAlerts(desktop_calls::AlertPresenter* presenter) {
     sim::Alerts::of(*world_).setPresenter(presenter);
 }
 
@@ -105,6 +105,8 @@ void SimulatedDesktop::playScript(const program::Steps& programSteps) {
 }
 
 void SimulatedDesktop::sayLastWord() {
+    // The system's own files of the run are on disk before the last line; a failed save is said.
+    (void)sim::LoginItems::of(*world_).synchronize();
     if (picturing_)
         platform::output::printLine(picturing_->summary());
 }

@@ -44,7 +44,7 @@ public:
     // With a folder for pictures, the picturing tooltips stand between.
     std::shared_ptr<engine::Tooltips> tooltipsOver(
         std::shared_ptr<engine::Tooltips> tooltips) override;
-    void presentAlerts(platform::AlertPresenter* presenter) override;
+    void presentAlerts(desktop_calls::AlertPresenter* presenter) override;
     bool scriptHasStep(std::string_view name) const override;
     // The script's steps and the program's, which refuse a step as the script's own do.
     void playScript(const program::Steps& programSteps) override;

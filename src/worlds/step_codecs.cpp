@@ -8,7 +8,7 @@
 
 namespace zoral::worlds {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::Json;
 using sim::json_codec::fail;
 using sim::json_codec::Place;
@@ -22,8 +22,8 @@ ax::Element elementNamed(sim::World& world, const std::string& name, const Place
 
 sim::Process& processOf(sim::World& world, const Json& arguments, const Place& at) {
     const std::int64_t pid = sim::json_codec::read<std::int64_t>(arguments, at);
-    sim::Process* process = std::in_range<platform::ProcessId>(pid)
-                                ? world.process(static_cast<platform::ProcessId>(pid))
+    sim::Process* process = std::in_range<desktop_calls::ProcessId>(pid)
+                                ? world.process(static_cast<desktop_calls::ProcessId>(pid))
                                 : nullptr;
     if (process == nullptr)
         fail(at, "no process has the pid " + std::to_string(pid));

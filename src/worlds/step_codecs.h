@@ -238,8 +238,8 @@ struct FieldTable<worlds::ActionStep> {
 namespace zoral::worlds {
 
 // The element the name names; refused at the step's "element" when none has it.
-platform::ax::Element elementNamed(sim::World& world, const std::string& name,
-                                   const sim::json_codec::Place& at);
+desktop_calls::ax::Element elementNamed(sim::World& world, const std::string& name,
+                                        const sim::json_codec::Place& at);
 // The running process whose pid the argument gives; refused at it when none runs with it.
 sim::Process& processOf(sim::World& world, const platform::Json& arguments,
                         const sim::json_codec::Place& at);

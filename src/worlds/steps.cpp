@@ -49,7 +49,7 @@
 
 namespace zoral::worlds {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::Json;
 using sim::json_codec::fail;
 using sim::json_codec::Place;
@@ -142,10 +142,11 @@ void systemSettings(sim::World&, const Json& arguments, const Place& at) {
 
 void loginItems(sim::World& world, const Json& arguments, const Place& at) {
     const sim::LoginItemsDescription items = worldPart(at, arguments).loginItems;
-    const bool usesService = items.serviceStatus != platform::SMAppServiceStatus::notRegistered ||
-                             items.registerFailure || items.unregisterFailure;
-    if (usesService &&
-        !(sim::SystemVersion::of(world).version() >= platform::OperatingSystemVersion{13, 0, 0})) {
+    const bool usesService =
+        items.serviceStatus != desktop_calls::SMAppServiceStatus::notRegistered ||
+        items.registerFailure || items.unregisterFailure;
+    if (usesService && !(sim::SystemVersion::of(world).version() >=
+                         desktop_calls::OperatingSystemVersion{13, 0, 0})) {
         fail(at, "the system has no login service before version 13");
     }
     sim::setLoginItems(world, items);
@@ -163,24 +164,24 @@ void unhang(sim::World& world, const Json& arguments, const Place& at) {
     processOf(world, arguments, at).hung = false;
 }
 
-platform::CGEventFlags flagsOf(const std::vector<Modifier>& modifiers) {
-    platform::CGEventFlags flags;
+desktop_calls::CGEventFlags flagsOf(const std::vector<Modifier>& modifiers) {
+    desktop_calls::CGEventFlags flags;
     for (const Modifier modifier : modifiers) {
         switch (modifier) {
             case Modifier::shift:
-                flags = flags | platform::CGEventFlags::maskShift;
+                flags = flags | desktop_calls::CGEventFlags::maskShift;
                 break;
             case Modifier::control:
-                flags = flags | platform::CGEventFlags::maskControl;
+                flags = flags | desktop_calls::CGEventFlags::maskControl;
                 break;
             case Modifier::option:
-                flags = flags | platform::CGEventFlags::maskAlternate;
+                flags = flags | desktop_calls::CGEventFlags::maskAlternate;
                 break;
             case Modifier::command:
-                flags = flags | platform::CGEventFlags::maskCommand;
+                flags = flags | desktop_calls::CGEventFlags::maskCommand;
                 break;
             case Modifier::fn:
-                flags = flags | platform::CGEventFlags::maskSecondaryFn;
+                flags = flags | desktop_calls::CGEventFlags::maskSecondaryFn;
                 break;
         }
     }
@@ -303,7 +304,7 @@ void windows(sim::World& world, const Json& arguments, const Place& at) {
     if (!arguments.is_object() || !arguments.empty())
         fail(at, "takes {}");
     platform::output::printLine("windows:");
-    for (const platform::ProcessId pid : world.processIds()) {
+    for (const desktop_calls::ProcessId pid : world.processIds()) {
         const sim::Process* process = world.process(pid);
         const auto application =
             process ? std::dynamic_pointer_cast<sim::ApplicationNode>(process->application)
@@ -323,8 +324,8 @@ void windows(sim::World& world, const Json& arguments, const Place& at) {
 // --- The program's status items, their menus and its alerts. What the user does reaches the
 // program on its main queue; each step lets the program's work that is ready run.
 
-std::shared_ptr<platform::StatusItem> statusItemAt(sim::World& world, std::int64_t place,
-                                                   const Place& at) {
+std::shared_ptr<desktop_calls::StatusItem> statusItemAt(sim::World& world, std::int64_t place,
+                                                        const Place& at) {
     const auto items = sim::SystemStatusBar::of(world).items();
     if (place >= static_cast<std::int64_t>(items.size())) {
         fail(at.key("item"), "the program has " + std::to_string(items.size()) +
@@ -337,8 +338,8 @@ void clickStatusItem(sim::World& world, const Json& arguments, const Place& at) 
     const auto step = sim::json_codec::read<StatusItemStep>(arguments, at);
     const auto item = statusItemAt(world, step.item, at);
     const bool clicked = sim::Hands::of(world).clickStatusItem(
-        *item, step.button == Button::left ? platform::CGMouseButton::left
-                                           : platform::CGMouseButton::right);
+        *item, step.button == Button::left ? desktop_calls::CGMouseButton::left
+                                           : desktop_calls::CGMouseButton::right);
     platform::Scheduler::current().runUntilIdle();
     platform::output::printLine(std::string("clickStatusItem: ") +
                                 (clicked ? "clicked" : "not in the menu bar"));
@@ -391,10 +392,10 @@ void answerAlert(sim::World& world, const Json& arguments, const Place& at) {
     platform::output::printLine("answerAlert: answered");
 }
 
-std::string menuLine(const platform::MenuItem& item) {
+std::string menuLine(const desktop_calls::MenuItem& item) {
     if (item.isSeparatorItem())
         return "-----";
-    std::string line = item.state == platform::ControlStateValue::on ? "[x] " : "[ ] ";
+    std::string line = item.state == desktop_calls::ControlStateValue::on ? "[x] " : "[ ] ";
     line += item.displayedTitle().string();
     if (!item.keyEquivalent.empty()) {
         line += "  key " + Json(item.keyEquivalent).dump() + " mask " +
@@ -412,7 +413,7 @@ void statusBar(sim::World& world, const Json& arguments, const Place& at) {
     platform::output::printLine("statusBar:");
     for (const auto& item : bar.items()) {
         const auto frame = bar.frameOf(*item);
-        const platform::StatusBarButton* button = item->button();
+        const desktop_calls::StatusBarButton* button = item->button();
         platform::output::printLine(
             "  " + item->autosaveName() + ": " + (item->isVisible() ? "visible" : "removed") +
             (frame ? " at " + sim::valueToJson(world, ax::Value(*frame)).dump() : std::string()) +

@@ -144,7 +144,7 @@ TEST_F(AppDelegateTest, APermissionGrantedLaterBuildsTheCoreAndEachReportReplace
     // Stamped with the local time of the report: 0.2 s after the grant, itself 0.2 s after start.
     EXPECT_EQ(output.lines().at(1), "AXAccess: true (09:00:00.40)");
     ASSERT_NE(delegate->zoralCore(), nullptr);
-    const auto firstTap = delegate->zoralCore()->core()->eventTap()->port();
+    const auto firstTap = delegate->zoralCore()->eventTap()->port();
     EXPECT_EQ(sim::EventTaps::of(*world).liveTaps(), std::vector{firstTap});
     output.clear();
 
@@ -192,14 +192,14 @@ TEST_F(AppDelegateTest, AThousandPermissionTogglesLeaveOneLiveTapAndNothingBehin
         reportPermission(i % 2 == 0);
         output.clear();
         if (i == 0)
-            firstCore = delegate->zoralCore()->core();
+            firstCore = delegate->zoralCore()->shared_from_this();
         ASSERT_EQ(liveTaps(), i % 2 == 0 ? 1U : 0U) << "toggle " << i;
     }
     reportPermission(true);
     scheduler().advance(1);
     EXPECT_EQ(liveTaps(), 1U);
     EXPECT_EQ(sim::EventTaps::of(*world).liveTaps(),
-              std::vector{delegate->zoralCore()->core()->eventTap()->port()});
+              std::vector{delegate->zoralCore()->eventTap()->port()});
     // Every core but the running one is gone, with nothing left waiting or listening.
     EXPECT_TRUE(firstCore.expired());
     EXPECT_EQ(subscribers(), heldSubscribers);
@@ -400,10 +400,10 @@ TEST_F(AppDelegateTest,
     sim::Journal::of(*world).clear();
 
     auto& hardware = sim::Hands::of(*world);
-    const double seconds = hardware.play(
-        std::vector<sim::HardwareStep>{sim::ModifierChange{platform::CGEventFlags::maskControl |
-                                                           platform::CGEventFlags::maskAlternate},
-                                       sim::KeyStroke{2}, sim::ModifierChange{}});
+    const double seconds = hardware.play(std::vector<sim::HardwareStep>{
+        sim::ModifierChange{desktop_calls::CGEventFlags::maskControl |
+                            desktop_calls::CGEventFlags::maskAlternate},
+        sim::KeyStroke{2}, sim::ModifierChange{}});
     // Work the main queue is given while the command runs waits for it, and no longer.
     double mainQueueFreeAt = -1;
     scheduler().runUntil([&] { return sim::DisplayPower::of(*world).asleep(); }, 5);
@@ -422,7 +422,7 @@ TEST_F(AppDelegateTest,
 
 struct ShutDownRow {
     const char* name;
-    platform::OperatingSystemVersion system;
+    desktop_calls::OperatingSystemVersion system;
     loginitems::LoginItems::LaunchState before;
     loginitems::LoginItems::LaunchState after;
 };
@@ -446,7 +446,7 @@ TEST_F(AppDelegateTest, QuittingUnsnapsStopsTheTapKeepsTheLoginRuleAndSaysSo) {
         const platform::CGRect before = notesFrame();
         snapNotesLeft();
         ASSERT_NE(notesFrame(), before);
-        const auto tap = delegate->zoralCore()->core()->eventTap()->port();
+        const auto tap = delegate->zoralCore()->eventTap()->port();
         output.clear();
 
         delegate->terminate();

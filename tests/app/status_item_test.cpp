@@ -43,9 +43,9 @@
 namespace zoral::app::testing {
 namespace {
 
-using platform::CGMouseButton;
-using platform::ControlStateValue;
-using platform::MenuItem;
+using desktop_calls::CGMouseButton;
+using desktop_calls::ControlStateValue;
+using desktop_calls::MenuItem;
 using settings::Defaults::Keys;
 using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
@@ -82,7 +82,7 @@ protected:
         nib = {};
     }
 
-    platform::StatusItem& item() const { return *controller->statusItem(); }
+    desktop_calls::StatusItem& item() const { return *controller->statusItem(); }
     std::optional<std::string> icon() const { return item().button()->image(); }
     sim::SystemStatusBar& bar() const { return sim::SystemStatusBar::of(*world); }
     sim::Hands& hands() const { return sim::Hands::of(*world); }
@@ -107,7 +107,7 @@ protected:
         return titles;
     }
     void closeMenu() {
-        hands().pressKey(platform::virtualKey::escape);
+        hands().pressKey(desktop_calls::virtualKey::escape);
         scheduler().advance(0.2);
         ASSERT_FALSE(bar().openMenu());
     }
@@ -129,8 +129,8 @@ protected:
 
 TEST_F(StatusItemTest, TheItemIsASquareThatMayBeRemovedWithAnIconThatFollowsThePermissionAtOnce) {
     launchProgram(false);
-    EXPECT_EQ(item().length(), platform::squareStatusItemLength);
-    EXPECT_EQ(item().behavior(), platform::StatusItemBehavior::removalAllowed);
+    EXPECT_EQ(item().length(), desktop_calls::squareStatusItemLength);
+    EXPECT_EQ(item().behavior(), desktop_calls::StatusItemBehavior::removalAllowed);
     EXPECT_EQ(item().menu(), nib.statusMenu);
     EXPECT_FALSE(item().button()->appearsDisabled());
     EXPECT_EQ(icon(), "MenuBarIconError");
@@ -272,12 +272,12 @@ TEST_F(StatusItemTest, TheFixItemCarriesTheStoredShortcutFollowsItsChangesAndSle
     shortcuts::GlobalShortcuts::storeShortcut(Shortcut{2, 0x1000 | 0x0800}, fixPinchAndSwipe());
     openMenu();
     EXPECT_EQ(fix->keyEquivalent, "d");
-    EXPECT_EQ(fix->keyEquivalentModifierMask,
-              platform::CGEventFlags::maskControl | platform::CGEventFlags::maskAlternate);
+    EXPECT_EQ(fix->keyEquivalentModifierMask, desktop_calls::CGEventFlags::maskControl |
+                                                  desktop_calls::CGEventFlags::maskAlternate);
     closeMenu();
     shortcuts::GlobalShortcuts::storeShortcut(Shortcut{96, 0x0100 | 0x0200}, fixPinchAndSwipe());
     EXPECT_EQ(fix->keyEquivalentModifierMask,
-              platform::CGEventFlags::maskCommand | platform::CGEventFlags::maskShift);
+              desktop_calls::CGEventFlags::maskCommand | desktop_calls::CGEventFlags::maskShift);
     EXPECT_NE(fix->keyEquivalent, "d");
 
     sim::Journal::of(*world).clear();
@@ -291,7 +291,7 @@ TEST_F(StatusItemTest, TheFixItemCarriesTheStoredShortcutFollowsItsChangesAndSle
 
 TEST_F(StatusItemTest, StageManagerIsHiddenBeforeTheSystemThatHasIt) {
     struct Row {
-        platform::OperatingSystemVersion system;
+        desktop_calls::OperatingSystemVersion system;
         bool shown;
     };
     for (const Row row : {Row{{12, 6, 0}, false}, Row{{13, 0, 0}, true}, Row{{14, 0, 0}, true}}) {
@@ -368,7 +368,7 @@ TEST_F(StatusItemTest, TheIgnoreItemNamesTheFrontmostApplicationInItalicsAndTogg
     closeMenu();
 
     // With every application hidden none is frontmost: the item reads "?" and changes nothing.
-    for (const platform::ProcessId pid : world->processIds()) {
+    for (const desktop_calls::ProcessId pid : world->processIds()) {
         if (pid != world->programPid())
             sim::workspace(*world).setHidden(pid, true);
     }
@@ -411,10 +411,10 @@ TEST_F(StatusItemTest, PreferencesQuitAndRestartFromTheMenu) {
 // shows its main menu.
 TEST_F(StatusItemTest, TheMainMenusPreferencesAboutAndHelpOpenTheirTabs) {
     launchProgram();
-    EXPECT_EQ(platform::mainMenu(), nib.mainMenu);
+    EXPECT_EQ(desktop_calls::mainMenu(), nib.mainMenu);
     EXPECT_FALSE(sim::MainMenu::of(*world).choose({"Zoral", "Preferences…"}))
         << "an accessory program shows no menus";
-    ASSERT_TRUE(platform::setActivationPolicy(platform::ActivationPolicy::regular));
+    ASSERT_TRUE(desktop_calls::setActivationPolicy(desktop_calls::ActivationPolicy::regular));
     ui::Application::activateIgnoringOtherApps();
     scheduler().advance(1);
     ASSERT_TRUE(sim::MainMenu::of(*world).isShown());

@@ -189,7 +189,8 @@ TEST_F(VersioningTest, MigrationsCarryEachOlderBuildsSettingsForwardStageByStage
          {"Zoral: Build 61 -> 100"}},
     };
     // Listening to the input stream is not granted.
-    world->component<sim::InputMonitoringAccess>().listen = platform::iohid::AccessType::denied;
+    world->component<sim::InputMonitoringAccess>().listen =
+        desktop_calls::iohid::AccessType::denied;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         settings::removeAllKeys(*Defaults::standardSuite());

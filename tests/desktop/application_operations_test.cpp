@@ -34,7 +34,7 @@ using WindowRef = std::shared_ptr<Window>;
 
 using testing::editorPid;
 using testing::editorURL;
-constexpr platform::ProcessId otherPid = 20;
+constexpr desktop_calls::ProcessId otherPid = 20;
 
 class ApplicationOperationsTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -76,7 +76,7 @@ protected:
         return titles;
     }
     bool editorActive() const {
-        const auto record = platform::runningApplicationWithProcessIdentifier(editorPid);
+        const auto record = desktop_calls::runningApplicationWithProcessIdentifier(editorPid);
         return record && record->active;
     }
     std::vector<sim::WorkspaceRequest> requestsOf(sim::WorkspaceRequest::Kind kind) {
@@ -188,7 +188,7 @@ TEST_F(ApplicationOperationsTest, CyclingASingleWindowRaisesItAndKeepsTheCycleSt
     EXPECT_TRUE(editorActive());
     const auto requests = requestsOf(sim::WorkspaceRequest::Kind::activate);
     ASSERT_EQ(requests.size(), 1U);
-    EXPECT_EQ(requests[0].options, platform::activateIgnoringOtherApps);
+    EXPECT_EQ(requests[0].options, desktop_calls::activateIgnoringOtherApps);
     const AppCycleState& state = AppCycleState::shared();
     EXPECT_EQ(state.pid, 77);
     EXPECT_EQ(state.count, 5U);
@@ -343,7 +343,7 @@ TEST_F(ApplicationOperationsTest, ActivateFailsWithoutDockTileOrWindow) {
     // A tile whose press fails, and the application shows no window: 21 click checks, then the
     // failure.
     const auto tile = sim::Dock::install(*world).addApplicationTile("Editor", editorURL);
-    world->injectError(tile->element(), "AXPress", platform::ax::cannotComplete);
+    world->injectError(tile->element(), "AXPress", desktop_calls::ax::cannotComplete);
     for (const auto& node : nodes)
         node->close();
     const auto app = editor();
@@ -401,11 +401,11 @@ TEST_F(ApplicationOperationsTest, HideByShortcutPostsCommandHToTheProcessOrTheCo
     auto posted = devices.postedEvents();
     ASSERT_EQ(posted.size(), 2U);
     for (std::size_t i = 0; i < posted.size(); ++i) {
-        const platform::CGEvent& event = posted[i].event;
+        const desktop_calls::CGEvent& event = posted[i].event;
         EXPECT_EQ(event.keyCode, 4);
         EXPECT_EQ(event.type,
-                  i == 0 ? platform::CGEventType::keyDown : platform::CGEventType::keyUp);
-        EXPECT_TRUE(event.flags.contains(platform::CGEventFlags::maskCommand));
+                  i == 0 ? desktop_calls::CGEventType::keyDown : desktop_calls::CGEventType::keyUp);
+        EXPECT_TRUE(event.flags.contains(desktop_calls::CGEventFlags::maskCommand));
         EXPECT_EQ(event.targetPid, editorPid);
         EXPECT_FALSE(posted[i].tap.has_value());
     }

@@ -17,7 +17,7 @@
 namespace zoral::desktop {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using testing::editorPid;
 using testing::ElementWorldTest;
 
@@ -41,9 +41,10 @@ TEST_F(ApplicationTest, BundleLookupsTakeTheFirstRecordOnly) {
     world->addProcess(21, "org.example.viewer", "Viewer");
     sim::workspace(*world).info(20).bundleURL = "file:///Applications/Viewer.app/";
     sim::workspace(*world).info(21).bundleURL = "file:///Applications/Viewer.app/";
-    const auto records = platform::runningApplicationsWithBundleIdentifier("org.example.viewer");
+    const auto records =
+        desktop_calls::runningApplicationsWithBundleIdentifier("org.example.viewer");
     ASSERT_EQ(records.size(), 2U);
-    const platform::ProcessId first = records[0].processIdentifier;
+    const desktop_calls::ProcessId first = records[0].processIdentifier;
 
     auto byURL = Application::applicationForBundleURL("file:///Applications/Viewer.app/");
     ASSERT_TRUE(byURL);
@@ -64,18 +65,18 @@ TEST_F(ApplicationTest, BundleLookupsTakeTheFirstRecordOnly) {
 
 TEST_F(ApplicationTest, AllLeavesOutProhibitedAndRefusedApplications) {
     world->addProcess(20, "org.example.agent", "Agent");
-    sim::workspace(*world).info(20).activationPolicy = platform::ActivationPolicy::prohibited;
+    sim::workspace(*world).info(20).activationPolicy = desktop_calls::ActivationPolicy::prohibited;
     world->addProcess(21, "org.example.menu", "Menu");
-    sim::workspace(*world).info(21).activationPolicy = platform::ActivationPolicy::accessory;
+    sim::workspace(*world).info(21).activationPolicy = desktop_calls::ActivationPolicy::accessory;
     world->addProcess(22, "org.example.broken", "Broken");
     world->injectError(world->process(22)->application->element(), "AXRole", ax::cannotComplete);
 
-    std::vector<platform::ProcessId> expected;
-    for (const auto& record : platform::runningApplications()) {
+    std::vector<desktop_calls::ProcessId> expected;
+    for (const auto& record : desktop_calls::runningApplications()) {
         if (record.processIdentifier == editorPid || record.processIdentifier == 21)
             expected.push_back(record.processIdentifier);
     }
-    std::vector<platform::ProcessId> pids;
+    std::vector<desktop_calls::ProcessId> pids;
     for (const auto& listed : Application::all())
         pids.push_back(listed->nsApp().processIdentifier);
     EXPECT_EQ(pids, expected);

@@ -18,7 +18,7 @@
 namespace zoral::desktop {
 namespace {
 
-using platform::iohid::AccessType;
+using desktop_calls::iohid::AccessType;
 
 struct Firing {
     bool value;
@@ -51,7 +51,7 @@ TEST_F(AXAccessTest, LogsInputMonitoringAccessOnRecentSystemsOnly) {
     struct Row {
         AccessType post;
         AccessType listen;
-        platform::OperatingSystemVersion version;
+        desktop_calls::OperatingSystemVersion version;
         std::vector<std::string> lines;
     };
     const std::vector<Row> rows = {

@@ -41,7 +41,7 @@ using platform::DispatchQueue;
 using platform::DispatchTime;
 using WindowPromise = promises::Promise<std::shared_ptr<Window>>;
 
-constexpr platform::ProcessId browserPid = 13;
+constexpr desktop_calls::ProcessId browserPid = 13;
 // The drag: a press, 61 steps 6 ms apart, the release, a settle and a move back; 0.446 s.
 constexpr double dragEnd = 0.446;
 

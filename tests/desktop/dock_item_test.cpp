@@ -26,7 +26,7 @@ namespace {
 using base::PromiseError;
 using base::promiseErrorOf;
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 using testing::editorPid;
 using testing::editorURL;

@@ -24,10 +24,10 @@
 
 namespace zoral::desktop::testing {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 // The editor application that the folder's worlds run.
-inline constexpr platform::ProcessId editorPid = 12;
+inline constexpr desktop_calls::ProcessId editorPid = 12;
 inline constexpr const char* editorURL = "file:///Applications/Editor.app/";
 
 // The accessibility code that `call` raised, or none when it raised nothing.
@@ -43,7 +43,7 @@ std::optional<std::int32_t> raisedCode(Call&& call) {
 
 // A screen that only its uiFrame tells apart.
 inline Screen screenAt(platform::CGRect uiFrame) {
-    return {.nsScreen = platform::NSScreen(uiFrame, uiFrame, {}),
+    return {.nsScreen = desktop_calls::NSScreen(uiFrame, uiFrame, {}),
             .uiFrame = uiFrame,
             .axFrame = uiFrame,
             .snapFrame = uiFrame};

@@ -7,10 +7,10 @@
 namespace zoral::desktop {
 namespace {
 
-using platform::CGEventFlags;
-using platform::CGEventType;
-using platform::NSEventPhase;
-using platform::NSEventType;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
+using desktop_calls::NSEventPhase;
+using desktop_calls::NSEventType;
 using settings::ModifierFlags;
 
 TEST(EventDescriptions, FlagSetsListTheirMembers) {

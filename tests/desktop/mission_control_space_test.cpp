@@ -21,14 +21,14 @@
 namespace zoral::desktop {
 namespace {
 
-using platform::CGEventType;
+using desktop_calls::CGEventType;
 using platform::CGPoint;
 using platform::CGRect;
 using platform::PlistObject;
 using sim::DisplaySpaces;
 using sim::SimSpace;
 
-constexpr platform::ProcessId spacesEditorPid = 5;
+constexpr desktop_calls::ProcessId spacesEditorPid = 5;
 
 // Two displays side by side: the primary one on the left, a taller one on the right (top-left y
 // from -180). The left display has desktops 1 (current) and 2 and a full-screen space 3; the right
@@ -276,7 +276,7 @@ TEST_F(MissionControlSpaceTest, ManagedDisplaySpacesDropEveryMalformedDisplay) {
         spaces().replaceAnswer(answer);
         EXPECT_TRUE(copyManagedDisplaySpaces().empty());
     }
-    EXPECT_EQ(windowServerConnection(), platform::cgsDefaultConnection());
+    EXPECT_EQ(windowServerConnection(), desktop_calls::cgsDefaultConnection());
 }
 
 TEST_F(MissionControlSpaceTest, ActionWithoutANeighbourOrAMovableSpaceDoesNothing) {
@@ -358,9 +358,9 @@ TEST_F(MissionControlSpaceTest, DragsTheButtonBehindTheTargetsLastAndActivatesWh
                         {CGEventType::mouseMoved, {2400, 360}},
                     }));
     for (const auto& event : events) {
-        EXPECT_EQ(event.tap, platform::CGEventTapLocation::hid);
+        EXPECT_EQ(event.tap, desktop_calls::CGEventTapLocation::hid);
         EXPECT_EQ(event.event.flags.rawValue() & 0x9E0000, 0U);
-        EXPECT_EQ(event.event.mouseButton, platform::CGMouseButton::left);
+        EXPECT_EQ(event.event.mouseButton, desktop_calls::CGMouseButton::left);
     }
 
     // The window server took the space; the editor under the right display's middle came to the
@@ -370,7 +370,7 @@ TEST_F(MissionControlSpaceTest, DragsTheButtonBehindTheTargetsLastAndActivatesWh
     const auto& requests = sim::workspace(*world).requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front().pid, spacesEditorPid);
-    EXPECT_EQ(requests.front().options, platform::activateIgnoringOtherApps);
+    EXPECT_EQ(requests.front().options, desktop_calls::activateIgnoringOtherApps);
     EXPECT_EQ(sim::workspace(*world).frontmost(), spacesEditorPid);
     // Two frames, the element at the centre, its application's role, the check's window reads
     // and the front-most write.
@@ -381,7 +381,7 @@ TEST_F(MissionControlSpaceTest, AnActivationLeftToTheWorkspaceIsPolled) {
     // Without the front-most write taking effect the check waits out the request's latency.
     spaces().showMissionControl();
     world->injectError(world->process(spacesEditorPid)->application->element(), "AXFrontmost",
-                       platform::ax::Error::cannotComplete);
+                       desktop_calls::ax::Error::cannotComplete);
     ASSERT_EQ(space(2)->missionControlSpaceAction(Direction::right, left), right);
     scheduler().advance(2);
     EXPECT_EQ(output.lines(), std::vector<std::string>{"Application: Activated in 60ms"});

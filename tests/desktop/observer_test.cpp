@@ -13,7 +13,7 @@
 namespace zoral::desktop {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using testing::editorPid;
 using testing::ElementWorldTest;
 using testing::raisedCode;

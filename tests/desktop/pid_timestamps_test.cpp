@@ -20,11 +20,11 @@ TEST(PidTimestamps, StampsWrittenFromOtherThreadsWhileTheMainThreadTakesOthersAr
     constexpr std::int64_t stampsPerWriter = 5000;
     // Two writers share each process, with even and odd identities, so that the table of one
     // process grows from two threads as well.
-    const auto pidOf = [](int writer) { return platform::ProcessId{100 + writer / 2}; };
+    const auto pidOf = [](int writer) { return desktop_calls::ProcessId{100 + writer / 2}; };
     const auto idOf = [](int writer, std::int64_t n) { return n * 2 + writer % 2; };
 
     // Stamps that the main thread takes while the writers run, as unminimizeLast would.
-    constexpr platform::ProcessId takenPid = 7;
+    constexpr desktop_calls::ProcessId takenPid = 7;
     constexpr std::int64_t taken = 2000;
     for (std::int64_t id = 0; id < taken; ++id)
         timestamps.record(takenPid, id, static_cast<double>(id));

@@ -21,9 +21,9 @@
 namespace zoral::desktop {
 namespace {
 
+using desktop_calls::NSScreen;
 using platform::CGPoint;
 using platform::CGRect;
-using platform::NSScreen;
 using sim::Display;
 using sim::DockEdge;
 using sim::DockInset;
@@ -71,7 +71,7 @@ TEST_F(ScreenTest, FlipTurnsBetweenTheCoordinateSystemsOnThePrimaryHeight) {
 TEST_F(ScreenTest, DisplayIDIsAThirtyTwoBitNumberOrZero) {
     struct Case {
         std::optional<std::int64_t> number;
-        platform::CGDirectDisplayID expected;
+        desktop_calls::CGDirectDisplayID expected;
     };
     const Case cases[] = {
         {5, 5}, {std::nullopt, 0}, {-1, 0}, {4294967295, 4294967295u}, {4294967296, 0},

@@ -16,7 +16,7 @@ namespace zoral::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using platform::PlistObject;
 
 class SymbolicHotKeyTest : public ::testing::Test {

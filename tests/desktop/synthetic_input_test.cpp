@@ -17,9 +17,9 @@
 namespace zoral::desktop {
 namespace {
 
-using platform::CGEventFlags;
-using platform::CGEventTapLocation;
-using platform::CGEventType;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventTapLocation;
+using desktop_calls::CGEventType;
 using platform::CGPoint;
 using sim::PostedEvent;
 
@@ -43,7 +43,7 @@ TEST(Key, CodesAndNamesFollowTheTable) {
 }
 
 TEST(Key, RecognisedCodesIncludeTheFnVariants) {
-    using Codes = std::set<platform::CGKeyCode>;
+    using Codes = std::set<desktop_calls::CGKeyCode>;
     struct Case {
         Key key;
         Codes codes;
@@ -76,7 +76,7 @@ TEST(ModifierFlagRule, ClearsHeldModifiersKeepsTheRestAndMarksNonCoalesced) {
          CGEventFlags(0x600000) | nonCoalesced},
     };
     for (const Case& c : cases) {
-        platform::CGEvent event;
+        desktop_calls::CGEvent event;
         event.flags = c.carried;
         applyModifierFlags(event, c.requested);
         EXPECT_EQ(event.flags, c.expected) << c.what;
@@ -90,8 +90,8 @@ protected:
     double now() const { return platform::uptimeSeconds(); }
 
     // (type, key code) of each posted keyboard event.
-    std::vector<std::pair<CGEventType, platform::CGKeyCode>> keyOrder() const {
-        std::vector<std::pair<CGEventType, platform::CGKeyCode>> order;
+    std::vector<std::pair<CGEventType, desktop_calls::CGKeyCode>> keyOrder() const {
+        std::vector<std::pair<CGEventType, desktop_calls::CGKeyCode>> order;
         for (const auto& p : posted())
             order.emplace_back(p.event.type, p.event.keyCode);
         return order;
@@ -110,7 +110,7 @@ TEST_F(SyntheticInputTest, ACombinationGoesDownInOrderAndUpInReverse) {
     postKeyCombination(Keys{Key::command, Key::tab}, States{PressState::down, PressState::up},
                        command);
 
-    using Order = std::vector<std::pair<CGEventType, platform::CGKeyCode>>;
+    using Order = std::vector<std::pair<CGEventType, desktop_calls::CGKeyCode>>;
     EXPECT_EQ(keyOrder(), (Order{{CGEventType::keyDown, 55},
                                  {CGEventType::keyDown, 48},
                                  {CGEventType::keyUp, 48},
@@ -128,7 +128,7 @@ TEST_F(SyntheticInputTest, ACombinationGoesDownInOrderAndUpInReverse) {
 
 TEST_F(SyntheticInputTest, DownAloneHoldsAndUpAloneReleases) {
     postKeyCombination(Keys{Key::command}, States{PressState::down});
-    using Order = std::vector<std::pair<CGEventType, platform::CGKeyCode>>;
+    using Order = std::vector<std::pair<CGEventType, desktop_calls::CGKeyCode>>;
     EXPECT_EQ(keyOrder(), (Order{{CGEventType::keyDown, 55}}));
     postKeyCombination(Keys{Key::command}, States{PressState::up});
     EXPECT_EQ(keyOrder(), (Order{{CGEventType::keyDown, 55}, {CGEventType::keyUp, 55}}));
@@ -136,7 +136,7 @@ TEST_F(SyntheticInputTest, DownAloneHoldsAndUpAloneReleases) {
 
 TEST_F(SyntheticInputTest, StatesWithoutDownOrUpPostNothingAndTakeNoTime) {
     const double start = now();
-    const std::vector<platform::CGKeyCode> codes{13};
+    const std::vector<desktop_calls::CGKeyCode> codes{13};
     for (const States& states : {States{}, States{PressState::move}, States{PressState::drag}})
         postKeys(codes, states, command);
     EXPECT_TRUE(posted().empty());
@@ -144,7 +144,7 @@ TEST_F(SyntheticInputTest, StatesWithoutDownOrUpPostNothingAndTakeNoTime) {
 }
 
 TEST_F(SyntheticInputTest, KeysGoToTheProcessWhenOneIsGiven) {
-    postKeys(std::vector<platform::CGKeyCode>{13}, States{PressState::down, PressState::up},
+    postKeys(std::vector<desktop_calls::CGKeyCode>{13}, States{PressState::down, PressState::up},
              command, 4242);
     const auto events = posted();
     ASSERT_EQ(events.size(), 2u);
@@ -156,9 +156,9 @@ TEST_F(SyntheticInputTest, KeysGoToTheProcessWhenOneIsGiven) {
 
 // The program's own event tap tells what the program posted by this mark alone.
 TEST_F(SyntheticInputTest, EverythingPostedCarriesTheProgramsMark) {
-    postKeys(std::vector<platform::CGKeyCode>{13}, States{PressState::down, PressState::up},
+    postKeys(std::vector<desktop_calls::CGKeyCode>{13}, States{PressState::down, PressState::up},
              command);
-    postKeys(std::vector<platform::CGKeyCode>{13}, States{PressState::down}, command, 4242);
+    postKeys(std::vector<desktop_calls::CGKeyCode>{13}, States{PressState::down}, command, 4242);
     postMouseDrag({10, 10}, {2, 0}, 0.01);
     const auto events = posted();
     ASSERT_EQ(events.size(), 8u);
@@ -166,7 +166,7 @@ TEST_F(SyntheticInputTest, EverythingPostedCarriesTheProgramsMark) {
         EXPECT_EQ(p.event.sourceUserData, postedEventMark);
         EXPECT_TRUE(isPostedByProgram(p.event));
     }
-    EXPECT_FALSE(isPostedByProgram(*platform::eventCreateKeyboardEvent(13, true)));
+    EXPECT_FALSE(isPostedByProgram(*desktop_calls::eventCreateKeyboardEvent(13, true)));
 }
 
 TEST_F(SyntheticInputTest, EventsThatCannotBeMadeAreSkippedWithoutTheirPause) {
@@ -200,7 +200,7 @@ TEST_F(SyntheticInputTest, ADragPostsOneStepPerPointBothEndsIncluded) {
     EXPECT_EQ(events.back().event.location, (CGPoint{130, 190}));
     for (const auto& p : events) {
         EXPECT_EQ(p.event.flags, nonCoalesced);
-        EXPECT_EQ(p.event.mouseButton, platform::CGMouseButton::left);
+        EXPECT_EQ(p.event.mouseButton, desktop_calls::CGMouseButton::left);
         EXPECT_EQ(p.tap, CGEventTapLocation::hid);
     }
     // The press's and release's pauses, and one step delay per drag event.

@@ -65,7 +65,7 @@ TEST_F(SystemAppearanceTest, SystemsBeforeTheDarkAppearanceAlwaysLookLight) {
     sim::ScopedWorld world;
     setInterfaceStyle(PlistObject::string("Dark"));
     struct Case {
-        platform::OperatingSystemVersion version;
+        desktop_calls::OperatingSystemVersion version;
         SystemAppearance appearance;
     };
     const Case cases[] = {

@@ -15,7 +15,7 @@
 namespace zoral::desktop {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using testing::editorPid;
 using testing::ElementWorldTest;
 
@@ -31,7 +31,7 @@ protected:
         world->systemWide()->set("AXFocusedApplication", node->element());
     }
 
-    static constexpr platform::ProcessId viewerPid = 30;
+    static constexpr desktop_calls::ProcessId viewerPid = 30;
     std::shared_ptr<sim::Node> viewer;
     std::shared_ptr<testing::RecordingNode> picture;
     std::shared_ptr<SystemWide> systemWide = std::make_shared<SystemWide>(ax::createSystemWide());
@@ -52,7 +52,8 @@ TEST_F(SystemWideTest, FocusedApplicationComesFromTheSystemOrElseTheFrontmost) {
 
 TEST_F(SystemWideTest, NoFocusAndNoFrontmostApplicationGivesNone) {
     sim::workspace(*world).info(editorPid).hidden = true;
-    sim::workspace(*world).info(viewerPid).activationPolicy = platform::ActivationPolicy::accessory;
+    sim::workspace(*world).info(viewerPid).activationPolicy =
+        desktop_calls::ActivationPolicy::accessory;
     EXPECT_EQ(systemWide->focusedApplication(), nullptr);
     EXPECT_EQ(systemWide->focusedWindow(), nullptr);
 }

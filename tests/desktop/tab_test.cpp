@@ -38,7 +38,7 @@ using WindowPromise = promises::Promise<std::shared_ptr<Window>>;
 using WindowResult = promises::Result<std::shared_ptr<Window>>;
 
 struct Kind {
-    platform::ProcessId pid;
+    desktop_calls::ProcessId pid;
     const char* bundleIdentifier;
     TabTreeShape shape;
 };
@@ -108,7 +108,7 @@ protected:
         return *promise.currentResult();
     }
 
-    std::int64_t windowListReads(platform::ProcessId pid) const {
+    std::int64_t windowListReads(desktop_calls::ProcessId pid) const {
         const auto& counts = world->roundTrips();
         const auto found = counts.find({sim::RoundTrip::copyAttributeValue, "AXWindows", pid});
         return found == counts.end() ? 0 : found->second;
@@ -257,7 +257,7 @@ TEST_F(TabTest, AChromeGestureNearTheTopEdgeMayBeRerouted) {
 
     // An unreadable position counts as a top edge at 0.
     world->injectError(chromeWindow.window->element(), "AXPosition",
-                       platform::ax::Error::cannotComplete);
+                       desktop_calls::ax::Error::cannotComplete);
     EXPECT_FALSE(make(chromeWindow, 155)->canReroute());
     EXPECT_TRUE(make(chromeWindow, 55)->canReroute());
     EXPECT_FALSE(make(chromeWindow, 56)->canReroute());
@@ -284,12 +284,12 @@ TEST_F(TabTest, ADetachWaitsForTheNewWindowAndBringsThePointerToIt) {
     // A press, 61 steps down to 60 points below, the release, and a move back.
     const auto posted = input().postedEvents();
     ASSERT_EQ(posted.size(), 64U);
-    EXPECT_EQ(posted.front().event.type, platform::CGEventType::leftMouseDown);
+    EXPECT_EQ(posted.front().event.type, desktop_calls::CGEventType::leftMouseDown);
     EXPECT_EQ(posted[62].event.location, (CGPoint{start.x, start.y + 60}));
-    EXPECT_EQ(posted.back().event.type, platform::CGEventType::mouseMoved);
+    EXPECT_EQ(posted.back().event.type, desktop_calls::CGEventType::mouseMoved);
     EXPECT_EQ(posted.back().event.location, start);
-    EXPECT_EQ(posted.back().event.flags, platform::CGEventFlags::maskNonCoalesced);
-    EXPECT_EQ(posted.back().tap, platform::CGEventTapLocation::hid);
+    EXPECT_EQ(posted.back().event.flags, desktop_calls::CGEventFlags::maskNonCoalesced);
+    EXPECT_EQ(posted.back().tap, desktop_calls::CGEventTapLocation::hid);
 
     // The pointer was above the new window: it goes below the middle of its top edge.
     const CGRect frame = *detached->rectAttribute("AXFrame");
@@ -308,7 +308,7 @@ TEST_F(TabTest, ANewWindowUnderThePointerLeavesThePointerAlone) {
     input().movePointer({300, 400});
     ASSERT_TRUE(settle(promise).holdsValue());
     EXPECT_TRUE(input().warps().empty());
-    EXPECT_EQ(platform::eventCreate()->location, (CGPoint{300, 400}));
+    EXPECT_EQ(desktop_calls::eventCreate()->location, (CGPoint{300, 400}));
 }
 
 TEST_F(TabTest, ADetachFromASnappedWindowTakesThePreSnapSize) {

@@ -20,7 +20,7 @@ namespace {
 using platform::CGPoint;
 using platform::CGRect;
 using platform::CGSize;
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using testing::editorPid;
 using testing::ElementWorldTest;
 using testing::raisedCode;

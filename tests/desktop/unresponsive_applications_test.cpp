@@ -45,7 +45,7 @@ protected:
         world->resetRoundTrips();
     }
 
-    static constexpr platform::ProcessId viewerPid = 30;
+    static constexpr desktop_calls::ProcessId viewerPid = 30;
     std::shared_ptr<sim::Node> viewer;
     std::shared_ptr<RecordingNode> picture;
     std::shared_ptr<SystemWide> systemWide = std::make_shared<SystemWide>(ax::createSystemWide());
@@ -128,6 +128,31 @@ TEST_F(UnresponsiveApplicationsTest, TheHoldLastsWhileTheApplicationStaysHungAnd
     }
 }
 
+// Without the permission the system answers every call itself, at once: that is no answer of the
+// application. The hold outlasts a permission that goes and comes back while the application
+// stays hung, whether the check or another call off the main thread asks it meanwhile, and ends
+// only when it answers.
+TEST_F(UnresponsiveApplicationsTest, TheHoldOutlastsThePermissionGoingAndComingBack) {
+    silenceEditor();
+    world->setTrusted(false);
+    wrap(window)->setAttributeAfter(Attribute::position, CGPoint{5, 5}, 0.01);
+    scheduler().runFor(UnresponsiveApplications::checkInterval + 0.1);
+    EXPECT_GE(world->roundTripCount(), 2) << "the write and a check asked meanwhile";
+    EXPECT_TRUE(held().isUnresponsive(editorPid));
+
+    world->setTrusted(true);
+    scheduler().runFor(3 * UnresponsiveApplications::checkInterval);
+    EXPECT_TRUE(held().isUnresponsive(editorPid));
+    const double start = now();
+    EXPECT_EQ(wrap(window)->tryAttributeValue("AXTitle").error(), ax::cannotComplete);
+    EXPECT_EQ(now(), start);
+    EXPECT_EQ(world->timeOutsOf(editorPid).mainThread, 0);
+
+    world->process(editorPid)->hung = false;
+    scheduler().runFor(2 * UnresponsiveApplications::checkInterval);
+    EXPECT_FALSE(held().isUnresponsive(editorPid));
+}
+
 TEST_F(UnresponsiveApplicationsTest, AHitTestAsksNoApplicationHeldAsNotAnswering) {
     world->bringToFront(editorPid);
     world->process(editorPid)->hung = true;
@@ -163,7 +188,7 @@ TEST_F(UnresponsiveApplicationsTest, AHitTestReachesTheFrontWindowsOwnerOrOverTh
 
     struct Row {
         CGPoint point;
-        std::optional<platform::ProcessId> owner;
+        std::optional<desktop_calls::ProcessId> owner;
     };
     const std::vector<Row> rows{
         {{150, 150}, editorPid},  // the editor's window, under the program's

@@ -13,7 +13,7 @@
 namespace zoral::desktop {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using testing::editorPid;
 using testing::ElementWorldTest;
 
@@ -43,7 +43,7 @@ TEST_F(WindowApplicationTest, WindowsOfOneElementAreEqualAndHashAlike) {
 }
 
 TEST_F(WindowApplicationTest, ApplicationsNeedALiveProcessWithAnApplicationRoot) {
-    const auto record = platform::runningApplicationWithProcessIdentifier(editorPid);
+    const auto record = desktop_calls::runningApplicationWithProcessIdentifier(editorPid);
     ASSERT_TRUE(record.has_value());
     const auto editor = Application::make(*record);
     ASSERT_NE(editor, nullptr);

@@ -26,7 +26,7 @@ using base::attempt;
 using base::PromiseError;
 using base::promiseErrorOf;
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::CGRect;
 using platform::ErrorRef;
 using promises::Promise;

@@ -21,6 +21,9 @@
 //       what it covers, as "RATIO NEW OLD COUNT": the contrast ratio between the commonest colour
 //       of the changed pixels in B and their commonest colour in A, the two colours, and the
 //       number of changed pixels; "1.00 - - 0" when none changed
+//   desktop-check-pixels outline A.png B.png X Y W H
+//       as ring, for a line of several tones: of the colours that make up a fifth or more of
+//       the changed pixels in B, the one that stands farthest from their commonest colour in A
 //   desktop-check-pixels unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH]
 //       prints the number of pixels in the rectangle (less the second one, skipped) that are
 //       black or white in the frame but were not before: what a window shows where it was not
@@ -34,6 +37,15 @@
 //       and one taken half way as PREFIX-sample.png
 //   desktop-check-pixels background '#rrggbb'
 //       gives $DISPLAY's root window that colour, so that black or white shown over it stands out
+//   desktop-check-pixels rest SECONDS PICTURE.png WINDOW...
+//       waits, at most that long, until the windows rest: with the server held still for each
+//       look, so that geometry and picture cannot disagree, the windows are viewable and the
+//       windows' geometry and the whole screen stay the same for a quarter of a second. Saves
+//       the last picture, prints "ID W H X Y" for each window as the picture shows it; exit
+//       status 1 when they do not rest in time
+//   desktop-check-pixels tooltips
+//       prints how many of $DISPLAY's top-level windows are viewable tooltips (of the type the
+//       toolkit gives its hover tooltips)
 //
 // Exit status 0, or 2 for wrong arguments or a picture that cannot be read.
 
@@ -52,6 +64,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -65,6 +79,16 @@ std::optional<QImage> load(const char* path) {
         return std::nullopt;
     }
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Writes a picture of the screen, said when it cannot: with little compression, since a
+// screen at scale 2 takes seconds to write at the default one.
+bool save(const QImage& picture, const char* path) {
+    constexpr int leastCompression = 80;
+    if (picture.save(QString::fromLocal8Bit(path), "PNG", leastCompression))
+        return true;
+    std::cerr << "desktop-check-pixels: cannot write " << path << "\n";
+    return false;
 }
 
 std::optional<QRect> rectangle(char** argv, const QImage& image) {
@@ -114,6 +138,17 @@ xcb_connection_t* connectToDisplay(int& screenNumber) {
     std::cerr << "desktop-check-pixels: no X server\n";
     xcb_disconnect(connection);
     return nullptr;
+}
+
+// The atom of the name, made when missing (none when the server does not answer).
+xcb_atom_t atomNamed(xcb_connection_t* connection, const std::string& name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            nullptr),
+        &std::free);
+    return atom ? atom->atom : XCB_NONE;
 }
 
 int changed(const QImage& a, const QImage& b, std::optional<QRect> within) {
@@ -210,7 +245,7 @@ int shift(const QImage& a, const QImage& b, const QRect& area) {
 
 // --- ring
 
-int ring(const QImage& a, const QImage& b, const QRect& area) {
+int ring(const QImage& a, const QImage& b, const QRect& area, bool tones) {
     if (a.size() != b.size()) {
         std::cerr << "desktop-check-pixels: the pictures differ in size\n";
         return 2;
@@ -233,8 +268,13 @@ int ring(const QImage& a, const QImage& b, const QRect& area) {
         std::printf("1.00 - - 0\n");
         return 0;
     }
-    const QRgb ringColour = commonest(now);
     const QRgb covered = commonest(old);
+    QRgb ringColour = commonest(now);
+    for (const auto& [colour, seen] : now) {
+        if (tones && seen * 5 >= count &&
+            contrastRatio(colour, covered) > contrastRatio(ringColour, covered))
+            ringColour = colour;
+    }
     std::printf("%.2f %s %s %ld\n", contrastRatio(ringColour, covered), hex(ringColour).c_str(),
                 hex(covered).c_str(), count);
     return 0;
@@ -247,20 +287,16 @@ int compositor() {
     xcb_connection_t* connection = connectToDisplay(screen);
     if (connection == nullptr)
         return 2;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-        nullptr);
+    const xcb_atom_t selection = atomNamed(connection, "_NET_WM_CM_S" + std::to_string(screen));
     xcb_window_t owner = XCB_NONE;
-    if (atom != nullptr) {
-        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        if (reply != nullptr)
+    if (selection != XCB_NONE) {
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+            xcb_get_selection_owner_reply(connection,
+                                          xcb_get_selection_owner(connection, selection), nullptr),
+            &std::free);
+        if (reply)
             owner = reply->owner;
-        std::free(reply);
     }
-    std::free(atom);
     xcb_disconnect(connection);
     return owner != XCB_NONE ? 0 : 1;
 }
@@ -344,6 +380,8 @@ int glide(const QImage& before, double seconds, const std::string& prefix, xcb_w
     const auto end = start + std::chrono::duration<double>(seconds);
     const auto halfWay = start + std::chrono::duration<double>(seconds / 2);
     long frames = 0, distinct = 0, bad = 0, worst = 0;
+    // Written once the time is up: the writing of a large picture would stop the pictures.
+    std::vector<std::pair<std::string, QImage>> kept;
     bool sampled = false;
     QImage previous;
     while (std::chrono::steady_clock::now() < end) {
@@ -368,19 +406,141 @@ int glide(const QImage& before, double seconds, const std::string& prefix, xcb_w
             const long count = unpaintedCount(before, *frame, frame->rect(), skipped);
             if (count > 0) {
                 if (++bad <= 3)
-                    frame->save(QString::fromStdString(prefix + "-unpainted-" +
-                                                       std::to_string(bad) + ".png"));
+                    kept.emplace_back(prefix + "-unpainted-" + std::to_string(bad) + ".png",
+                                      *frame);
                 worst = std::max(worst, count);
             }
             if (!sampled && std::chrono::steady_clock::now() >= halfWay) {
-                frame->save(QString::fromStdString(prefix + "-sample.png"));
+                kept.emplace_back(prefix + "-sample.png", *frame);
                 sampled = true;
             }
             previous = *frame;
         }
     }
     xcb_disconnect(connection);
+    for (const auto& [path, picture] : kept)
+        save(picture, path.c_str());
     std::printf("%ld %ld %ld %ld\n", frames, distinct, bad, worst);
+    return 0;
+}
+
+// --- rest
+
+struct Look {
+    std::vector<std::string> windows;  // "ID W H X Y" each
+    QImage screen;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+// "ID W H X Y" of a viewable window, or nothing.
+std::optional<std::string> viewableGeometry(xcb_connection_t* connection, xcb_window_t root,
+                                            xcb_window_t window) {
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                        nullptr),
+        &std::free);
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+        &std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr),
+        &std::free);
+    if (!attributes || !geometry || !corner || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return std::nullopt;
+    return std::to_string(window) + " " + std::to_string(geometry->width) + " " +
+           std::to_string(geometry->height) + " " + std::to_string(corner->dst_x) + " " +
+           std::to_string(corner->dst_y);
+}
+
+// The windows and the screen, with the server grabbed: nothing changes between the look-ups and
+// the picture. None when a window is not viewable or the screen cannot be read.
+std::optional<Look> look(xcb_connection_t* connection, const xcb_screen_t& screen,
+                         const std::vector<xcb_window_t>& windows) {
+    xcb_grab_server(connection);
+    std::optional<Look> seen = Look{};
+    for (const xcb_window_t window : windows) {
+        const auto geometry = viewableGeometry(connection, screen.root, window);
+        if (!geometry) {
+            seen.reset();
+            break;
+        }
+        seen->windows.push_back(*geometry);
+    }
+    if (seen) {
+        if (auto picture = takeScreen(connection, screen))
+            seen->screen = std::move(*picture);
+        else
+            seen.reset();
+    }
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
+    return seen;
+}
+
+int rest(double seconds, const char* picture, const std::vector<xcb_window_t>& windows) {
+    int screenNumber = 0;
+    xcb_connection_t* connection = connectToDisplay(screenNumber);
+    if (connection == nullptr)
+        return 2;
+    const xcb_screen_t& screen = *screenOf(connection, screenNumber);
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds still{250};
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::optional<Look> previous;
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+        const auto now = Clock::now();
+        std::optional<Look> seen = look(connection, screen, windows);
+        if (!seen || !previous || !(*seen == *previous))
+            since = now;
+        else if (now - since >= still) {
+            xcb_disconnect(connection);
+            if (!save(seen->screen, picture))
+                return 2;
+            for (const std::string& line : seen->windows)
+                std::printf("%s\n", line.c_str());
+            return 0;
+        }
+        previous = std::move(seen);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    xcb_disconnect(connection);
+    return 1;
+}
+
+// --- tooltips
+
+int tooltips() {
+    int screenNumber = 0;
+    xcb_connection_t* connection = connectToDisplay(screenNumber);
+    if (connection == nullptr)
+        return 2;
+    const xcb_window_t root = screenOf(connection, screenNumber)->root;
+    const xcb_atom_t type = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t tooltip = atomNamed(connection, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    int count = 0;
+    const xcb_window_t* children = tree ? xcb_query_tree_children(tree.get()) : nullptr;
+    for (int index = 0; tree && index < xcb_query_tree_children_length(tree.get()); ++index) {
+        const xcb_window_t window = children[index];
+        if (!viewableGeometry(connection, root, window))
+            continue;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> types(
+            xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, type, XCB_ATOM_ATOM, 0, 32),
+                nullptr),
+            &std::free);
+        if (!types || types->format != 32)
+            continue;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(types.get()));
+        const int length = xcb_get_property_value_length(types.get()) / 4;
+        if (std::find(atoms, atoms + length, tooltip) != atoms + length)
+            ++count;
+    }
+    xcb_disconnect(connection);
+    std::printf("%d\n", count);
     return 0;
 }
 
@@ -429,7 +589,7 @@ int main(int argc, char** argv) {
         }
         if (command == "compositor" && argc == 2)
             return compositor();
-        if ((command == "shift" || command == "ring") && argc == 8) {
+        if ((command == "shift" || command == "ring" || command == "outline") && argc == 8) {
             const auto a = load(argv[2]);
             const auto b = load(argv[3]);
             if (!a || !b)
@@ -437,7 +597,9 @@ int main(int argc, char** argv) {
             const auto area = rectangle(argv + 4, *a);
             if (!area)
                 return 2;
-            return command == "shift" ? shift(*a, *b, *area) : ring(*a, *b, *area);
+            if (command == "shift")
+                return shift(*a, *b, *area);
+            return ring(*a, *b, *area, command == "outline");
         }
         if (command == "unpainted" && (argc == 8 || argc == 12)) {
             const auto before = load(argv[2]);
@@ -468,6 +630,14 @@ int main(int argc, char** argv) {
         }
         if (command == "background" && argc == 3)
             return background(argv[2]);
+        if (command == "rest" && argc >= 5) {
+            std::vector<xcb_window_t> windows;
+            for (int index = 4; index < argc; ++index)
+                windows.push_back(static_cast<xcb_window_t>(std::stoul(argv[index], nullptr, 0)));
+            return rest(std::stod(argv[2]), argv[3], windows);
+        }
+        if (command == "tooltips" && argc == 2)
+            return tooltips();
         if (command == "colour" && argc == 5) {
             const auto image = load(argv[2]);
             if (!image)
@@ -481,9 +651,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         // A number that is no number.
     }
-    std::cerr << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
-                 "H | colour IMAGE X Y | compositor | shift A.png B.png X Y W H | ring A.png "
-                 "B.png X Y W H | unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH] | glide "
-                 "BEFORE.png SECONDS PREFIX WINDOW [SX SY SW SH] | background '#rrggbb'\n";
+    std::cerr
+        << "usage: desktop-check-pixels changed A.png B.png [X Y W H] | contrast IMAGE X Y W "
+           "H | colour IMAGE X Y | compositor | shift A.png B.png X Y W H | ring|outline A.png "
+           "B.png X Y W H | unpainted BEFORE.png FRAME.png X Y W H [SX SY SW SH] | glide "
+           "BEFORE.png SECONDS PREFIX WINDOW [SX SY SW SH] | background '#rrggbb' | rest "
+           "SECONDS PICTURE.png WINDOW... | tooltips\n";
     return 2;
 }

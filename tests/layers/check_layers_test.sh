@@ -36,7 +36,8 @@ src/desktop/seeded.cpp|"desktop_calls/spaces.h"|
 src/loginitems/seeded.cpp|"desktop_calls/login_items.h"|
 src/base/seeded.cpp|"desktop_calls/events.h"|base/ may not include the desktop call "desktop_calls/events.h"
 src/app/seeded.cpp|"desktop_calls/status_bar.h"|
-src/app/seeded.cpp|"desktop_calls/spaces.h"|ZORAL_DESKTOP_CALLS_ALLOWED names app/spaces
+src/app/seeded.cpp|"desktop_calls/spaces.h"|
+src/program/seeded.cpp|"desktop_calls/spaces.h"|program/ may not include the desktop call "desktop_calls/spaces.h"
 src/newfolder/seeded.cpp|"platform/geometry.h"|src/newfolder/ has no place in the layer order
 src/preferences/seeded.cpp|"app/seeded.h"|
 src/engine/model/seeded.h|"engine/gesture/gesture.h"|engine/model/ may not include engine/gesture/

@@ -34,8 +34,8 @@ void PrintTo(LaunchState state, std::ostream* stream) {
 namespace {
 
 namespace fs = std::filesystem;
+using desktop_calls::SMAppServiceStatus;
 using platform::PlistObject;
-using platform::SMAppServiceStatus;
 using Call = sim::LoginItems::ServiceCall;
 
 class LaunchAtLogin : public zoral::testing::VirtualClockTest {
@@ -135,9 +135,9 @@ TEST_F(LaunchAtLogin, FailuresOfTheServiceAreLoggedWithTheSystemsDescription) {
     onSystem(13);
     system().setServiceStatus(SMAppServiceStatus::enabled);
     system().injectUnregisterFailure(
-        platform::makeError(platform::smAppServiceErrorDomain, 1, "Operation not permitted"));
+        platform::makeError(desktop_calls::smAppServiceErrorDomain, 1, "Operation not permitted"));
     system().injectRegisterFailure(
-        platform::makeError(platform::smAppServiceErrorDomain, 11, "Denied by the user"));
+        platform::makeError(desktop_calls::smAppServiceErrorDomain, 11, "Denied by the user"));
 
     // The unregister before registering anew fails silently; the register is logged.
     setLaunchAtLogin(true);

@@ -2,20 +2,25 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dispatch.h"
+#include "platform/file_descriptor.h"
 #include "platform/process_launcher.h"
 #include "platform/scheduler.h"
+#include "support/file_permissions.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
 
@@ -120,6 +125,110 @@ TEST_F(ApplicationInstanceTest, AnEndingHolderIsWaitedForAndNotAsked) {
     EXPECT_NE(claim(), nullptr);
     scheduler().runUntilIdle();
     EXPECT_EQ(requests, 0);
+}
+
+// The lock file is the program's own. A link, a second name of a file elsewhere, a pipe, a folder
+// or a file that cannot be opened in its place is neither followed nor written: what a link leads
+// to keeps its text (and a link to nothing makes nothing), the start runs without the lock and
+// says why, and it takes the requests of the next start, which shows its window instead of
+// running beside it.
+TEST_F(ApplicationInstanceTest, ALockFileThatIsNotTheProgramsOwnIsNeitherFollowedNorWritten) {
+    namespace fs = std::filesystem;
+    const fs::path outside = home.path().string() + "-outside";
+    const fs::path notes = outside / "notes";
+    const fs::path lock = ApplicationInstance::lockFile(directory, identifier);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a link to a file outside the home", [&] { fs::create_symlink(notes, lock); },
+         "a symbolic link"},
+        {"a link to nothing outside the home",
+         [&] { fs::create_symlink(outside / "missing", lock); }, "a symbolic link"},
+        {"a second name of a file outside the home", [&] { fs::create_hard_link(notes, lock); },
+         "a file with 2 names"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, "a named pipe"},
+        {"a folder", [&] { fs::create_directories(lock / "inside"); }, "a directory"},
+        {"a file that cannot be opened",
+         [&] {
+             std::ofstream(lock) << "999999\n";
+             fs::permissions(lock, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    const zoral::testing::ScopedFilePermissions asAUser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(directory);
+        fs::remove_all(outside);
+        fs::create_directories(directory);
+        fs::create_directories(outside);
+        std::ofstream(notes) << "the user's notes\n";
+        c.make();
+        requests = 0;
+
+        const auto first = claim();
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(first->withoutLock().has_value());
+        EXPECT_THAT(*first->withoutLock(), ::testing::HasSubstr(c.said));
+        first->listen([&] { ++requests; });
+        EXPECT_EQ(claim(), nullptr) << "a second start runs beside the first";
+        awaitRequests(1);
+
+        EXPECT_EQ(contents(notes), "the user's notes\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "missing")));
+        EXPECT_EQ(fs::hard_link_count(notes),
+                  c.said == std::string("a file with 2 names") ? 2U : 1U);
+    }
+    fs::remove_all(outside);
+}
+
+// A start writes its request into nothing but a named pipe. When something else took the pipe's
+// place while the program runs (a file, a link to a pipe elsewhere) that program cannot be asked:
+// the start says so, rather than that the window shows, and writes nothing there.
+TEST_F(ApplicationInstanceTest, ARequestGoesIntoNothingButANamedPipe) {
+    namespace fs = std::filesystem;
+    const fs::path pipe = ApplicationInstance::requestPipe(directory, identifier);
+    const fs::path elsewhere = home.path() / "elsewhere";
+    ASSERT_EQ(::mkfifo(elsewhere.c_str(), 0600), 0);
+    // Keeps a reader on the pipe elsewhere, so that a request written there would be taken.
+    const FileDescriptor reader(::open(elsewhere.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader.valid());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a file", [&] { std::ofstream(pipe) << "left"; }, "a regular file"},
+        {"a link to a named pipe elsewhere", [&] { fs::create_symlink(elsewhere, pipe); },
+         "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto running = claim();
+        ASSERT_NE(running, nullptr);
+        running->listen([&] { ++requests; });
+        fs::remove(pipe);
+        c.make();
+        try {
+            (void)claim();
+            ADD_FAILURE() << "the start took itself for asked";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::device_or_resource_busy);
+            EXPECT_THAT(error.what(),
+                        ::testing::HasSubstr(std::string(c.said) + ", not a named pipe"));
+        }
+        char taken = 0;
+        EXPECT_LT(::read(reader.get(), &taken, 1), 1) << "a request went elsewhere";
+        if (fs::is_regular_file(fs::symlink_status(pipe))) {
+            EXPECT_EQ(contents(pipe), "left");
+        }
+        scheduler().runUntilIdle();
+        EXPECT_EQ(requests, 0);
+    }
 }
 
 // A directory that cannot be made is said, not passed over.

@@ -13,7 +13,7 @@
 namespace zoral::platform {
 namespace {
 
-using Flags = CGEventFlags;
+using Flags = desktop_calls::CGEventFlags;
 
 // A small option set of 8 bits, to walk up to its top bit.
 struct Small : OptionSet<Small, std::uint8_t> {

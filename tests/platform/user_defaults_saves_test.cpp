@@ -18,10 +18,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/home.h"
 #include "platform/identity.h"
 #include "platform/plist_serialization.h"
@@ -30,6 +34,7 @@
 #include "platform/user_defaults_save_thread.h"
 #include "platform/user_defaults_storage.h"
 #include "platform/user_defaults_termination.h"
+#include "platform/written_behind.h"
 #include "plist_builders.h"
 #include "support/captured_output.h"
 #include "support/file_permissions.h"
@@ -569,8 +574,9 @@ TEST_F(UserDefaultsSavesTest, ATerminationSignalSavesWhatWaitsAndThenEndsTheProg
         EXPECT_EXIT(
             {
                 std::promise<int> told;
+                // Time enough to end its own way, however loaded the machine is.
                 const UserDefaultsTermination termination(
-                    [&told](int number) { told.set_value(number); });
+                    [&told](int number) { told.set_value(number); }, std::chrono::hours(24));
                 const double start = scheduler().now().uptimeSeconds();
                 defaults().setObject(str("pending"), "key");
                 ::kill(::getpid(), signal);
@@ -589,19 +595,60 @@ TEST_F(UserDefaultsSavesTest, ATerminationSignalSavesWhatWaitsAndThenEndsTheProg
     }
 }
 
-// A program whose main queue is stuck never ends itself: a second signal ends it at once.
+// A program whose main queue is stuck never ends itself: a second signal ends it at once, long
+// before its grace is over.
 TEST_F(UserDefaultsSavesTest, ASecondTerminationSignalEndsTheProcessAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::promise<void> told;
-            const UserDefaultsTermination termination([&told](int) { told.set_value(); });
+            const UserDefaultsTermination termination([&told](int) { told.set_value(); },
+                                                      std::chrono::hours(24));
             ::kill(::getpid(), SIGTERM);
             told.get_future().wait();
             ::kill(::getpid(), SIGTERM);
             std::promise<void>().get_future().wait();  // stuck
         },
         ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// A program whose main queue stays busy (here: never returns to it) is ended by the signal once
+// its grace is over, whatever the main queue holds, with what waited for its save on disk: its
+// settings and the other files written behind their changes. The program is a child process of
+// its own; this test waits for its end.
+TEST_F(UserDefaultsSavesTest, ABusyProgramIsEndedAfterItsGraceWithEverythingSaved) {
+    const fs::path other = home_.path() / "other.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const UserDefaultsTermination termination([](int) {});
+        WrittenBehind file("other.save", 1.0, [&] {
+            std::ofstream(other) << "saved";
+            return true;
+        });
+        defaults().setObject(str("pending"), "key");
+        file.changed();
+        ::kill(::getpid(), SIGTERM);
+        // The main queue's work goes on and on; the signal is blocked on this thread.
+        for (;;)
+            ::pause();
+    }
+    // A generous bound for a loaded machine; a program that never ends fails here, not by hanging.
+    const FileDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    if (ended.valid()) {
+        pollfd end{ended.get(), POLLIN, 0};
+        if (::poll(&end, 1, 60'000) == 0) {
+            ::kill(child, SIGKILL);
+            ADD_FAILURE() << "the program did not end";
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(standardOnDisk(), (PlistDictionary{{"key", str("pending")}}));
+    std::ifstream saved(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "saved");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "desktop/ax_access.h"
+#include "engine/tooltips/live_tooltip_window.h"
+#include "engine/tooltips/tooltip_controller.h"
 #include "preferences/onboarding/accessibility_window_controller.h"
 #include "preferences/onboarding/onboarding_popovers.h"
 #include "preferences/window/swift_preferences_controller.h"
@@ -26,16 +28,21 @@ namespace zoral::preferences::testing {
 
 class PreferencesWorldTest : public ui::testing::UiWorldTest {
 protected:
-    PreferencesWorldTest() : access(desktop::AXAccess::make()) {}
+    PreferencesWorldTest() : access(desktop::AXAccess::make()) {
+        // The program's tooltips come before its window, with what their making queued done.
+        tooltips = engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
+        turn();
+    }
     ~PreferencesWorldTest() override { controller.reset(); }
 
     SwiftPreferencesController& open() {
         controller = std::make_shared<SwiftPreferencesController>(environment());
         return *controller;
     }
-    // What the program gives its window: the permission, and itself (counting the ends asked).
+    // What the program gives its window: the permission, its tooltips, and itself (counting the
+    // ends asked).
     PreferencesEnvironment environment() {
-        return {.access = access.get(), .program = programControls};
+        return {.access = access.get(), .tooltips = *tooltips, .program = programControls};
     }
 
     ui::TitledWindow& window() { return *controller->window(); }
@@ -116,6 +123,8 @@ protected:
     void turn() { scheduler().runUntilIdle(); }
 
     std::shared_ptr<desktop::AXAccess> access;
+    // The program's tooltips.
+    std::shared_ptr<engine::TooltipController> tooltips;
     std::shared_ptr<SwiftPreferencesController> controller;
     int terminations = 0;
     std::shared_ptr<app::RecordingProgram> programControls =

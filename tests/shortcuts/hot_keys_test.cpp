@@ -20,7 +20,7 @@ namespace zoral::shortcuts::testing {
 namespace {
 
 using namespace GlobalShortcuts;
-namespace carbon = platform::carbon;
+namespace carbon = desktop_calls::carbon;
 
 constexpr std::uint32_t tqkv = 0x54514B56;
 
@@ -33,7 +33,7 @@ protected:
         return [this, what = std::move(what)] { log.push_back(what); };
     }
 
-    static platform::OSStatus handle(const carbon::Event& event) {
+    static desktop_calls::OSStatus handle(const carbon::Event& event) {
         return CarbonGlobalShortcuts::handleCarbonEvent(carbon::EventHandlerCallRef(1), &event,
                                                         nullptr);
     }
@@ -193,16 +193,17 @@ TEST_F(HotKeys, EventsThatAreNotThePackagesAreNotHandled) {
     struct Case {
         const char* what;
         std::optional<carbon::Event> event;
-        platform::OSStatus expected;
+        desktop_calls::OSStatus expected;
     };
     carbon::Event noIdentifier(carbon::kEventClassKeyboard, carbon::kEventHotKeyPressed);
     carbon::Event wrongType(carbon::kEventClassKeyboard, carbon::kEventHotKeyPressed);
-    wrongType.setParameter(carbon::kEventParamDirectObject, {platform::fourCharCode("long"), {1}});
+    wrongType.setParameter(carbon::kEventParamDirectObject,
+                           {desktop_calls::fourCharCode("long"), {1}});
     const Case cases[] = {
         {"no event", std::nullopt, carbon::eventNotHandledErr},
         {"another signature",
          carbon::Event::hotKeyEvent(carbon::kEventHotKeyPressed,
-                                    {platform::fourCharCode("ABCD"), id}),
+                                    {desktop_calls::fourCharCode("ABCD"), id}),
          carbon::eventNotHandledErr},
         {"an unknown identifier",
          carbon::Event::hotKeyEvent(carbon::kEventHotKeyPressed, {tqkv, id + 1}),
@@ -212,7 +213,7 @@ TEST_F(HotKeys, EventsThatAreNotThePackagesAreNotHandled) {
         {"an identifier of another type", wrongType, carbon::errAECoercionFail},
     };
     for (const Case& c : cases) {
-        const platform::OSStatus status =
+        const desktop_calls::OSStatus status =
             c.event ? handle(*c.event)
                     : CarbonGlobalShortcuts::handleCarbonEvent({}, nullptr, nullptr);
         EXPECT_EQ(status, c.expected) << c.what;

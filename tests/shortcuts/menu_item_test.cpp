@@ -21,9 +21,9 @@ namespace zoral::shortcuts::testing {
 namespace {
 
 using namespace GlobalShortcuts;
-using platform::Menu;
-using platform::MenuItem;
-using MenuFlags = platform::NSEventModifierFlags;
+using desktop_calls::Menu;
+using desktop_calls::MenuItem;
+using MenuFlags = desktop_calls::NSEventModifierFlags;
 
 constexpr MenuFlags menuCommand = MenuFlags::maskCommand;
 constexpr MenuFlags menuShift = MenuFlags::maskShift;

@@ -30,16 +30,16 @@ constexpr Shortcut f12{111, 0};
 // The main menu as the program has it: the application's menu, whose "Quit Zoral" is Command-Q,
 // in a submenu.
 void installMainMenu() {
-    auto appMenu = std::make_shared<platform::Menu>("Zoral");
-    appMenu->addItem(platform::MenuItem::make("About Zoral"));
-    appMenu->addItem(platform::MenuItem::make("Preferences…", ","));
-    appMenu->addItem(platform::MenuItem::separatorItem());
-    appMenu->addItem(platform::MenuItem::make("Quit Zoral", "q"));
-    auto top = platform::MenuItem::make("Zoral");
+    auto appMenu = std::make_shared<desktop_calls::Menu>("Zoral");
+    appMenu->addItem(desktop_calls::MenuItem::make("About Zoral"));
+    appMenu->addItem(desktop_calls::MenuItem::make("Preferences…", ","));
+    appMenu->addItem(desktop_calls::MenuItem::separatorItem());
+    appMenu->addItem(desktop_calls::MenuItem::make("Quit Zoral", "q"));
+    auto top = desktop_calls::MenuItem::make("Zoral");
     top->submenu = appMenu;
-    auto menu = std::make_shared<platform::Menu>("Main Menu");
+    auto menu = std::make_shared<desktop_calls::Menu>("Main Menu");
     menu->addItem(top);
-    platform::setMainMenu(menu);
+    desktop_calls::setMainMenu(menu);
 }
 
 // The system's shortcuts: the two space switches (Control with the arrows) and one of F12 alone.
@@ -173,7 +173,7 @@ TEST_F(RecorderTest, KeysWhileRecordingAreTakenRefusedOrPassedOn) {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].messageText, rule.alert->first);
             EXPECT_EQ(shown[0].informativeText, rule.alert->second);
-            EXPECT_EQ(shown[0].style, platform::AlertStyle::warning);
+            EXPECT_EQ(shown[0].style, desktop_calls::AlertStyle::warning);
             EXPECT_EQ(shown[0].sheetWindow, window->windowNumber());
             EXPECT_TRUE(alertSheets().onScreen().empty()) << "answered";
         } else {

@@ -135,10 +135,10 @@ TEST_F(ShortcutActions, APressOnItsWayWhenTheViewLeavesIsDropped) {
     bindActions();
     auto shown = makeWindow({view});
     // The hot key's event is on its way on the main queue when the window leaves the screen.
-    platform::CGEvent down;
-    down.type = platform::CGEventType::keyDown;
+    desktop_calls::CGEvent down;
+    down.type = desktop_calls::CGEventType::keyDown;
     down.keyCode = 0;
-    down.flags = platform::CGEventFlags(controlOptionA.modifiers().rawValue());
+    down.flags = desktop_calls::CGEventFlags(controlOptionA.modifiers().rawValue());
     hotKeys().offerKeyEvent(down);
     shown->orderOut();
     scheduler().runUntilIdle();

@@ -6,11 +6,11 @@ namespace zoral::shortcuts::testing {
 
 namespace {
 
-platform::CGEvent keyEvent(const Shortcut& shortcut, bool down) {
-    platform::CGEvent event;
-    event.type = down ? platform::CGEventType::keyDown : platform::CGEventType::keyUp;
-    event.keyCode = static_cast<platform::CGKeyCode>(shortcut.carbonKeyCode);
-    event.flags = platform::CGEventFlags(shortcut.modifiers().rawValue());
+desktop_calls::CGEvent keyEvent(const Shortcut& shortcut, bool down) {
+    desktop_calls::CGEvent event;
+    event.type = down ? desktop_calls::CGEventType::keyDown : desktop_calls::CGEventType::keyUp;
+    event.keyCode = static_cast<desktop_calls::CGKeyCode>(shortcut.carbonKeyCode);
+    event.flags = desktop_calls::CGEventFlags(shortcut.modifiers().rawValue());
     return event;
 }
 

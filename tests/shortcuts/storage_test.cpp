@@ -186,12 +186,13 @@ TEST_F(ShortcutStorage, ShortcutsMadeFromEventsAndKeysKeepOnlyTheFourModifiers) 
                                      ModifierFlags::control | ModifierFlags::option |
                                      ModifierFlags::command | ModifierFlags::numericPad |
                                      ModifierFlags::function | ModifierFlags(0xFF);
-    EXPECT_EQ(Shortcut::fromEvent(platform::NSEventType::keyDown, 0, everything),
+    EXPECT_EQ(Shortcut::fromEvent(desktop_calls::NSEventType::keyDown, 0, everything),
               (Shortcut{0, 0x1B00}));
-    EXPECT_EQ(Shortcut::fromEvent(platform::NSEventType::keyUp, 49, ModifierFlags::command),
+    EXPECT_EQ(Shortcut::fromEvent(desktop_calls::NSEventType::keyUp, 49, ModifierFlags::command),
               commandSpace);
-    EXPECT_EQ(Shortcut::fromEvent(platform::NSEventType::flagsChanged, 49, ModifierFlags::command),
-              std::nullopt);
+    EXPECT_EQ(
+        Shortcut::fromEvent(desktop_calls::NSEventType::flagsChanged, 49, ModifierFlags::command),
+        std::nullopt);
     EXPECT_EQ(Shortcut::withKey(Key::space, ModifierFlags::command | ModifierFlags::function),
               commandSpace);
     EXPECT_EQ(Shortcut::withCarbonValues(122, 0x300 | 0x400 | 0x20000), shiftCommandF1);

@@ -90,11 +90,11 @@ TEST_F(SymbolicHotKeys, OnlyEnabledEntriesWithIntegerCodeAndMaskCount) {
                           std::optional<PlistObject> modifiers) {
         platform::PlistDictionary dictionary;
         if (enabled)
-            dictionary.emplace(platform::carbon::kHISymbolicHotKeyEnabled, *enabled);
+            dictionary.emplace(desktop_calls::carbon::kHISymbolicHotKeyEnabled, *enabled);
         if (code)
-            dictionary.emplace(platform::carbon::kHISymbolicHotKeyCode, *code);
+            dictionary.emplace(desktop_calls::carbon::kHISymbolicHotKeyCode, *code);
         if (modifiers)
-            dictionary.emplace(platform::carbon::kHISymbolicHotKeyModifiers, *modifiers);
+            dictionary.emplace(desktop_calls::carbon::kHISymbolicHotKeyModifiers, *modifiers);
         return dictionary;
     };
     const auto yes = PlistObject::boolean(true);

@@ -27,8 +27,8 @@
 namespace zoral::sim {
 namespace {
 
-using platform::Alert;
-using platform::ModalResponse;
+using desktop_calls::Alert;
+using desktop_calls::ModalResponse;
 
 class AlertsTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -42,7 +42,7 @@ TEST_F(AlertsTest, AModalAlertBlocksItsCallerWhileTimeRunsOnAndTheJournalKeepsIt
     std::optional<ModalResponse> response;
     std::vector<std::string> order;
     platform::DispatchQueue::main().async([&] {
-        platform::beep();
+        desktop_calls::beep();
         Alert alert;
         alert.messageText = "\"⌘Q\" is used by the menu item \"Quit Zoral\"";
         alert.addButtonWithTitle("OK");
@@ -65,7 +65,7 @@ TEST_F(AlertsTest, AModalAlertBlocksItsCallerWhileTimeRunsOnAndTheJournalKeepsIt
     EXPECT_FALSE(alerts().answer(std::size_t{2}));
     EXPECT_TRUE(alerts().answer("Record Again"));
     scheduler().runUntilIdle();
-    EXPECT_EQ(response, platform::alertSecondButtonReturn);
+    EXPECT_EQ(response, desktop_calls::alertSecondButtonReturn);
     EXPECT_EQ(order, (std::vector<std::string>{"other queue", "answered", "next main item"}));
     EXPECT_TRUE(alerts().onScreen().empty());
     EXPECT_FALSE(alerts().answer(std::size_t{0})) << "nothing on screen";
@@ -76,11 +76,11 @@ TEST_F(AlertsTest, AModalAlertBlocksItsCallerWhileTimeRunsOnAndTheJournalKeepsIt
     const auto& shown = std::get<AlertShown>(entries[1]);
     EXPECT_EQ(shown.messageText, "\"⌘Q\" is used by the menu item \"Quit Zoral\"");
     EXPECT_EQ(shown.informativeText, "");
-    EXPECT_EQ(shown.style, platform::AlertStyle::warning);
+    EXPECT_EQ(shown.style, desktop_calls::AlertStyle::warning);
     EXPECT_FALSE(shown.sheetWindow);
     const auto& answered = std::get<AlertAnswered>(entries[2]);
     EXPECT_EQ(answered.alert, shown.alert);
-    EXPECT_EQ(answered.response, platform::alertSecondButtonReturn);
+    EXPECT_EQ(answered.response, desktop_calls::alertSecondButtonReturn);
     EXPECT_EQ(answered.time - shown.time, 5);
 }
 
@@ -96,10 +96,10 @@ TEST_F(AlertsTest, ASheetsAnswerEndsTheModalSessionOfItsWindow) {
         alert.icon = std::nullopt;
         alert.beginSheetModalForWindow(7, [&](ModalResponse response) {
             order.push_back("handler");
-            platform::stopModalWithCode(response);
+            desktop_calls::stopModalWithCode(response);
         });
         order.push_back("sheet begun");
-        sessionCode = platform::runModalForWindow(7);
+        sessionCode = desktop_calls::runModalForWindow(7);
         order.push_back("session ended");
     });
     scheduler().advance(1);
@@ -112,18 +112,18 @@ TEST_F(AlertsTest, ASheetsAnswerEndsTheModalSessionOfItsWindow) {
 
     EXPECT_TRUE(alerts().answer(std::size_t{0}));
     scheduler().runUntilIdle();
-    EXPECT_EQ(sessionCode, platform::alertFirstButtonReturn);
+    EXPECT_EQ(sessionCode, desktop_calls::alertFirstButtonReturn);
     EXPECT_EQ(order, (std::vector<std::string>{"sheet begun", "handler", "session ended"}));
 
     // Without a session, the handler runs on the main queue.
     std::optional<ModalResponse> late;
     Alert plain;
     plain.beginSheetModalForWindow(7, [&](ModalResponse response) { late = response; });
-    platform::stopModalWithCode(1) /* no session: nothing happens */;
+    desktop_calls::stopModalWithCode(1) /* no session: nothing happens */;
     EXPECT_TRUE(alerts().answer("OK"));
     EXPECT_FALSE(late);
     scheduler().runUntilIdle();
-    EXPECT_EQ(late, platform::alertFirstButtonReturn);
+    EXPECT_EQ(late, desktop_calls::alertFirstButtonReturn);
 }
 
 TEST_F(AlertsTest, AnAnswerGivenInAdvanceEndsAWaitOfTopLevelCodeAndNoAnswerIsAFault) {
@@ -132,25 +132,26 @@ TEST_F(AlertsTest, AnAnswerGivenInAdvanceEndsAWaitOfTopLevelCodeAndNoAnswerIsAFa
     alert.addButtonWithTitle("OK");
     alert.addButtonWithTitle("Cancel");
     const double before = platform::uptimeSeconds();
-    EXPECT_EQ(alert.runModal(), platform::alertSecondButtonReturn);
+    EXPECT_EQ(alert.runModal(), desktop_calls::alertSecondButtonReturn);
     EXPECT_EQ(platform::uptimeSeconds() - before, 0.5);
 
     EXPECT_THROW(alert.runModal(), std::logic_error);
-    EXPECT_THROW(platform::runModalForWindow(3), std::logic_error);
+    EXPECT_THROW(desktop_calls::runModalForWindow(3), std::logic_error);
 }
 
 // A presenter as a screen is one: it records what it shows, and a person presses its buttons.
-class RecordingPresenter final : public platform::AlertPresenter {
+class RecordingPresenter final : public desktop_calls::AlertPresenter {
 public:
     struct Shown {
         std::string messageText;
         std::vector<std::string> buttons;
-        std::optional<platform::WindowNumber> sheetWindow;
+        std::optional<desktop_calls::WindowNumber> sheetWindow;
         std::function<void(std::size_t)> pressed;
         bool dismissed = false;
     };
 
-    std::uint64_t present(const Alert& alert, std::optional<platform::WindowNumber> sheetWindow,
+    std::uint64_t present(const Alert& alert,
+                          std::optional<desktop_calls::WindowNumber> sheetWindow,
                           std::function<void(std::size_t)> pressed) override {
         shown.push_back({alert.messageText, alert.buttonTitles(), sheetWindow, std::move(pressed)});
         return shown.size();
@@ -179,11 +180,11 @@ TEST_F(AlertsTest, OnAScreenThePresenterShowsEachAlertAndAPressAnswersIt) {
 
     screen.shown[0].pressed(1);
     scheduler().runUntilIdle();
-    EXPECT_EQ(answers, std::vector<ModalResponse>{platform::alertSecondButtonReturn});
+    EXPECT_EQ(answers, std::vector<ModalResponse>{desktop_calls::alertSecondButtonReturn});
     EXPECT_TRUE(alerts().onScreen().empty());
     EXPECT_FALSE(screen.shown[0].dismissed) << "it left the screen with the press";
     EXPECT_EQ(journal().recordsOf<AlertAnswered>().back().response,
-              platform::alertSecondButtonReturn);
+              desktop_calls::alertSecondButtonReturn);
 
     alert.beginSheetModalForWindow(7, [&](ModalResponse response) { answers.push_back(response); });
     ASSERT_TRUE(alerts().answer("Confirm"));
@@ -192,7 +193,7 @@ TEST_F(AlertsTest, OnAScreenThePresenterShowsEachAlertAndAPressAnswersIt) {
     screen.shown[1].pressed(1);
     scheduler().runUntilIdle();
     EXPECT_EQ(answers.size(), 2u) << "a press on an alert that was answered is no answer";
-    EXPECT_EQ(answers.back(), platform::alertFirstButtonReturn);
+    EXPECT_EQ(answers.back(), desktop_calls::alertFirstButtonReturn);
 
     alerts().setPresenter(nullptr);
     alert.beginSheetModalForWindow(7, [](ModalResponse) {});
@@ -247,7 +248,7 @@ TEST(AlertsOnTheMachinesClock, AModalAlertTakesThePressWhileItsCallerHoldsTheMai
     EXPECT_EQ(platform::RunLoop::main().runFor(30), platform::RunLoop::RunResult::stopped);
     platform::RunLoop::main().setWaiter(nullptr);
     Alerts::of(*world).setPresenter(nullptr);
-    EXPECT_EQ(response, platform::alertFirstButtonReturn);
+    EXPECT_EQ(response, desktop_calls::alertFirstButtonReturn);
     EXPECT_GE(waiter.waits, 1);
 }
 

@@ -16,8 +16,8 @@
 namespace zoral::sim {
 namespace {
 
+using desktop_calls::NSScreen;
 using platform::CGRect;
-using platform::NSScreen;
 
 // A laptop display with the menu bar, and an external one to its right, a little higher.
 Display laptop() {
@@ -40,7 +40,7 @@ class DisplaysTest : public zoral::testing::VirtualClockTest {
 protected:
     DisplaysTest() {
         token = platform::NotificationCenter::defaultCenter().addObserver(
-            std::string(platform::applicationDidChangeScreenParametersNotification), nullptr,
+            std::string(desktop_calls::applicationDidChangeScreenParametersNotification), nullptr,
             [this](const platform::Notification&) { ++changes; });
     }
     ~DisplaysTest() override {
@@ -65,8 +65,8 @@ TEST_F(DisplaysTest, ScreensDescribeTheDisplaysPrimaryFirst) {
     const auto number = screens[1].deviceDescription().at("NSScreenNumber").integerValue();
     ASSERT_TRUE(number);
     EXPECT_EQ(number->int64Value(), 2);
-    EXPECT_EQ(platform::displayCreateUUIDFromDisplayID(2), "1E6A2B6C-0002");
-    EXPECT_EQ(platform::displayCreateUUIDFromDisplayID(3), std::nullopt);
+    EXPECT_EQ(desktop_calls::displayCreateUUIDFromDisplayID(2), "1E6A2B6C-0002");
+    EXPECT_EQ(desktop_calls::displayCreateUUIDFromDisplayID(3), std::nullopt);
 
     // A display without a number has none in its description.
     Display anonymous = external();
@@ -155,9 +155,9 @@ TEST_F(DisplaysTest, TheMainScreenIsTheChosenDisplayElseTheFirst) {
 TEST_F(DisplaysTest, MouseLocationCountsFromTheBottomOfThePrimaryDisplay) {
     displays().setDisplays({laptop(), external()});
     InputDevices::of(*world).movePointer({1500, 0});
-    EXPECT_EQ(platform::mouseLocation(), (platform::CGPoint{1500, 900}));
+    EXPECT_EQ(desktop_calls::mouseLocation(), (platform::CGPoint{1500, 900}));
     InputDevices::of(*world).movePointer({100, 850});
-    EXPECT_EQ(platform::mouseLocation(), (platform::CGPoint{100, 50}));
+    EXPECT_EQ(desktop_calls::mouseLocation(), (platform::CGPoint{100, 50}));
 }
 
 TEST_F(DisplaysTest, SystemSettingsLiveInTheSystemsDomains) {
@@ -191,11 +191,12 @@ TEST_F(DisplaysTest, SystemSettingsLiveInTheSystemsDomains) {
 }
 
 TEST_F(DisplaysTest, TheSystemVersionIsRecentUnlessSet) {
-    EXPECT_EQ(platform::operatingSystemVersion(), (platform::OperatingSystemVersion{14, 0, 0}));
-    EXPECT_TRUE(platform::isOperatingSystemAtLeast({13, 0, 0}));
+    EXPECT_EQ(desktop_calls::operatingSystemVersion(),
+              (desktop_calls::OperatingSystemVersion{14, 0, 0}));
+    EXPECT_TRUE(desktop_calls::isOperatingSystemAtLeast({13, 0, 0}));
     SystemVersion::of(*world).setVersion({12, 6, 1});
-    EXPECT_FALSE(platform::isOperatingSystemAtLeast({13, 0, 0}));
-    EXPECT_TRUE(platform::isOperatingSystemAtLeast({12, 6, 0}));
+    EXPECT_FALSE(desktop_calls::isOperatingSystemAtLeast({13, 0, 0}));
+    EXPECT_TRUE(desktop_calls::isOperatingSystemAtLeast({12, 6, 0}));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 class DockTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -76,7 +76,7 @@ TEST_F(DockTest, MinimisedWindowsGetATileThatRestoresThem) {
 TEST_F(DockTest, AnApplicationTileActivatesAndBringsBackAWindow) {
     window->setMinimized(true);
     ASSERT_EQ(ax::performAction(appTile->element(), "AXPress"), ax::success);
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 1);
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 1);
     scheduler().advance(world->component<Timing>().restore);
     EXPECT_FALSE(window->isMinimized());
     // With no window at all, the application opens one.
@@ -88,7 +88,7 @@ TEST_F(DockTest, AnApplicationTileActivatesAndBringsBackAWindow) {
               ax::Value("Untitled"));
     // Pressing a folder, a separator or the trash opens nothing here.
     EXPECT_EQ(ax::performAction(folder->element(), "AXPress"), ax::success);
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 1);
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 1);
 
     // The user's click on the tile does what the press does; a press dragged off it does not.
     workspace(*world).activateNow(2);
@@ -98,19 +98,20 @@ TEST_F(DockTest, AnApplicationTileActivatesAndBringsBackAWindow) {
     hands.pressButton();
     hands.movePointer({frame.midX(), frame.minY() - 100});
     hands.releaseButton();
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 2);
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 2);
     hands.movePointer({frame.midX(), frame.midY()});
     hands.pressButton();
     hands.releaseButton();
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 1);
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 1);
 }
 
 TEST_F(DockTest, TilesLeadToBundlesAndLieAboveWindows) {
-    EXPECT_EQ(platform::bundleIdentifierOfBundleAt("file:///Applications/Editor.app/"),
+    EXPECT_EQ(desktop_calls::bundleIdentifierOfBundleAt("file:///Applications/Editor.app/"),
               "org.example.editor");
-    EXPECT_EQ(platform::bundleIdentifierOfBundleAt("file:///Users/me/Downloads/"), std::nullopt);
+    EXPECT_EQ(desktop_calls::bundleIdentifierOfBundleAt("file:///Users/me/Downloads/"),
+              std::nullopt);
     workspace(*world).installBundle("file:///Applications/Notes.app/", "org.example.notes");
-    EXPECT_EQ(platform::bundleIdentifierOfBundleAt("file:///Applications/Notes.app/"),
+    EXPECT_EQ(desktop_calls::bundleIdentifierOfBundleAt("file:///Applications/Notes.app/"),
               "org.example.notes");
 
     // A window reaching under the Dock: the tile is hit, not the window.

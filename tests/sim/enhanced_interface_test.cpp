@@ -11,7 +11,7 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 class EnhancedInterfaceTest : public zoral::testing::VirtualClockTest {
 protected:

@@ -25,12 +25,12 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
-using platform::CFMachPortRef;
-using platform::CGEvent;
-using platform::CGEventTapOptions;
-using platform::CGEventTapPlacement;
-using platform::CGEventType;
+namespace ax = desktop_calls::ax;
+using desktop_calls::CFMachPortRef;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventTapOptions;
+using desktop_calls::CGEventTapPlacement;
+using desktop_calls::CGEventType;
 
 }  // namespace
 
@@ -40,8 +40,8 @@ void PrintTo(TapOutcome outcome, std::ostream* stream) {
 
 namespace {
 
-constexpr platform::CGEventMask keyMask =
-    platform::eventMaskBit(CGEventType::keyDown) | platform::eventMaskBit(CGEventType::keyUp);
+constexpr desktop_calls::CGEventMask keyMask = desktop_calls::eventMaskBit(CGEventType::keyDown) |
+                                               desktop_calls::eventMaskBit(CGEventType::keyUp);
 
 // A world whose system key handler notes every key event that gets past the taps.
 class EventTapsTest : public zoral::testing::VirtualClockTest {
@@ -55,24 +55,25 @@ protected:
     }
     ~EventTapsTest() override {
         for (const CFMachPortRef tap : EventTaps::of(*world).liveTaps())
-            platform::machPortInvalidate(tap);
+            desktop_calls::machPortInvalidate(tap);
     }
 
     // A tap served on the main run loop, as the program makes one.
-    CFMachPortRef makeTap(platform::CGEventTapCallBack callback,
+    CFMachPortRef makeTap(desktop_calls::CGEventTapCallBack callback,
                           CGEventTapOptions options = CGEventTapOptions::defaultTap,
                           CGEventTapPlacement placement = CGEventTapPlacement::headInsertEventTap,
-                          platform::CGEventMask mask = keyMask) {
-        const CFMachPortRef tap = platform::eventTapCreate(
-            platform::CGEventTapLocation::session, placement, options, mask, std::move(callback));
+                          desktop_calls::CGEventMask mask = keyMask) {
+        const CFMachPortRef tap =
+            desktop_calls::eventTapCreate(desktop_calls::CGEventTapLocation::session, placement,
+                                          options, mask, std::move(callback));
         if (tap) {
-            sources.push_back(platform::machPortCreateRunLoopSource(tap, 0));
+            sources.push_back(desktop_calls::machPortCreateRunLoopSource(tap, 0));
             platform::RunLoop::main().addSource(sources.back(), platform::RunLoopMode::commonModes);
         }
         return tap;
     }
 
-    void press(platform::CGKeyCode code) {
+    void press(desktop_calls::CGKeyCode code) {
         Hands::of(*world).play(KeyStroke{.keyCode = code});
         scheduler().runFor(0.2);
     }
@@ -94,16 +95,16 @@ TEST_F(EventTapsTest, AnActiveTapDeliversSwallowsOrReplacesAndAListenOnlyTapOnly
     // what the head let through, and its own "swallow" changes nothing.
     const CFMachPortRef head =
         makeTap([](CGEventType, const CGEvent& event) -> std::optional<CGEvent> {
-            if (event.keyCode == platform::virtualKey::ansiA)
+            if (event.keyCode == desktop_calls::virtualKey::ansiA)
                 return std::nullopt;
-            if (event.keyCode == platform::virtualKey::ansiS) {
+            if (event.keyCode == desktop_calls::virtualKey::ansiS) {
                 CGEvent replaced = event;
-                replaced.keyCode = platform::virtualKey::ansiD;
+                replaced.keyCode = desktop_calls::virtualKey::ansiD;
                 return replaced;
             }
             return event;
         });
-    std::vector<platform::CGKeyCode> listened;
+    std::vector<desktop_calls::CGKeyCode> listened;
     const CFMachPortRef listener = makeTap(
         [&](CGEventType, const CGEvent& event) -> std::optional<CGEvent> {
             listened.push_back(event.keyCode);
@@ -113,18 +114,18 @@ TEST_F(EventTapsTest, AnActiveTapDeliversSwallowsOrReplacesAndAListenOnlyTapOnly
     ASSERT_TRUE(head);
     ASSERT_TRUE(listener);
 
-    press(platform::virtualKey::ansiA);
-    press(platform::virtualKey::ansiS);
-    press(platform::virtualKey::ansiW);
+    press(desktop_calls::virtualKey::ansiA);
+    press(desktop_calls::virtualKey::ansiS);
+    press(desktop_calls::virtualKey::ansiW);
 
     using enum TapOutcome;
     EXPECT_EQ(outcomes(head),
               (std::vector{swallowed, swallowed, replaced, replaced, delivered, delivered}));
     EXPECT_EQ(outcomes(listener), (std::vector<TapOutcome>(4, observed)));
-    EXPECT_EQ(listened, (std::vector<platform::CGKeyCode>{2, 2, 13, 13}));
+    EXPECT_EQ(listened, (std::vector<desktop_calls::CGKeyCode>{2, 2, 13, 13}));
     ASSERT_EQ(arrived.size(), 4U);
-    EXPECT_EQ(arrived[0].keyCode, platform::virtualKey::ansiD);
-    EXPECT_EQ(arrived[2].keyCode, platform::virtualKey::ansiW);
+    EXPECT_EQ(arrived[0].keyCode, desktop_calls::virtualKey::ansiD);
+    EXPECT_EQ(arrived[2].keyCode, desktop_calls::virtualKey::ansiW);
 }
 
 TEST_F(EventTapsTest, OnlyMaskedEventsOfTheCommonStreamReachTheTap) {
@@ -134,12 +135,12 @@ TEST_F(EventTapsTest, OnlyMaskedEventsOfTheCommonStreamReachTheTap) {
         return std::optional<CGEvent>(event);
     });
     Hands::of(*world).play(
-        {ModifierChange{platform::CGEventFlags::maskShift}, KeyStroke{.keyCode = 0}});
+        {ModifierChange{desktop_calls::CGEventFlags::maskShift}, KeyStroke{.keyCode = 0}});
     scheduler().runFor(0.2);
     // Posted to one process: straight to it, past every tap.
-    CGEvent posted = *platform::eventCreateKeyboardEvent(1, true);
-    platform::eventPostToPid(5, posted);
-    platform::eventPost(platform::CGEventTapLocation::hid, posted);
+    CGEvent posted = *desktop_calls::eventCreateKeyboardEvent(1, true);
+    desktop_calls::eventPostToPid(5, posted);
+    desktop_calls::eventPost(desktop_calls::CGEventTapLocation::hid, posted);
     EXPECT_EQ(seen, (std::vector{CGEventType::keyDown, CGEventType::keyUp, CGEventType::keyDown}));
     EXPECT_EQ(EventTaps::of(*world).records(tap).size(), 3U);
 }
@@ -153,7 +154,7 @@ TEST_F(EventTapsTest, ThePostersUserDataTravelsWithTheEventThroughTheTaps) {
     makeTap([&](CGEventType, const CGEvent& event) -> std::optional<CGEvent> {
         head.push_back(event.sourceUserData);
         CGEvent replaced = event;
-        replaced.keyCode = platform::virtualKey::ansiD;
+        replaced.keyCode = desktop_calls::virtualKey::ansiD;
         return replaced;
     });
     makeTap(
@@ -162,50 +163,52 @@ TEST_F(EventTapsTest, ThePostersUserDataTravelsWithTheEventThroughTheTaps) {
             return event;
         },
         CGEventTapOptions::defaultTap, CGEventTapPlacement::tailAppendEventTap);
-    press(platform::virtualKey::ansiA);
+    press(desktop_calls::virtualKey::ansiA);
     for (const auto location :
-         {platform::CGEventTapLocation::hid, platform::CGEventTapLocation::session}) {
-        CGEvent posted = *platform::eventCreateKeyboardEvent(platform::virtualKey::ansiS, true);
+         {desktop_calls::CGEventTapLocation::hid, desktop_calls::CGEventTapLocation::session}) {
+        CGEvent posted =
+            *desktop_calls::eventCreateKeyboardEvent(desktop_calls::virtualKey::ansiS, true);
         EXPECT_EQ(posted.sourceUserData, 0) << "a new event carries none";
         posted.sourceUserData = 0x5EED;
-        platform::eventPost(location, posted);
+        desktop_calls::eventPost(location, posted);
     }
 
     EXPECT_EQ(head, (std::vector<std::int64_t>{0, 0, 0x5EED, 0x5EED}));
     EXPECT_EQ(tail, head);
     ASSERT_EQ(arrived.size(), 4U);
     EXPECT_EQ(arrived[3].sourceUserData, 0x5EED);
-    EXPECT_EQ(arrived[3].keyCode, platform::virtualKey::ansiD);
+    EXPECT_EQ(arrived[3].keyCode, desktop_calls::virtualKey::ansiD);
 }
 
 // The program posts a key whose callback keeps the window server waiting a while; meanwhile the
 // user lets go of fn and Control. Those events wait behind the posted one, but the keyboard has
 // let go of the keys: the second release carries no fn, and nothing stays held.
 TEST_F(EventTapsTest, KeysLetGoWhileATapIsBusyAreLetGoForTheEventsThatFollow) {
-    static constexpr auto control = platform::CGEventFlags::maskControl;
-    static constexpr auto fn = platform::CGEventFlags::maskSecondaryFn;
-    std::vector<platform::CGEventFlags> changes;
+    static constexpr auto control = desktop_calls::CGEventFlags::maskControl;
+    static constexpr auto fn = desktop_calls::CGEventFlags::maskSecondaryFn;
+    std::vector<desktop_calls::CGEventFlags> changes;
     makeTap(
         [&](CGEventType type, const CGEvent& event) -> std::optional<CGEvent> {
             if (type == CGEventType::flagsChanged)
-                changes.push_back(event.flags & platform::CGEventFlags::maskDeviceIndependent);
-            else if (event.keyCode == platform::virtualKey::rightArrow)
+                changes.push_back(event.flags & desktop_calls::CGEventFlags::maskDeviceIndependent);
+            else if (event.keyCode == desktop_calls::virtualKey::rightArrow)
                 platform::sleepFor(0.2);
             return event;
         },
         CGEventTapOptions::defaultTap, CGEventTapPlacement::headInsertEventTap,
-        keyMask | platform::eventMaskBit(CGEventType::flagsChanged));
+        keyMask | desktop_calls::eventMaskBit(CGEventType::flagsChanged));
     Hands::of(*world).play({ModifierChange{control | fn}, sim::Pause{0.3}, ModifierChange{}});
     platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + 0.2, [] {
         CGEvent posted =
-            *platform::eventCreateKeyboardEvent(platform::virtualKey::rightArrow, true);
+            *desktop_calls::eventCreateKeyboardEvent(desktop_calls::virtualKey::rightArrow, true);
         posted.flags = control | fn;
-        platform::eventPost(platform::CGEventTapLocation::hid, posted);
+        desktop_calls::eventPost(desktop_calls::CGEventTapLocation::hid, posted);
     });
     scheduler().runFor(1);
 
-    EXPECT_EQ(changes, (std::vector<platform::CGEventFlags>{control, control | fn, control, {}}));
-    EXPECT_EQ(InputDevices::of(*world).heldModifierFlags(), platform::CGEventFlags{});
+    EXPECT_EQ(changes,
+              (std::vector<desktop_calls::CGEventFlags>{control, control | fn, control, {}}));
+    EXPECT_EQ(InputDevices::of(*world).heldModifierFlags(), desktop_calls::CGEventFlags{});
 }
 
 TEST_F(EventTapsTest, CreationFailsAsTheWorldSaysAndActiveTapsNeedThePermission) {
@@ -216,8 +219,8 @@ TEST_F(EventTapsTest, CreationFailsAsTheWorldSaysAndActiveTapsNeedThePermission)
     EXPECT_FALSE(makeTap([](CGEventType, const CGEvent& e) { return std::optional(e); }));
     EXPECT_TRUE(makeTap([](CGEventType, const CGEvent& e) { return std::optional(e); },
                         CGEventTapOptions::listenOnly));
-    EXPECT_FALSE(platform::eventTapCreate(
-        platform::CGEventTapLocation::hid, CGEventTapPlacement::headInsertEventTap,
+    EXPECT_FALSE(desktop_calls::eventTapCreate(
+        desktop_calls::CGEventTapLocation::hid, CGEventTapPlacement::headInsertEventTap,
         CGEventTapOptions::listenOnly, keyMask,
         [](CGEventType, const CGEvent& e) { return std::optional(e); }));
 }
@@ -228,26 +231,26 @@ TEST_F(EventTapsTest, AnInvalidatedOrUnservedTapIsNeverCalled) {
         ++calls;
         return std::optional<CGEvent>();
     });
-    platform::machPortInvalidate(tap);
-    EXPECT_FALSE(platform::machPortIsValid(tap));
+    desktop_calls::machPortInvalidate(tap);
+    EXPECT_FALSE(desktop_calls::machPortIsValid(tap));
     EXPECT_FALSE(sources.back()->isValid());
-    press(platform::virtualKey::ansiA);
+    press(desktop_calls::virtualKey::ansiA);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(arrived.size(), 2U);
     EXPECT_TRUE(EventTaps::of(*world).liveTaps().empty());
 
     // A tap whose source is on no run loop keeps the window server waiting in vain.
-    const CFMachPortRef unserved = platform::eventTapCreate(
-        platform::CGEventTapLocation::session, CGEventTapPlacement::headInsertEventTap,
+    const CFMachPortRef unserved = desktop_calls::eventTapCreate(
+        desktop_calls::CGEventTapLocation::session, CGEventTapPlacement::headInsertEventTap,
         CGEventTapOptions::defaultTap, keyMask, [&](CGEventType, const CGEvent&) {
             ++calls;
             return std::optional<CGEvent>();
         });
-    press(platform::virtualKey::ansiA);
+    press(desktop_calls::virtualKey::ansiA);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(outcomes(unserved), (std::vector{TapOutcome::timedOut, TapOutcome::missed}));
-    EXPECT_FALSE(platform::eventTapIsEnabled(unserved));
-    platform::machPortInvalidate(unserved);
+    EXPECT_FALSE(desktop_calls::eventTapIsEnabled(unserved));
+    desktop_calls::machPortInvalidate(unserved);
 }
 
 // A callback that reads the application's role once per event, each read taking the world's
@@ -259,7 +262,7 @@ struct SlowCallback {
         types.push_back(type);
         if (type == CGEventType::tapDisabledByTimeout ||
             type == CGEventType::tapDisabledByUserInput) {
-            platform::eventTapEnable(tap, true);
+            desktop_calls::eventTapEnable(tap, true);
             return event;
         }
         (void)ax::copyAttributeValue(ax::createApplication(5), "AXRole");
@@ -276,14 +279,14 @@ TEST_F(EventTapsTest, ACallbackSlowerThanTheTimeOutDisablesTheTapUntilTheProgram
     world->setLatency(0.04);
 
     // Within the limit: swallowed, one round trip counted.
-    press(platform::virtualKey::ansiA);
+    press(desktop_calls::virtualKey::ansiA);
     world->setLatency(0.06);
     // Beyond it: the window server gives up and passes the key on; the notice that follows on
     // the main queue re-enables the tap, each time.
-    Hands::of(*world).play(KeyStroke{.keyCode = platform::virtualKey::ansiS});
+    Hands::of(*world).play(KeyStroke{.keyCode = desktop_calls::virtualKey::ansiS});
     scheduler().runFor(0.3);
     world->setLatency(0);
-    press(platform::virtualKey::ansiW);
+    press(desktop_calls::virtualKey::ansiW);
 
     const auto records = EventTaps::of(*world).records(tap);
     using enum TapOutcome;
@@ -294,7 +297,7 @@ TEST_F(EventTapsTest, ACallbackSlowerThanTheTimeOutDisablesTheTapUntilTheProgram
     EXPECT_NEAR(records[2].seconds, 0.05, 1e-9);
     EXPECT_EQ(records[3].type, CGEventType::tapDisabledByTimeout);
     ASSERT_EQ(arrived.size(), 2U);
-    EXPECT_EQ(arrived[0].keyCode, platform::virtualKey::ansiS);
+    EXPECT_EQ(arrived[0].keyCode, desktop_calls::virtualKey::ansiS);
 }
 
 // A callback that waits out a call's time-out (within the window server's patience) has that
@@ -305,9 +308,9 @@ TEST_F(EventTapsTest, ARecordCountsTheTimeOutsTheCallbackWaitedOut) {
         [callback](CGEventType type, const CGEvent& event) { return (*callback)(type, event); });
     callback->tap = tap;
     ASSERT_EQ(ax::setMessagingTimeout(ax::createApplication(5), 0.2f), ax::success);
-    press(platform::virtualKey::ansiA);
+    press(desktop_calls::virtualKey::ansiA);
     world->process(5)->hung = true;
-    press(platform::virtualKey::ansiS);
+    press(desktop_calls::virtualKey::ansiS);
     scheduler().runFor(1);
 
     std::vector<std::int64_t> timeOuts;
@@ -335,37 +338,38 @@ TEST_F(EventTapsTest, EventsMissedWhileDisabledGoOnUntouched) {
         callback->tap = tap;
         (EventTaps::of(*world).*disable)(std::nullopt);
         // Before the notice reaches the main queue, the hardware's events pass by.
-        CGEvent key = *platform::eventCreateKeyboardEvent(0, true);
+        CGEvent key = *desktop_calls::eventCreateKeyboardEvent(0, true);
         InputPipeline::of(*world).enter({.event = key});
         scheduler().runUntilIdle();
-        press(platform::virtualKey::ansiA);
+        press(desktop_calls::virtualKey::ansiA);
         using enum TapOutcome;
         EXPECT_EQ(outcomes(tap), (std::vector{missed, notice, swallowed, swallowed}));
         EXPECT_EQ(callback->types.front(), reason);
         EXPECT_EQ(arrived.size(), 1U);
-        platform::machPortInvalidate(tap);
+        desktop_calls::machPortInvalidate(tap);
     }
 }
 
 TEST_F(EventTapsTest, EventsPostedFromInsideTheCallbackWaitForTheOneOnItsWay) {
-    std::vector<platform::CGKeyCode> order;
+    std::vector<desktop_calls::CGKeyCode> order;
     const CFMachPortRef tap = makeTap([&](CGEventType, const CGEvent& event) {
         order.push_back(event.keyCode);
-        if (event.keyCode == platform::virtualKey::ansiA && event.type == CGEventType::keyDown) {
-            platform::eventPost(
-                platform::CGEventTapLocation::hid,
-                *platform::eventCreateKeyboardEvent(platform::virtualKey::ansiQ, true));
+        if (event.keyCode == desktop_calls::virtualKey::ansiA &&
+            event.type == CGEventType::keyDown) {
+            desktop_calls::eventPost(
+                desktop_calls::CGEventTapLocation::hid,
+                *desktop_calls::eventCreateKeyboardEvent(desktop_calls::virtualKey::ansiQ, true));
             order.push_back(0xFF);
         }
         return std::optional<CGEvent>(event);
     });
     ASSERT_TRUE(tap);
-    CGEvent key = *platform::eventCreateKeyboardEvent(platform::virtualKey::ansiA, true);
+    CGEvent key = *desktop_calls::eventCreateKeyboardEvent(desktop_calls::virtualKey::ansiA, true);
     InputPipeline::of(*world).enter({.event = key});
-    EXPECT_EQ(order, (std::vector<platform::CGKeyCode>{platform::virtualKey::ansiA, 0xFF,
-                                                       platform::virtualKey::ansiQ}));
+    EXPECT_EQ(order, (std::vector<desktop_calls::CGKeyCode>{desktop_calls::virtualKey::ansiA, 0xFF,
+                                                            desktop_calls::virtualKey::ansiQ}));
     ASSERT_EQ(arrived.size(), 2U);
-    EXPECT_EQ(arrived[0].keyCode, platform::virtualKey::ansiA);
+    EXPECT_EQ(arrived[0].keyCode, desktop_calls::virtualKey::ansiA);
 }
 
 TEST_F(EventTapsTest, ALongRunCountsEveryEventAndKeepsTheLatestDetails) {
@@ -376,15 +380,16 @@ TEST_F(EventTapsTest, ALongRunCountsEveryEventAndKeepsTheLatestDetails) {
     constexpr std::size_t strokes = EventTaps::keptRecords / 2 + 3;
     std::vector<HardwareStep> steps;
     for (std::size_t index = 0; index < strokes; ++index)
-        steps.push_back(KeyStroke{.keyCode = index + 1 == strokes ? platform::virtualKey::ansiW
-                                                                  : platform::virtualKey::ansiA});
+        steps.push_back(KeyStroke{.keyCode = index + 1 == strokes
+                                                 ? desktop_calls::virtualKey::ansiW
+                                                 : desktop_calls::virtualKey::ansiA});
     scheduler().runFor(Hands::of(*world).play(steps) + 0.2);
 
     EventTaps& taps = EventTaps::of(*world);
     EXPECT_EQ(taps.outcomeCount(TapOutcome::observed), static_cast<std::int64_t>(strokes * 2));
     const auto records = taps.records(tap);
     ASSERT_EQ(records.size(), EventTaps::keptRecords);
-    EXPECT_EQ(records.back().event.keyCode, platform::virtualKey::ansiW);
+    EXPECT_EQ(records.back().event.keyCode, desktop_calls::virtualKey::ansiW);
     EXPECT_LT(records.front().time, records.back().time);
     taps.clearRecords();
     EXPECT_EQ(taps.outcomeCount(TapOutcome::observed), 0);

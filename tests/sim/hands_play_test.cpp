@@ -18,29 +18,29 @@
 namespace zoral::sim {
 namespace {
 
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::CGEventType;
-using platform::NSEventPhase;
-using platform::NSEventType;
-namespace vk = platform::virtualKey;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
+using desktop_calls::NSEventPhase;
+using desktop_calls::NSEventType;
+namespace vk = desktop_calls::virtualKey;
 
 // Every event of the common stream, as a listen-only tap sees it.
 class HandsPlayTest : public zoral::testing::VirtualClockTest {
 protected:
     HandsPlayTest() {
-        tap = platform::eventTapCreate(platform::CGEventTapLocation::session,
-                                       platform::CGEventTapPlacement::headInsertEventTap,
-                                       platform::CGEventTapOptions::listenOnly,
-                                       ~platform::CGEventMask{0},
-                                       [this](CGEventType, const CGEvent& event) {
-                                           seen.push_back(event);
-                                           return std::optional(event);
-                                       });
-        source = platform::machPortCreateRunLoopSource(tap, 0);
+        tap = desktop_calls::eventTapCreate(desktop_calls::CGEventTapLocation::session,
+                                            desktop_calls::CGEventTapPlacement::headInsertEventTap,
+                                            desktop_calls::CGEventTapOptions::listenOnly,
+                                            ~desktop_calls::CGEventMask{0},
+                                            [this](CGEventType, const CGEvent& event) {
+                                                seen.push_back(event);
+                                                return std::optional(event);
+                                            });
+        source = desktop_calls::machPortCreateRunLoopSource(tap, 0);
         platform::RunLoop::main().addSource(source, platform::RunLoopMode::commonModes);
     }
-    ~HandsPlayTest() override { platform::machPortInvalidate(tap); }
+    ~HandsPlayTest() override { desktop_calls::machPortInvalidate(tap); }
 
     void play(const std::vector<HardwareStep>& steps) {
         Hands::of(*world).play(steps);
@@ -53,7 +53,7 @@ protected:
     std::vector<std::string> shortly() const {
         std::vector<std::string> lines;
         for (const CGEvent& event : seen) {
-            const NSEventType type = platform::toolkitType(event);
+            const NSEventType type = desktop_calls::toolkitType(event);
             std::string line = std::to_string(static_cast<int>(type));
             if (type == NSEventType::scrollWheel || type == NSEventType::magnify) {
                 line += " " + std::to_string(static_cast<int>(event.phase)) + "/" +
@@ -67,7 +67,7 @@ protected:
     }
 
     ScopedWorld world;
-    platform::CFMachPortRef tap;
+    desktop_calls::CFMachPortRef tap;
     std::shared_ptr<platform::RunLoopSource> source;
     std::vector<CGEvent> seen;
 };
@@ -132,7 +132,7 @@ TEST_F(HandsPlayTest, ScrollDeltasFollowTheFingersAndNaturalScrollingAndTheClock
     EXPECT_DOUBLE_EQ(seen[2].scrollingDeltaY, -1);
     EXPECT_FALSE(seen[2].isDirectionInvertedFromDevice);
     EXPECT_EQ(seen.back().scrollDeltaAxis1, -1);
-    EXPECT_EQ(seen.back().scrollUnit, platform::CGScrollEventUnit::line);
+    EXPECT_EQ(seen.back().scrollUnit, desktop_calls::CGScrollEventUnit::line);
 }
 
 // A description that gives its events' deltas and gaps gets exactly those; the gaps it leaves
@@ -156,7 +156,7 @@ TEST_F(HandsPlayTest, GivenDeltasAndGapsAreTheEventsOwn) {
     };
     std::vector<Seen> events;
     for (const CGEvent& event : seen) {
-        const NSEventType type = platform::toolkitType(event);
+        const NSEventType type = desktop_calls::toolkitType(event);
         if (type == NSEventType::scrollWheel || type == NSEventType::magnify) {
             events.push_back({event.timestamp, event.scrollingDeltaX, event.scrollingDeltaY,
                               event.magnification});
@@ -237,8 +237,8 @@ TEST_F(HandsPlayTest, KeysCarryTheKeyboardsBitsAndFnShiftsTheNavigationKeys) {
     const CGEventFlags fn = CGEventFlags::maskSecondaryFn;
     struct Case {
         CGEventFlags held;
-        platform::CGKeyCode pressed;
-        platform::CGKeyCode sent;
+        desktop_calls::CGKeyCode pressed;
+        desktop_calls::CGKeyCode sent;
         CGEventFlags bits;
     };
     const std::vector<Case> cases{

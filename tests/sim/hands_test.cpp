@@ -22,8 +22,8 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
-using platform::CGEventFlags;
+namespace ax = desktop_calls::ax;
+using desktop_calls::CGEventFlags;
 using platform::CGPoint;
 using platform::CGRect;
 using platform::CGSize;
@@ -51,8 +51,8 @@ protected:
             ax::observerCreateWithInfoCallback(5, [this](const ax::ObserverRef&, ax::Element,
                                                          const std::string& name, const ax::Info&,
                                                          const ax::ObserverUserData&) {
-                heard.push_back({name, platform::pressedMouseButtons(),
-                                 platform::eventSourceFlagsState(), *window->frame()});
+                heard.push_back({name, desktop_calls::pressedMouseButtons(),
+                                 desktop_calls::eventSourceFlagsState(), *window->frame()});
             }).value();
         platform::RunLoop::main().addSource(ax::observerGetRunLoopSource(observer),
                                             platform::RunLoopMode::defaultMode);
@@ -89,8 +89,8 @@ protected:
 TEST_F(HandsTest, ATitleBarDragMovesTheWindowStepByStepWithTheButtonAndFlagsHeld) {
     const CGEventFlags option = CGEventFlags::maskAlternate;
     hands().dragWindow(*window, {50, 20}, 5, option, 0.02);
-    EXPECT_EQ(platform::pressedMouseButtons(), 1u) << "the button is held at once";
-    EXPECT_TRUE(platform::eventSourceFlagsState().contains(option));
+    EXPECT_EQ(desktop_calls::pressedMouseButtons(), 1u) << "the button is held at once";
+    EXPECT_TRUE(desktop_calls::eventSourceFlagsState().contains(option));
     finish();
 
     ASSERT_EQ(names(), std::vector<std::string>(5, "AXMoved"));
@@ -102,11 +102,12 @@ TEST_F(HandsTest, ATitleBarDragMovesTheWindowStepByStepWithTheButtonAndFlagsHeld
         EXPECT_EQ(heard[i].frame.origin, (CGPoint{100 + 50 * step, 100 + 20 * step}));
     }
     EXPECT_EQ(window->frame(), CGRect(150, 120, 400, 300));
-    EXPECT_EQ(platform::pressedMouseButtons(), 0u);
-    EXPECT_TRUE(platform::eventSourceFlagsState().isEmpty());
+    EXPECT_EQ(desktop_calls::pressedMouseButtons(), 0u);
+    EXPECT_TRUE(desktop_calls::eventSourceFlagsState().isEmpty());
 
     // The on-screen list tells the window by its number, where its frame says it is.
-    const auto list = platform::windowListCopyWindowInfo(platform::windowListOptionOnScreenOnly, 0);
+    const auto list =
+        desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly, 0);
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front().at("kCGWindowNumber"), platform::PlistObject::integer(50));
     const auto& bounds = list->front().at("kCGWindowBounds");
@@ -174,13 +175,13 @@ TEST_F(HandsTest, ADragLetsGoOnlyOfTheModifiersItPressed) {
         SCOPED_TRACE(c.what);
         hands().holdModifiers(c.heldBefore);
         hands().dragWindow(*window, {40, 0}, 4, c.dragFlags, 0.02);
-        EXPECT_EQ(platform::eventSourceFlagsState() & keys, c.during);
+        EXPECT_EQ(desktop_calls::eventSourceFlagsState() & keys, c.during);
         scheduler().advance(0.05);
         if (c.meanwhile)
             hands().holdModifiers(*c.meanwhile);
         finish();
-        EXPECT_EQ(platform::eventSourceFlagsState() & keys, c.after);
-        EXPECT_EQ(platform::pressedMouseButtons(), 0u);
+        EXPECT_EQ(desktop_calls::eventSourceFlagsState() & keys, c.after);
+        EXPECT_EQ(desktop_calls::pressedMouseButtons(), 0u);
         hands().holdModifiers({});
     }
 }
@@ -308,22 +309,22 @@ TEST_F(HandsTest, AnEdgeHeldPastTheLimitsFollowsThePointerBack) {
 
 TEST_F(HandsTest, TrackpadStrokesCarryPhasesMomentumAndTouches) {
     struct Recorder : EventTap {
-        std::vector<platform::CGEvent> seen;
-        std::optional<platform::CGEvent> filter(const platform::CGEvent& event) override {
+        std::vector<desktop_calls::CGEvent> seen;
+        std::optional<desktop_calls::CGEvent> filter(const desktop_calls::CGEvent& event) override {
             seen.push_back(event);
             return event;
         }
     };
     auto tap = std::make_shared<Recorder>();
     InputPipeline::of(*world).addTap(tap);
-    using platform::NSEventPhase;
+    using desktop_calls::NSEventPhase;
     hands().scrollStroke({0, -8}, 3, 2, 0.01);
     finish();
     std::vector<std::pair<NSEventPhase, NSEventPhase>> phases;
     std::vector<double> deltas;
     int gestures = 0;
     for (const auto& event : tap->seen) {
-        if (event.type == platform::gestureEventType) {
+        if (event.type == desktop_calls::gestureEventType) {
             ++gestures;
             EXPECT_EQ(event.touches.size(), 2u);
             continue;
@@ -348,7 +349,7 @@ TEST_F(HandsTest, TrackpadStrokesCarryPhasesMomentumAndTouches) {
     hands().pinchStroke(0.05, 2);
     finish();
     ASSERT_EQ(tap->seen.size(), 3u);
-    EXPECT_EQ(platform::toolkitType(tap->seen[0]), platform::NSEventType::magnify);
+    EXPECT_EQ(desktop_calls::toolkitType(tap->seen[0]), desktop_calls::NSEventType::magnify);
     EXPECT_EQ(tap->seen[1].magnification, 0.05);
     EXPECT_EQ(tap->seen[2].phase, NSEventPhase::ended);
 }

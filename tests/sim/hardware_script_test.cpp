@@ -10,7 +10,7 @@
 namespace zoral::sim {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using platform::Json;
 
 TEST(HardwareScript, EveryStepReadsWithItsDefaults) {
@@ -44,10 +44,11 @@ TEST(HardwareScript, EveryStepReadsWithItsDefaults) {
     EXPECT_TRUE(std::holds_alternative<SmartMagnifyTap>(steps[3]));
     EXPECT_EQ(std::get<WheelScroll>(steps[4]).lines, -2);
     EXPECT_EQ(std::get<KeyStroke>(steps[5]).keyCode, 123);
-    EXPECT_EQ(std::get<ModifierChange>(steps[6]).flags,
-              platform::CGEventFlags::maskSecondaryFn | platform::CGEventFlags::maskShift);
+    EXPECT_EQ(
+        std::get<ModifierChange>(steps[6]).flags,
+        desktop_calls::CGEventFlags::maskSecondaryFn | desktop_calls::CGEventFlags::maskShift);
     EXPECT_TRUE(std::get<ModifierChange>(steps[6]).rightHand);
-    EXPECT_EQ(std::get<ModifierChange>(steps[7]).flags, platform::CGEventFlags::maskControl);
+    EXPECT_EQ(std::get<ModifierChange>(steps[7]).flags, desktop_calls::CGEventFlags::maskControl);
     EXPECT_EQ(std::get<PointerMove>(steps[8]).location, (platform::CGPoint{700, 450.5}));
     EXPECT_DOUBLE_EQ(std::get<Pause>(steps[9]).seconds, 0.5);
 }

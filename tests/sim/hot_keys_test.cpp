@@ -22,17 +22,18 @@
 namespace zoral::sim {
 namespace {
 
-namespace carbon = platform::carbon;
-using platform::CGEventFlags;
-using platform::CGEventType;
-using platform::OSStatus;
+namespace carbon = desktop_calls::carbon;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
+using desktop_calls::OSStatus;
 using platform::PlistObject;
 
-constexpr carbon::EventHotKeyID firstId{platform::fourCharCode("TEST"), 1};
-constexpr carbon::EventHotKeyID secondId{platform::fourCharCode("TEST"), 2};
+constexpr carbon::EventHotKeyID firstId{desktop_calls::fourCharCode("TEST"), 1};
+constexpr carbon::EventHotKeyID secondId{desktop_calls::fourCharCode("TEST"), 2};
 
-platform::CGEvent key(CGEventType type, platform::CGKeyCode code, CGEventFlags flags = {}) {
-    platform::CGEvent event;
+desktop_calls::CGEvent key(CGEventType type, desktop_calls::CGKeyCode code,
+                           CGEventFlags flags = {}) {
+    desktop_calls::CGEvent event;
     event.type = type;
     event.keyCode = code;
     event.flags = flags;
@@ -126,7 +127,7 @@ TEST_F(HotKeysTest, TheHotKeyTakesItsKeyEventsAndTheHandlersGetThemOnTheMainQueu
     // Anything else goes on to the applications.
     struct Case {
         const char* what;
-        platform::CGEvent event;
+        desktop_calls::CGEvent event;
     };
     const Case others[] = {
         {"no command", key(CGEventType::keyDown, 49)},
@@ -189,7 +190,7 @@ TEST_F(HotKeysTest, EventParametersAreReadByNameAndType) {
     EXPECT_EQ(carbon::getEventKind(&event), carbon::kEventHotKeyPressed);
 
     std::array<std::uint8_t, 8> buffer{};
-    platform::FourCharCode type = 0;
+    desktop_calls::FourCharCode type = 0;
     std::size_t size = 0;
     EXPECT_EQ(carbon::getEventParameter(&event, carbon::kEventParamDirectObject,
                                         carbon::typeEventHotKeyID, &type, buffer, &size),
@@ -200,12 +201,13 @@ TEST_F(HotKeysTest, EventParametersAreReadByNameAndType) {
     std::memcpy(&read, buffer.data(), sizeof read);
     EXPECT_EQ(read, firstId);
 
-    EXPECT_EQ(carbon::getEventParameter(&event, platform::fourCharCode("what"),
+    EXPECT_EQ(carbon::getEventParameter(&event, desktop_calls::fourCharCode("what"),
                                         carbon::typeEventHotKeyID, nullptr, buffer, nullptr),
               carbon::eventParameterNotFoundErr);
-    EXPECT_EQ(carbon::getEventParameter(&event, carbon::kEventParamDirectObject,
-                                        platform::fourCharCode("long"), nullptr, buffer, nullptr),
-              carbon::errAECoercionFail);
+    EXPECT_EQ(
+        carbon::getEventParameter(&event, carbon::kEventParamDirectObject,
+                                  desktop_calls::fourCharCode("long"), nullptr, buffer, nullptr),
+        carbon::errAECoercionFail);
     EXPECT_EQ(carbon::getEventParameter(nullptr, carbon::kEventParamDirectObject,
                                         carbon::typeEventHotKeyID, nullptr, buffer, nullptr),
               carbon::paramErr);

@@ -26,11 +26,11 @@
 namespace zoral::sim {
 namespace {
 
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::CGEventTapLocation;
-using platform::CGEventType;
-using platform::CGMouseButton;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventTapLocation;
+using desktop_calls::CGEventType;
+using desktop_calls::CGMouseButton;
 using platform::CGPoint;
 
 // A tap that remembers what passed it, and may swallow or replace events of one type.
@@ -51,7 +51,7 @@ public:
     std::vector<CGEvent> seen;
     CGEventType swallowed = CGEventType::null;
     CGEventType replaced = CGEventType::null;
-    platform::CGKeyCode replacementKey = 0;
+    desktop_calls::CGKeyCode replacementKey = 0;
 };
 
 class InputPipelineTest : public zoral::testing::VirtualClockTest {
@@ -66,17 +66,17 @@ protected:
 
     static void post(CGEventType type, CGPoint location, CGEventFlags flags = {},
                      CGEventTapLocation tap = CGEventTapLocation::hid) {
-        auto event = *platform::eventCreateMouseEvent(type, location, CGMouseButton::left);
+        auto event = *desktop_calls::eventCreateMouseEvent(type, location, CGMouseButton::left);
         event.flags = flags;
-        platform::eventPost(tap, event);
+        desktop_calls::eventPost(tap, event);
     }
-    static void postKey(platform::CGKeyCode code, bool down, CGEventFlags flags,
+    static void postKey(desktop_calls::CGKeyCode code, bool down, CGEventFlags flags,
                         CGEventType type = CGEventType::null) {
-        auto event = *platform::eventCreateKeyboardEvent(code, down);
+        auto event = *desktop_calls::eventCreateKeyboardEvent(code, down);
         if (type != CGEventType::null)
             event.type = type;
         event.flags = flags;
-        platform::eventPost(CGEventTapLocation::hid, event);
+        desktop_calls::eventPost(CGEventTapLocation::hid, event);
     }
 
     ScopedWorld world;
@@ -98,43 +98,46 @@ TEST_F(InputPipelineTest, APostedDragMovesThePointerAndHoldsTheButtonUntilItsRel
     for (const Step& step : steps) {
         post(step.type, step.location);
         EXPECT_EQ(devices().pointer(), step.location) << static_cast<int>(step.type);
-        EXPECT_EQ(platform::pressedMouseButtons(), step.buttons) << static_cast<int>(step.type);
+        EXPECT_EQ(desktop_calls::pressedMouseButtons(), step.buttons)
+            << static_cast<int>(step.type);
         // Both coordinate systems follow: the display is 900 points high.
-        EXPECT_EQ(platform::mouseLocation(), (CGPoint{step.location.x, 900 - step.location.y}));
+        EXPECT_EQ(desktop_calls::mouseLocation(),
+                  (CGPoint{step.location.x, 900 - step.location.y}));
     }
     // Other buttons count apart; an event posted to one process moves nothing.
-    auto middle = *platform::eventCreateMouseEvent(CGEventType::otherMouseDown, {5, 5},
-                                                   CGMouseButton::center);
-    platform::eventPost(CGEventTapLocation::hid, middle);
-    EXPECT_EQ(platform::pressedMouseButtons(), 0b100u);
-    platform::eventPostToPid(7, *platform::eventCreateMouseEvent(CGEventType::leftMouseDown,
-                                                                 {600, 600}, CGMouseButton::left));
-    EXPECT_EQ(platform::pressedMouseButtons(), 0b100u);
+    auto middle = *desktop_calls::eventCreateMouseEvent(CGEventType::otherMouseDown, {5, 5},
+                                                        CGMouseButton::center);
+    desktop_calls::eventPost(CGEventTapLocation::hid, middle);
+    EXPECT_EQ(desktop_calls::pressedMouseButtons(), 0b100u);
+    desktop_calls::eventPostToPid(
+        7, *desktop_calls::eventCreateMouseEvent(CGEventType::leftMouseDown, {600, 600},
+                                                 CGMouseButton::left));
+    EXPECT_EQ(desktop_calls::pressedMouseButtons(), 0b100u);
     EXPECT_EQ(devices().pointer(), (CGPoint{5, 5}));
 }
 
 TEST_F(InputPipelineTest, APostedModifierSetsTheFlagsThatNewEventsCarry) {
-    postKey(platform::virtualKey::shift, true, CGEventFlags::maskShift | CGEventFlags(0x102),
+    postKey(desktop_calls::virtualKey::shift, true, CGEventFlags::maskShift | CGEventFlags(0x102),
             CGEventType::flagsChanged);
     // The flags as the key event carried them, the non-coalesced mark aside.
-    EXPECT_EQ(platform::eventSourceFlagsState(), CGEventFlags::maskShift | CGEventFlags(0x2));
-    EXPECT_EQ(platform::eventCreate()->flags, CGEventFlags::maskShift | CGEventFlags(0x2));
+    EXPECT_EQ(desktop_calls::eventSourceFlagsState(), CGEventFlags::maskShift | CGEventFlags(0x2));
+    EXPECT_EQ(desktop_calls::eventCreate()->flags, CGEventFlags::maskShift | CGEventFlags(0x2));
     // A mouse event's flags hold no key.
     post(CGEventType::mouseMoved, {1, 1}, CGEventFlags::maskCommand);
-    EXPECT_EQ(platform::eventSourceFlagsState(), CGEventFlags::maskShift | CGEventFlags(0x2));
-    postKey(platform::virtualKey::shift, false, {}, CGEventType::flagsChanged);
-    EXPECT_TRUE(platform::eventSourceFlagsState().isEmpty());
+    EXPECT_EQ(desktop_calls::eventSourceFlagsState(), CGEventFlags::maskShift | CGEventFlags(0x2));
+    postKey(desktop_calls::virtualKey::shift, false, {}, CGEventType::flagsChanged);
+    EXPECT_TRUE(desktop_calls::eventSourceFlagsState().isEmpty());
 }
 
 // Only modifier keys hold modifiers: the flags a posted key carries are what the program chose to
 // send with it, and a modifier key the program posts has no hand that a hand's key could outlast.
 TEST_F(InputPipelineTest, PostedKeysHoldOnlyTheModifierKeysTheyPress) {
-    namespace vk = platform::virtualKey;
+    namespace vk = desktop_calls::virtualKey;
     const CGEventFlags control = CGEventFlags::maskControl;
     const CGEventFlags command = CGEventFlags::maskCommand;
     const CGEventFlags fn = CGEventFlags::maskSecondaryFn;
     struct Key {
-        platform::CGKeyCode code;
+        desktop_calls::CGKeyCode code;
         bool down;
         CGEventFlags flags;
     };
@@ -173,7 +176,7 @@ TEST_F(InputPipelineTest, PostedKeysHoldOnlyTheModifierKeysTheyPress) {
         Hands::of(*world).holdModifiers(row.hand);
         for (const Key& key : row.posted)
             postKey(key.code, key.down, key.flags | CGEventFlags::maskNonCoalesced);
-        EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+        EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
                   row.held);
         devices().setHeldModifierFlags({});
     }
@@ -185,8 +188,8 @@ TEST_F(InputPipelineTest, HardwareAndPostedEventsPassTheTapsInOneOrder) {
     Hands& hands = Hands::of(*world);
     hands.movePointer({1, 1});
     post(CGEventType::mouseMoved, {2, 2});
-    hands.pressKey(platform::virtualKey::ansiA);
-    postKey(platform::virtualKey::ansiB, true, {});
+    hands.pressKey(desktop_calls::virtualKey::ansiA);
+    postKey(desktop_calls::virtualKey::ansiB, true, {});
     // A tap that posts while an event passes: the new event waits for the one on its way.
     struct PostingTap : EventTap {
         bool posted = false;
@@ -200,8 +203,8 @@ TEST_F(InputPipelineTest, HardwareAndPostedEventsPassTheTapsInOneOrder) {
     };
     auto poster = std::make_shared<PostingTap>();
     pipeline().addTap(poster, true);
-    hands.scroll({0, -4}, platform::NSEventPhase::began);
-    postKey(platform::virtualKey::ansiB, false, {});
+    hands.scroll({0, -4}, desktop_calls::NSEventPhase::began);
+    postKey(desktop_calls::virtualKey::ansiB, false, {});
 
     std::vector<CGEventType> types;
     for (const CGEvent& event : tap->seen)
@@ -212,9 +215,9 @@ TEST_F(InputPipelineTest, HardwareAndPostedEventsPassTheTapsInOneOrder) {
                                                CGEventType::keyUp, CGEventType::mouseMoved}));
     EXPECT_EQ(tap->seen[0].location, (CGPoint{1, 1}));
     EXPECT_EQ(tap->seen[1].location, (CGPoint{2, 2}));
-    EXPECT_EQ(tap->seen[2].keyCode, platform::virtualKey::ansiA);
+    EXPECT_EQ(tap->seen[2].keyCode, desktop_calls::virtualKey::ansiA);
     EXPECT_EQ(tap->seen[5].scrollingDeltaY, -4);
-    EXPECT_EQ(tap->seen[5].phase, platform::NSEventPhase::began);
+    EXPECT_EQ(tap->seen[5].phase, desktop_calls::NSEventPhase::began);
     // Only what the program posted is in the journal.
     EXPECT_EQ(devices().postedEvents().size(), 4u);
     pipeline().removeTap(*poster);
@@ -226,19 +229,20 @@ TEST_F(InputPipelineTest, TapsPassSwallowOrReplaceAndProcessEventsSkipThem) {
     pipeline().addTap(second);
     pipeline().addTap(first, true);
     first->replaced = CGEventType::keyDown;
-    first->replacementKey = platform::virtualKey::ansiN;
+    first->replacementKey = desktop_calls::virtualKey::ansiN;
     second->swallowed = CGEventType::keyUp;
     // Command-W would close a window; the first tap makes it Command-N, which opens one.
     auto application = world->process(7)->application;
-    postKey(platform::virtualKey::ansiW, true, CGEventFlags::maskCommand);
-    postKey(platform::virtualKey::ansiW, false, CGEventFlags::maskCommand);
+    postKey(desktop_calls::virtualKey::ansiW, true, CGEventFlags::maskCommand);
+    postKey(desktop_calls::virtualKey::ansiW, false, CGEventFlags::maskCommand);
     ASSERT_EQ(second->seen.size(), 2u);
-    EXPECT_EQ(second->seen[0].keyCode, platform::virtualKey::ansiN) << "the first tap comes first";
+    EXPECT_EQ(second->seen[0].keyCode, desktop_calls::virtualKey::ansiN)
+        << "the first tap comes first";
     EXPECT_EQ(first->seen.size(), 2u);
     EXPECT_EQ(WindowServer::of(*world).windowsOf(7).size(), 1u);
 
     // Posted to the process, after the session's annotations, or with the tap removed: unseen.
-    platform::eventPostToPid(7, *platform::eventCreateKeyboardEvent(13, true));
+    desktop_calls::eventPostToPid(7, *desktop_calls::eventCreateKeyboardEvent(13, true));
     post(CGEventType::mouseMoved, {9, 9}, {}, CGEventTapLocation::annotatedSession);
     pipeline().removeTap(*first);
     post(CGEventType::mouseMoved, {8, 8});
@@ -251,11 +255,11 @@ TEST_F(InputPipelineTest, TapsPassSwallowOrReplaceAndProcessEventsSkipThem) {
 // user's keyboard and from the program's posted events alike; keys posted to a process, and keys a
 // tap swallowed, never reach it.
 TEST_F(InputPipelineTest, AHotKeyTakesItsKeysAfterTheTapsAndBeforeTheFrontApplication) {
-    namespace carbon = platform::carbon;
-    constexpr carbon::EventHotKeyID commandN{platform::fourCharCode("TEST"), 1};
+    namespace carbon = desktop_calls::carbon;
+    constexpr carbon::EventHotKeyID commandN{desktop_calls::fourCharCode("TEST"), 1};
     carbon::EventHotKeyRef ref;
-    ASSERT_EQ(carbon::registerEventHotKey(platform::virtualKey::ansiN, carbon::cmdKey, commandN,
-                                          carbon::getEventDispatcherTarget(), 0, &ref),
+    ASSERT_EQ(carbon::registerEventHotKey(desktop_calls::virtualKey::ansiN, carbon::cmdKey,
+                                          commandN, carbon::getEventDispatcherTarget(), 0, &ref),
               carbon::noErr);
     const auto tap = std::make_shared<RecordingTap>();
     pipeline().addTap(tap);
@@ -268,43 +272,44 @@ TEST_F(InputPipelineTest, AHotKeyTakesItsKeysAfterTheTapsAndBeforeTheFrontApplic
     // The user's Command-N: the tap sees it, the hot key takes it, and Command-N opens nothing.
     Hands& hands = Hands::of(*world);
     hands.holdModifiers(CGEventFlags::maskCommand);
-    hands.pressKey(platform::virtualKey::ansiN);
+    hands.pressKey(desktop_calls::virtualKey::ansiN);
     hands.holdModifiers({});
     EXPECT_EQ(windows(), 0u) << "taken before the front application";
     EXPECT_EQ(delivered(), 2u) << "pressed and released";
     ASSERT_EQ(tap->seen.size(), 4u) << "Command down, N down, N up, Command up";
-    EXPECT_EQ(tap->seen[1].keyCode, platform::virtualKey::ansiN);
+    EXPECT_EQ(tap->seen[1].keyCode, desktop_calls::virtualKey::ansiN);
 
     // Posted to the event stream: the same.
-    postKey(platform::virtualKey::ansiN, true, CGEventFlags::maskCommand);
-    postKey(platform::virtualKey::ansiN, false, CGEventFlags::maskCommand);
+    postKey(desktop_calls::virtualKey::ansiN, true, CGEventFlags::maskCommand);
+    postKey(desktop_calls::virtualKey::ansiN, false, CGEventFlags::maskCommand);
     EXPECT_EQ(windows(), 0u);
     EXPECT_EQ(delivered(), 4u);
 
     // A tap that swallows key downs keeps them from the hot key (and from everyone else).
     tap->swallowed = CGEventType::keyDown;
-    postKey(platform::virtualKey::ansiN, true, CGEventFlags::maskCommand);
-    postKey(platform::virtualKey::ansiN, false, CGEventFlags::maskCommand);
+    postKey(desktop_calls::virtualKey::ansiN, true, CGEventFlags::maskCommand);
+    postKey(desktop_calls::virtualKey::ansiN, false, CGEventFlags::maskCommand);
     EXPECT_EQ(delivered(), 4u);
     tap->swallowed = CGEventType::null;
 
     // Posted to the process: it alone sees it, and opens a window.
-    auto event = *platform::eventCreateKeyboardEvent(platform::virtualKey::ansiN, true);
+    auto event = *desktop_calls::eventCreateKeyboardEvent(desktop_calls::virtualKey::ansiN, true);
     event.flags = CGEventFlags::maskCommand;
-    platform::eventPostToPid(7, event);
+    desktop_calls::eventPostToPid(7, event);
     EXPECT_EQ(windows(), 1u);
     EXPECT_EQ(delivered(), 4u);
 
     // Unregistered, Command-N is the front application's again.
     ASSERT_EQ(carbon::unregisterEventHotKey(ref), carbon::noErr);
-    postKey(platform::virtualKey::ansiN, true, CGEventFlags::maskCommand);
+    postKey(desktop_calls::virtualKey::ansiN, true, CGEventFlags::maskCommand);
     EXPECT_EQ(windows(), 2u);
     EXPECT_EQ(delivered(), 4u);
 }
 
 TEST_F(InputPipelineTest, ALeftPressActivatesTheApplicationAndRaisesOnlyItsWindow) {
     world->addProcess(8, "org.example.viewer", "Viewer");
-    const auto add = [&](platform::ProcessId pid, std::int64_t number, platform::CGRect frame) {
+    const auto add = [&](desktop_calls::ProcessId pid, std::int64_t number,
+                         platform::CGRect frame) {
         auto window = world->makeNode<WindowNode>(pid, number);
         window->moveTo(frame.origin);
         window->resizeTo(frame.size);
@@ -336,7 +341,7 @@ TEST_F(InputPipelineTest, NewEventsCarryThePointerTheHeldFlagsAndTheTime) {
     devices().setHeldModifierFlags(CGEventFlags::maskShift | CGEventFlags::maskAlphaShift);
     scheduler().advance(2.5);
 
-    const auto empty = platform::eventCreate();
+    const auto empty = desktop_calls::eventCreate();
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->type, CGEventType::null);
     EXPECT_EQ(empty->location, (CGPoint{300, 40}));
@@ -344,44 +349,47 @@ TEST_F(InputPipelineTest, NewEventsCarryThePointerTheHeldFlagsAndTheTime) {
     EXPECT_EQ(empty->flags, CGEventFlags(0x30000));
     EXPECT_DOUBLE_EQ(empty->timestamp, platform::uptimeSeconds());
 
-    const auto key = platform::eventCreateKeyboardEvent(13, false);
+    const auto key = desktop_calls::eventCreateKeyboardEvent(13, false);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->type, CGEventType::keyUp);
     EXPECT_EQ(key->keyCode, 13);
 
     // A mouse event is where it is told to be, not where the pointer is.
-    const auto mouse =
-        platform::eventCreateMouseEvent(CGEventType::otherMouseDown, {5, 6}, CGMouseButton::center);
+    const auto mouse = desktop_calls::eventCreateMouseEvent(CGEventType::otherMouseDown, {5, 6},
+                                                            CGMouseButton::center);
     ASSERT_TRUE(mouse);
     EXPECT_EQ(mouse->location, (CGPoint{5, 6}));
     EXPECT_EQ(mouse->mouseButton, CGMouseButton::center);
 
     const auto scroll =
-        platform::eventCreateScrollWheelEvent(platform::CGScrollEventUnit::line, -3, 1);
+        desktop_calls::eventCreateScrollWheelEvent(desktop_calls::CGScrollEventUnit::line, -3, 1);
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->scrollDeltaAxis1, -3);
     EXPECT_EQ(scroll->scrollDeltaAxis2, 1);
 
     devices().setEventCreationFails(true);
-    EXPECT_FALSE(platform::eventCreate());
-    EXPECT_FALSE(platform::eventCreateKeyboardEvent(1, true));
-    EXPECT_FALSE(platform::eventCreateMouseEvent(CGEventType::mouseMoved, {}, CGMouseButton::left));
-    EXPECT_FALSE(platform::eventCreateScrollWheelEvent(platform::CGScrollEventUnit::pixel, 1, 0));
+    EXPECT_FALSE(desktop_calls::eventCreate());
+    EXPECT_FALSE(desktop_calls::eventCreateKeyboardEvent(1, true));
+    EXPECT_FALSE(
+        desktop_calls::eventCreateMouseEvent(CGEventType::mouseMoved, {}, CGMouseButton::left));
+    EXPECT_FALSE(
+        desktop_calls::eventCreateScrollWheelEvent(desktop_calls::CGScrollEventUnit::pixel, 1, 0));
 }
 
 TEST_F(InputPipelineTest, TheJournalRecordsPostsAndWarpsWithTheirTimesUntilReset) {
-    auto down = *platform::eventCreateKeyboardEvent(55, true);
+    auto down = *desktop_calls::eventCreateKeyboardEvent(55, true);
     down.flags = CGEventFlags(0x100100);
-    platform::eventPost(CGEventTapLocation::hid, down);
+    desktop_calls::eventPost(CGEventTapLocation::hid, down);
     scheduler().advance(0.25);
-    auto up = *platform::eventCreateKeyboardEvent(55, false);
+    auto up = *desktop_calls::eventCreateKeyboardEvent(55, false);
     up.targetPid = 99;  // a stale target: posting to the stream names none
-    platform::eventPost(CGEventTapLocation::session, up);
+    desktop_calls::eventPost(CGEventTapLocation::session, up);
     scheduler().advance(0.25);
-    platform::eventPostToPid(7, *platform::eventCreateKeyboardEvent(13, true));
-    EXPECT_EQ(platform::warpMouseCursorPosition({640, 360}), platform::CGError::success);
+    desktop_calls::eventPostToPid(7, *desktop_calls::eventCreateKeyboardEvent(13, true));
+    EXPECT_EQ(desktop_calls::warpMouseCursorPosition({640, 360}), desktop_calls::CGError::success);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(platform::warpMouseCursorPosition({nan, 1}), platform::CGError::illegalArgument);
+    EXPECT_EQ(desktop_calls::warpMouseCursorPosition({nan, 1}),
+              desktop_calls::CGError::illegalArgument);
 
     const auto posted = devices().postedEvents();
     ASSERT_EQ(posted.size(), 3u);
@@ -394,7 +402,8 @@ TEST_F(InputPipelineTest, TheJournalRecordsPostsAndWarpsWithTheirTimesUntilReset
     EXPECT_EQ(posted[2].tap, std::nullopt);
     EXPECT_EQ(posted[2].event.targetPid, 7);
     EXPECT_EQ(devices().warps(), std::vector<CGPoint>{(CGPoint{640, 360})});
-    EXPECT_EQ(platform::eventCreate()->location, (CGPoint{640, 360})) << "a warp moves the pointer";
+    EXPECT_EQ(desktop_calls::eventCreate()->location, (CGPoint{640, 360}))
+        << "a warp moves the pointer";
     // One journal, in the order things happened.
     const auto entries = Journal::of(*world).entries();
     ASSERT_EQ(entries.size(), 4u);

@@ -15,12 +15,12 @@
 namespace zoral::sim {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 
 class KeyboardEffectsTest : public zoral::testing::VirtualClockTest {
 protected:
     KeyboardEffectsTest() {
-        for (platform::ProcessId pid : {3, 2, 1}) {
+        for (desktop_calls::ProcessId pid : {3, 2, 1}) {
             Process& process = world->addProcess(pid, "org.example.app" + std::to_string(pid),
                                                  "App " + std::to_string(pid));
             auto window = world->makeNode<WindowNode>(pid, 10 * pid);
@@ -29,27 +29,30 @@ protected:
     }
 
     // Posts a key down and up with the flags, to the common stream or to one process.
-    void press(platform::CGKeyCode key, CGEventFlags flags, std::optional<int> pid = {}) {
+    void press(desktop_calls::CGKeyCode key, CGEventFlags flags, std::optional<int> pid = {}) {
         for (bool down : {true, false}) {
-            auto event = *platform::eventCreateKeyboardEvent(key, down);
+            auto event = *desktop_calls::eventCreateKeyboardEvent(key, down);
             event.flags = flags;
             if (pid) {
-                platform::eventPostToPid(*pid, event);
+                desktop_calls::eventPostToPid(*pid, event);
             } else {
-                platform::eventPost(platform::CGEventTapLocation::hid, event);
+                desktop_calls::eventPost(desktop_calls::CGEventTapLocation::hid, event);
             }
         }
     }
     void releaseCommand() {
-        auto event = *platform::eventCreateKeyboardEvent(platform::virtualKey::command, false);
-        event.type = platform::CGEventType::flagsChanged;
+        auto event =
+            *desktop_calls::eventCreateKeyboardEvent(desktop_calls::virtualKey::command, false);
+        event.type = desktop_calls::CGEventType::flagsChanged;
         event.flags = CGEventFlags();
-        platform::eventPost(platform::CGEventTapLocation::hid, event);
+        desktop_calls::eventPost(desktop_calls::CGEventTapLocation::hid, event);
     }
-    std::shared_ptr<ApplicationNode> application(platform::ProcessId pid) {
+    std::shared_ptr<ApplicationNode> application(desktop_calls::ProcessId pid) {
         return std::dynamic_pointer_cast<ApplicationNode>(world->process(pid)->application);
     }
-    platform::ProcessId frontmost() { return platform::frontmostApplication()->processIdentifier; }
+    desktop_calls::ProcessId frontmost() {
+        return desktop_calls::frontmostApplication()->processIdentifier;
+    }
 
     ScopedWorld world;
 };

@@ -14,10 +14,10 @@
 namespace zoral::sim {
 namespace {
 
-namespace tis = platform::tis;
+namespace tis = desktop_calls::tis;
 
 struct Translation {
-    platform::OSStatus status;
+    desktop_calls::OSStatus status;
     std::u16string text;
 };
 
@@ -28,10 +28,10 @@ Translation translate(std::uint16_t keyCode, std::uint16_t action = tis::kUCKeyA
     std::uint32_t deadKeys = 0;
     std::array<char16_t, 8> buffer{};
     std::size_t length = 99;
-    const platform::OSStatus status =
+    const desktop_calls::OSStatus status =
         tis::ucKeyTranslate(layout.get(), keyCode, action, modifiers, tis::getKeyboardType(), 0,
                             &deadKeys, std::span<char16_t>(buffer.data(), room), &length);
-    if (status != platform::carbon::noErr)
+    if (status != desktop_calls::carbon::noErr)
         return {status, {}};
     return {status, std::u16string(buffer.data(), length)};
 }
@@ -79,9 +79,9 @@ TEST(KeyboardLayouts, TheUsLayoutIsCurrentUntilAnotherIsChosen) {
 
 TEST(KeyboardLayouts, TranslationsRefuseWhatTheyCannotDo) {
     ScopedWorld world;
-    EXPECT_EQ(translate(0, tis::kUCKeyActionUp).status, platform::carbon::noErr);
+    EXPECT_EQ(translate(0, tis::kUCKeyActionUp).status, desktop_calls::carbon::noErr);
     EXPECT_EQ(translate(0, tis::kUCKeyActionUp).text, u"") << "a key up types nothing";
-    EXPECT_EQ(translate(0, 4).status, platform::carbon::paramErr);
+    EXPECT_EQ(translate(0, 4).status, desktop_calls::carbon::paramErr);
     EXPECT_EQ(translate(0, tis::kUCKeyActionDisplay, 0, 0).status, tis::kUCOutputBufferTooSmall);
 
     std::uint32_t deadKeys = 0;
@@ -89,7 +89,7 @@ TEST(KeyboardLayouts, TranslationsRefuseWhatTheyCannotDo) {
     std::size_t length = 0;
     EXPECT_EQ(tis::ucKeyTranslate(nullptr, 0, tis::kUCKeyActionDisplay, 0, 0, 0, &deadKeys, buffer,
                                   &length),
-              platform::carbon::paramErr);
+              desktop_calls::carbon::paramErr);
 }
 
 }  // namespace

@@ -18,32 +18,33 @@
 namespace zoral::sim {
 namespace {
 
-using platform::NSEvent;
-using platform::NSEventType;
+using desktop_calls::NSEvent;
+using desktop_calls::NSEventType;
 
-constexpr platform::NSEventMask keyDownMask = platform::eventMaskFromType(NSEventType::keyDown);
-constexpr platform::NSEventMask recorderMask =
-    platform::eventMaskFromType(NSEventType::leftMouseUp) |
-    platform::eventMaskFromType(NSEventType::rightMouseUp) | keyDownMask;
+constexpr desktop_calls::NSEventMask keyDownMask =
+    desktop_calls::eventMaskFromType(NSEventType::keyDown);
+constexpr desktop_calls::NSEventMask recorderMask =
+    desktop_calls::eventMaskFromType(NSEventType::leftMouseUp) |
+    desktop_calls::eventMaskFromType(NSEventType::rightMouseUp) | keyDownMask;
 
 // Owns one monitor and removes it when it goes, as the shortcut recorder's monitor does.
 class MonitorOwner {
 public:
-    MonitorOwner(platform::NSEventMask mask, std::vector<std::string>& log, std::string name)
-        : monitor_(platform::addLocalMonitorForEvents(
+    MonitorOwner(desktop_calls::NSEventMask mask, std::vector<std::string>& log, std::string name)
+        : monitor_(desktop_calls::addLocalMonitorForEvents(
               mask, [&log, name](const NSEvent& event) -> std::optional<NSEvent> {
                   log.push_back(name);
                   return event;
               })) {}
     ~MonitorOwner() {
         if (const auto monitor = monitor_.lock())
-            platform::removeMonitor(monitor);
+            desktop_calls::removeMonitor(monitor);
     }
     MonitorOwner(const MonitorOwner&) = delete;
     MonitorOwner& operator=(const MonitorOwner&) = delete;
 
 private:
-    std::weak_ptr<platform::EventMonitor> monitor_;
+    std::weak_ptr<desktop_calls::EventMonitor> monitor_;
 };
 
 class LocalEventMonitorsTest : public zoral::testing::VirtualClockTest {
@@ -54,14 +55,14 @@ protected:
 TEST_F(LocalEventMonitorsTest, MonitorsSeeTheirEventsInOrderAndMayChangeOrConsumeThem) {
     EXPECT_EQ(recorderMask, 1044u);
     std::vector<std::string> log;
-    const auto first = platform::addLocalMonitorForEvents(
+    const auto first = desktop_calls::addLocalMonitorForEvents(
         keyDownMask, [&](const NSEvent& event) -> std::optional<NSEvent> {
             log.push_back("first");
             NSEvent changed = event;
             changed.keyCode = 1;
             return changed;
         });
-    const auto second = platform::addLocalMonitorForEvents(
+    const auto second = desktop_calls::addLocalMonitorForEvents(
         recorderMask, [&](const NSEvent& event) -> std::optional<NSEvent> {
             log.push_back("second saw key " + std::to_string(event.keyCode));
             if (event.type == NSEventType::rightMouseUp)
@@ -69,14 +70,14 @@ TEST_F(LocalEventMonitorsTest, MonitorsSeeTheirEventsInOrderAndMayChangeOrConsum
             return event;
         });
 
-    const auto key = platform::passThroughLocalMonitors({.type = NSEventType::keyDown});
+    const auto key = desktop_calls::passThroughLocalMonitors({.type = NSEventType::keyDown});
     ASSERT_TRUE(key);
     EXPECT_EQ(key->keyCode, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second saw key 1"}));
 
     log.clear();
-    EXPECT_FALSE(platform::passThroughLocalMonitors({.type = NSEventType::rightMouseUp}));
-    EXPECT_TRUE(platform::passThroughLocalMonitors({.type = NSEventType::keyUp}));
+    EXPECT_FALSE(desktop_calls::passThroughLocalMonitors({.type = NSEventType::rightMouseUp}));
+    EXPECT_TRUE(desktop_calls::passThroughLocalMonitors({.type = NSEventType::keyUp}));
     EXPECT_EQ(log, (std::vector<std::string>{"second saw key 0"}));
 }
 
@@ -84,9 +85,9 @@ TEST_F(LocalEventMonitorsTest, ARemovedMonitorSeesNothingMore) {
     std::vector<std::string> log;
     {
         const MonitorOwner owner(keyDownMask, log, "owned");
-        platform::passThroughLocalMonitors({.type = NSEventType::keyDown});
+        desktop_calls::passThroughLocalMonitors({.type = NSEventType::keyDown});
     }
-    platform::passThroughLocalMonitors({.type = NSEventType::keyDown});
+    desktop_calls::passThroughLocalMonitors({.type = NSEventType::keyDown});
     EXPECT_EQ(log, std::vector<std::string>{"owned"});
     EXPECT_EQ(LocalEventMonitors::of(*world).count(), 0u);
 
@@ -94,33 +95,33 @@ TEST_F(LocalEventMonitorsTest, ARemovedMonitorSeesNothingMore) {
     // what its handler held goes with the removal.
     auto held = std::make_shared<int>(0);
     const std::weak_ptr<int> watch = held;
-    std::shared_ptr<platform::EventMonitor> later;
-    const auto first = platform::addLocalMonitorForEvents(
+    std::shared_ptr<desktop_calls::EventMonitor> later;
+    const auto first = desktop_calls::addLocalMonitorForEvents(
         keyDownMask, [&](const NSEvent& event) -> std::optional<NSEvent> {
-            platform::removeMonitor(later);
+            desktop_calls::removeMonitor(later);
             return event;
         });
-    later = platform::addLocalMonitorForEvents(
+    later = desktop_calls::addLocalMonitorForEvents(
         keyDownMask, [&log, held](const NSEvent& event) -> std::optional<NSEvent> {
             log.push_back("later");
             return event;
         });
     held.reset();
-    EXPECT_TRUE(platform::passThroughLocalMonitors({.type = NSEventType::keyDown}));
+    EXPECT_TRUE(desktop_calls::passThroughLocalMonitors({.type = NSEventType::keyDown}));
     EXPECT_EQ(log, std::vector<std::string>{"owned"});
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(later->isRemoved());
 
     // A monitor may remove itself from its own handler.
-    std::shared_ptr<platform::EventMonitor> once;
-    once = platform::addLocalMonitorForEvents(keyDownMask,
-                                              [&](const NSEvent& event) -> std::optional<NSEvent> {
-                                                  log.push_back("once");
-                                                  platform::removeMonitor(once);
-                                                  return event;
-                                              });
-    platform::passThroughLocalMonitors({.type = NSEventType::keyDown});
-    platform::passThroughLocalMonitors({.type = NSEventType::keyDown});
+    std::shared_ptr<desktop_calls::EventMonitor> once;
+    once = desktop_calls::addLocalMonitorForEvents(
+        keyDownMask, [&](const NSEvent& event) -> std::optional<NSEvent> {
+            log.push_back("once");
+            desktop_calls::removeMonitor(once);
+            return event;
+        });
+    desktop_calls::passThroughLocalMonitors({.type = NSEventType::keyDown});
+    desktop_calls::passThroughLocalMonitors({.type = NSEventType::keyDown});
     EXPECT_EQ(log, (std::vector<std::string>{"owned", "once"}));
 }
 

@@ -27,17 +27,17 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::CGEventTapLocation;
-using platform::CGEventType;
+namespace ax = desktop_calls::ax;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventTapLocation;
+using desktop_calls::CGEventType;
 using platform::CGPoint;
 using platform::PlistObject;
 
 constexpr std::uint64_t controlFn = 0x840000;
-constexpr platform::CGKeyCode leftArrow = 123;
-constexpr platform::CGKeyCode rightArrow = 124;
+constexpr desktop_calls::CGKeyCode leftArrow = 123;
+constexpr desktop_calls::CGKeyCode rightArrow = 124;
 
 class SpacesTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -75,10 +75,11 @@ protected:
         event.location = location;
         event.keyCode = keyCode;
         event.flags = CGEventFlags(flags | 0x100);
-        platform::eventPost(CGEventTapLocation::hid, event);
+        desktop_calls::eventPost(CGEventTapLocation::hid, event);
     }
 
-    static void pressKey(platform::CGKeyCode code, std::uint64_t flags, CGPoint at = {10, 10}) {
+    static void pressKey(desktop_calls::CGKeyCode code, std::uint64_t flags,
+                         CGPoint at = {10, 10}) {
         post(CGEventType::keyDown, at, code, flags);
         post(CGEventType::keyUp, at, code, flags);
     }
@@ -94,7 +95,8 @@ protected:
 };
 
 TEST_F(SpacesTest, WindowServerAnswerHasOneEntryPerDisplayWithTheFullScreenMarker) {
-    const auto answer = platform::cgsCopyManagedDisplaySpaces(platform::cgsDefaultConnection());
+    const auto answer =
+        desktop_calls::cgsCopyManagedDisplaySpaces(desktop_calls::cgsDefaultConnection());
     ASSERT_TRUE(answer);
     const auto& displays = answer->get<platform::PlistArray>();
     ASSERT_EQ(displays.size(), 2U);
@@ -110,12 +112,12 @@ TEST_F(SpacesTest, WindowServerAnswerHasOneEntryPerDisplayWithTheFullScreenMarke
     EXPECT_EQ(spaces().answerCount(), 1);
 
     spaces().replaceAnswer(std::nullopt);
-    EXPECT_FALSE(platform::cgsCopyManagedDisplaySpaces(platform::cgsDefaultConnection()));
+    EXPECT_FALSE(desktop_calls::cgsCopyManagedDisplaySpaces(desktop_calls::cgsDefaultConnection()));
     spaces().replaceAnswer(PlistObject::string("garbage"));
-    EXPECT_EQ(platform::cgsCopyManagedDisplaySpaces(platform::cgsDefaultConnection()),
+    EXPECT_EQ(desktop_calls::cgsCopyManagedDisplaySpaces(desktop_calls::cgsDefaultConnection()),
               PlistObject::string("garbage"));
     spaces().restoreAnswer();
-    EXPECT_EQ(platform::cgsCopyManagedDisplaySpaces(platform::cgsDefaultConnection()),
+    EXPECT_EQ(desktop_calls::cgsCopyManagedDisplaySpaces(desktop_calls::cgsDefaultConnection()),
               spaces().describe());
 }
 
@@ -294,7 +296,7 @@ TEST_F(SpacesTest, MovingKeepsADisplaysLastSpaceAndReplacesItsCurrentOne) {
     key.type = CGEventType::keyDown;
     key.keyCode = rightArrow;
     key.flags = CGEventFlags(controlFn);
-    platform::eventPostToPid(5, key);
+    desktop_calls::eventPostToPid(5, key);
     EXPECT_EQ(currentOf("LEFT"), 2);
 }
 
@@ -322,7 +324,7 @@ TEST_F(SpacesTest, SwitchingShowsAndHidesWindowsWithoutMovingThem) {
     const auto shown = [&] {
         std::vector<std::int64_t> numbers;
         const auto list =
-            platform::windowListCopyWindowInfo(platform::windowListOptionOnScreenOnly, 0);
+            desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly, 0);
         for (const auto& entry : *list)
             numbers.push_back(*entry.at("kCGWindowNumber").integerValue()->int64Value());
         return numbers;
@@ -397,7 +399,8 @@ TEST_F(SpacesTest, ARemovedDisplaysWindowsComeOntoThePrimaryDisplay) {
     EXPECT_EQ(left->current, 1);
     // On screen: the windows brought over and the left display's own; the full-screen one waits
     // on its space.
-    const auto list = platform::windowListCopyWindowInfo(platform::windowListOptionOnScreenOnly, 0);
+    const auto list =
+        desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly, 0);
     EXPECT_EQ(list->size(), 4u);
 }
 

@@ -32,18 +32,18 @@
 namespace zoral::sim {
 namespace {
 
-using platform::CGMouseButton;
-using platform::ControlStateValue;
-using platform::Menu;
-using platform::MenuItem;
-using platform::NSEvent;
-using platform::NSEventType;
-using platform::StatusItem;
-using platform::StatusItemBehavior;
+using desktop_calls::CGMouseButton;
+using desktop_calls::ControlStateValue;
+using desktop_calls::Menu;
+using desktop_calls::MenuItem;
+using desktop_calls::NSEvent;
+using desktop_calls::NSEventType;
+using desktop_calls::StatusItem;
+using desktop_calls::StatusItemBehavior;
 
 // What the status menu's controller does: it is told before the menu opens and brings the items
 // up to date then, and it hears when the menu closed.
-class RecordingDelegate : public platform::MenuDelegate {
+class RecordingDelegate : public desktop_calls::MenuDelegate {
 public:
     void menuWillOpen(Menu& menu) override {
         calls.push_back("willOpen");
@@ -59,7 +59,7 @@ public:
 
 class StatusBarTest : public zoral::testing::VirtualClockTest {
 protected:
-    static constexpr platform::ProcessId editorPid = 40;
+    static constexpr desktop_calls::ProcessId editorPid = 40;
 
     StatusBarTest() {
         showDisplay(*world);
@@ -82,8 +82,8 @@ protected:
 
     // The item as the status item's setup makes it.
     std::shared_ptr<StatusItem> makeItem() {
-        auto item =
-            platform::StatusBar::system().statusItemWithLength(platform::squareStatusItemLength);
+        auto item = desktop_calls::StatusBar::system().statusItemWithLength(
+            desktop_calls::squareStatusItemLength);
         item->setMenu(menu);
         item->setBehavior(StatusItemBehavior::removalAllowed);
         item->button()->setImage("MenuBarIcon");
@@ -92,10 +92,10 @@ protected:
 
     // A monitor of the events the status item's handler asks for (mask 12), which consumes what
     // `consume` says.
-    std::shared_ptr<platform::EventMonitor> watch(std::optional<NSEventType> consume = {}) {
-        return platform::addLocalMonitorForEvents(
-            platform::eventMaskFromType(NSEventType::leftMouseUp) |
-                platform::eventMaskFromType(NSEventType::rightMouseDown),
+    std::shared_ptr<desktop_calls::EventMonitor> watch(std::optional<NSEventType> consume = {}) {
+        return desktop_calls::addLocalMonitorForEvents(
+            desktop_calls::eventMaskFromType(NSEventType::leftMouseUp) |
+                desktop_calls::eventMaskFromType(NSEventType::rightMouseDown),
             [this, consume](const NSEvent& event) -> std::optional<NSEvent> {
                 seen.push_back(event);
                 if (consume == event.type)
@@ -134,7 +134,7 @@ TEST_F(StatusBarTest, AnItemIsASquareOfTheBarAtItsRightEndAndLeavesNoGapWhenItGo
     EXPECT_NE(WindowServer::of(*world).hitTest({1385, 12}), node);
 
     // Released by the program, the item leaves the bar and the window server.
-    const platform::ProcessId program = world->programPid();
+    const desktop_calls::ProcessId program = world->programPid();
     EXPECT_EQ(WindowServer::of(*world).windowsOf(program).size(), 2u);
     const std::weak_ptr<StatusItem> released = second;
     second.reset();
@@ -197,10 +197,10 @@ TEST_F(StatusBarTest, APressThatAMonitorConsumesOpensNoMenu) {
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back().window, item->button()->window());
         // Escape closes an open menu.
-        hands().pressKey(platform::virtualKey::escape);
+        hands().pressKey(desktop_calls::virtualKey::escape);
         scheduler().runUntilIdle();
         EXPECT_FALSE(bar().openMenu());
-        platform::removeMonitor(monitor);
+        desktop_calls::removeMonitor(monitor);
     }
 }
 
@@ -232,8 +232,8 @@ TEST_F(StatusBarTest, ACommandDragOutRemovesTheItemAndTheNextLaunchKeepsItOut) {
     {
         ScopedWorld next;
         showDisplay(*next);
-        auto again =
-            platform::StatusBar::system().statusItemWithLength(platform::squareStatusItemLength);
+        auto again = desktop_calls::StatusBar::system().statusItemWithLength(
+            desktop_calls::squareStatusItemLength);
         EXPECT_EQ(again->autosaveName(), "Item-0");
         EXPECT_FALSE(again->isVisible());
         EXPECT_FALSE(SystemStatusBar::of(*next).frameOf(*again));
@@ -241,8 +241,8 @@ TEST_F(StatusBarTest, ACommandDragOutRemovesTheItemAndTheNextLaunchKeepsItOut) {
     }
     ScopedWorld third;
     showDisplay(*third);
-    EXPECT_TRUE(platform::StatusBar::system()
-                    .statusItemWithLength(platform::squareStatusItemLength)
+    EXPECT_TRUE(desktop_calls::StatusBar::system()
+                    .statusItemWithLength(desktop_calls::squareStatusItemLength)
                     ->isVisible());
 }
 
@@ -255,11 +255,11 @@ TEST_F(StatusBarTest, AWorldFileSaysWhichItemsTheUserTookOut) {
     file["systemSettings"]["statusItemVisibility"][program] = {{"Item-0", false}};
     ScopedWorld loaded;
     loadWorld(*loaded, file);
-    EXPECT_FALSE(platform::StatusBar::system()
-                     .statusItemWithLength(platform::squareStatusItemLength)
+    EXPECT_FALSE(desktop_calls::StatusBar::system()
+                     .statusItemWithLength(desktop_calls::squareStatusItemLength)
                      ->isVisible());
-    EXPECT_TRUE(platform::StatusBar::system()
-                    .statusItemWithLength(platform::squareStatusItemLength)
+    EXPECT_TRUE(desktop_calls::StatusBar::system()
+                    .statusItemWithLength(desktop_calls::squareStatusItemLength)
                     ->isVisible())
         << "Item-1 is not remembered";
     const platform::Json dumped = dumpWorld(*loaded)["systemSettings"]["statusItemVisibility"];

@@ -65,31 +65,31 @@ TEST_F(SystemCommandsTest, LaunchesAreRecordedWithTheirArgumentsUntouched) {
     scheduler().advance(2);
     const platform::ProcessLaunch launch{
         .executable = "/opt/a \"b\" $HOME `id`/zoral", .arguments = {"--x", "$(id)"}, .delay = 0.5};
-    platform::launchProcess(launch);
+    desktop_calls::launchProcess(launch);
     EXPECT_EQ(journal(), std::vector<JournalEntry>{(ProcessLaunched{2, launch})});
 }
 
 TEST_F(SystemCommandsTest, WithoutAnUpdaterEverythingReadsEmptyAndWritesAreLost) {
-    EXPECT_FALSE(platform::updater::exists());
-    platform::updater::setFeedURL("https://example.org/feed");
-    platform::updater::setAutomaticallyChecksForUpdates(true);
-    platform::updater::setUpdateCheckInterval(60);
-    EXPECT_EQ(platform::updater::feedURL(), std::nullopt);
-    EXPECT_FALSE(platform::updater::automaticallyChecksForUpdates());
-    EXPECT_EQ(platform::updater::updateCheckInterval(), 0);
+    EXPECT_FALSE(desktop_calls::updater::exists());
+    desktop_calls::updater::setFeedURL("https://example.org/feed");
+    desktop_calls::updater::setAutomaticallyChecksForUpdates(true);
+    desktop_calls::updater::setUpdateCheckInterval(60);
+    EXPECT_EQ(desktop_calls::updater::feedURL(), std::nullopt);
+    EXPECT_FALSE(desktop_calls::updater::automaticallyChecksForUpdates());
+    EXPECT_EQ(desktop_calls::updater::updateCheckInterval(), 0);
     EXPECT_FALSE(Updater::of(*world).state());
 
     Updater::of(*world).setState(Updater::State{});
-    platform::updater::setFeedURL("https://example.org/feed");
-    platform::updater::setUpdateCheckInterval(60);
-    EXPECT_EQ(platform::updater::feedURL(), "https://example.org/feed");
-    EXPECT_EQ(platform::updater::updateCheckInterval(), 60);
+    desktop_calls::updater::setFeedURL("https://example.org/feed");
+    desktop_calls::updater::setUpdateCheckInterval(60);
+    EXPECT_EQ(desktop_calls::updater::feedURL(), "https://example.org/feed");
+    EXPECT_EQ(desktop_calls::updater::updateCheckInterval(), 60);
 }
 
 TEST_F(SystemCommandsTest, TheUpdaterChecksWhenAskedAndByItselfEveryIntervalAfterItsLastCheck) {
     using Check = Updater::Check;
     const std::string feed = "https://example.org/feed";
-    platform::updater::checkForUpdates();
+    desktop_calls::updater::checkForUpdates();
     EXPECT_TRUE(Updater::of(*world).checks().empty()) << "no updater, no check";
 
     Updater::of(*world).setState(Updater::State{.feedURL = feed, .updateCheckInterval = 100});
@@ -97,20 +97,20 @@ TEST_F(SystemCommandsTest, TheUpdaterChecksWhenAskedAndByItselfEveryIntervalAfte
     EXPECT_TRUE(Updater::of(*world).checks().empty()) << "automatic checks are off";
 
     // t=1000: on; the first automatic check comes one interval later.
-    platform::updater::setAutomaticallyChecksForUpdates(true);
+    desktop_calls::updater::setAutomaticallyChecksForUpdates(true);
     scheduler().advance(150);
     // t=1150: the user checks; the next automatic one counts from there.
-    platform::updater::setFeedURL(feed + "-beta");
-    platform::updater::checkForUpdates();
+    desktop_calls::updater::setFeedURL(feed + "-beta");
+    desktop_calls::updater::checkForUpdates();
     scheduler().advance(99);
     EXPECT_EQ(Updater::of(*world).checks(),
               (std::vector<Check>{{1100, feed, false}, {1150, feed + "-beta", true}}));
     scheduler().advance(1);
     // t=1250: a new interval starts the schedule again.
-    platform::updater::setUpdateCheckInterval(30);
+    desktop_calls::updater::setUpdateCheckInterval(30);
     scheduler().advance(65);
     // t=1315: off; nothing more comes.
-    platform::updater::setAutomaticallyChecksForUpdates(false);
+    desktop_calls::updater::setAutomaticallyChecksForUpdates(false);
     scheduler().advance(1000);
     EXPECT_EQ(Updater::of(*world).checks(), (std::vector<Check>{{1100, feed, false},
                                                                 {1150, feed + "-beta", true},

@@ -17,13 +17,13 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
-using platform::CGEventType;
-using platform::CGMouseButton;
+namespace ax = desktop_calls::ax;
+using desktop_calls::CGEventType;
+using desktop_calls::CGMouseButton;
 using platform::CGPoint;
 using platform::CGRect;
 
-constexpr platform::ProcessId browserPid = 21;
+constexpr desktop_calls::ProcessId browserPid = 21;
 
 class TabsTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -64,8 +64,8 @@ protected:
 
     static void post(CGEventType type, CGPoint location,
                      CGMouseButton button = CGMouseButton::left) {
-        platform::eventPost(platform::CGEventTapLocation::hid,
-                            *platform::eventCreateMouseEvent(type, location, button));
+        desktop_calls::eventPost(desktop_calls::CGEventTapLocation::hid,
+                                 *desktop_calls::eventCreateMouseEvent(type, location, button));
     }
 
     static void drag(CGPoint from, CGPoint to) {
@@ -190,8 +190,8 @@ TEST_F(TabsTest, EscapeDuringTheWaitCancelsTheDetach) {
     drag(centre(strip.labels[1]), {400, 300});
     scheduler().advance(0.1);
     ASSERT_TRUE(tabs().isDetachPending());
-    platform::eventPost(platform::CGEventTapLocation::hid,
-                        *platform::eventCreateKeyboardEvent(53, true));
+    desktop_calls::eventPost(desktop_calls::CGEventTapLocation::hid,
+                             *desktop_calls::eventCreateKeyboardEvent(53, true));
     scheduler().advance(1);
     EXPECT_FALSE(tabs().isDetachPending());
     EXPECT_EQ(windows().size(), 1U);

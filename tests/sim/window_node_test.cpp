@@ -16,7 +16,7 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::CGPoint;
 using platform::CGSize;
 
@@ -131,22 +131,22 @@ TEST_F(WindowNodeTest, TheWindowListGoesFrontToBackAndLeavesMinimisedWindowsOut)
     for (const auto& w : {back, minimised, panel, front})
         other.application->appendChild(w);
 
-    const auto numbers = [](platform::WindowListOptions options) {
+    const auto numbers = [](desktop_calls::WindowListOptions options) {
         std::vector<std::int64_t> result;
-        const auto list = platform::windowListCopyWindowInfo(options, 0);
+        const auto list = desktop_calls::windowListCopyWindowInfo(options, 0);
         for (const auto& entry : *list) {
             result.push_back(*entry.at("kCGWindowNumber").integerValue()->int64Value());
         }
         return result;
     };
     // The panel's level lies above every ordinary window.
-    EXPECT_EQ(numbers(platform::windowListOptionOnScreenOnly),
+    EXPECT_EQ(numbers(desktop_calls::windowListOptionOnScreenOnly),
               (std::vector<std::int64_t>{43, 41, 40, 34}));
-    EXPECT_EQ(numbers(platform::windowListOptionAll),
+    EXPECT_EQ(numbers(desktop_calls::windowListOptionAll),
               (std::vector<std::int64_t>{43, 41, 42, 40, 34}));
 
     const auto list =
-        *platform::windowListCopyWindowInfo(platform::windowListOptionOnScreenOnly, 0);
+        *desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly, 0);
     const platform::PlistDictionary& notes = list.back();
     EXPECT_EQ(notes.at("kCGWindowOwnerName"), platform::PlistObject::string("Editor"));
     EXPECT_EQ(notes.at("kCGWindowOwnerPID"), platform::PlistObject::integer(12));

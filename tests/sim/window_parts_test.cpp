@@ -21,12 +21,12 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::CGPoint;
 using platform::CGRect;
 
-constexpr platform::ProcessId editorPid = 12;
-constexpr platform::ProcessId clockPid = 15;
+constexpr desktop_calls::ProcessId editorPid = 12;
+constexpr desktop_calls::ProcessId clockPid = 15;
 
 class WindowPartsTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -162,7 +162,7 @@ TEST_F(MenuBarTest, TheBarLiesOnTheDisplayUnderThePointer) {
 TEST_F(MenuBarTest, StatusItemsLieRightToLeftInFrontOfTheBar) {
     const auto bar = MenuBar::of(*world).add(editorPid, {"File"});
     world->addProcess(clockPid, "org.example.clock", "Clock");
-    workspace(*world).info(clockPid).activationPolicy = platform::ActivationPolicy::accessory;
+    workspace(*world).info(clockPid).activationPolicy = desktop_calls::ActivationPolicy::accessory;
     const auto first = MenuBar::of(*world).addStatusItem(clockPid, "12:00");
     const auto second = MenuBar::of(*world).addStatusItem(clockPid, "Wi");
     EXPECT_EQ(frameOf(first).maxX(), 1430);
@@ -182,17 +182,17 @@ protected:
 
 TEST_F(HapticsTest, RequestsAreRecordedAndPlayedOnlyByAHapticTrackpad) {
     Haptics& haptics = Haptics::of(*world);
-    platform::hapticPerform(platform::NSHapticFeedbackPattern::generic,
-                            platform::NSHapticFeedbackPerformanceTime::now);
+    desktop_calls::hapticPerform(desktop_calls::NSHapticFeedbackPattern::generic,
+                                 desktop_calls::NSHapticFeedbackPerformanceTime::now);
     haptics.setHasHapticTrackpad(false);
-    platform::hapticPerform(platform::NSHapticFeedbackPattern::alignment,
-                            platform::NSHapticFeedbackPerformanceTime::default_);
+    desktop_calls::hapticPerform(desktop_calls::NSHapticFeedbackPattern::alignment,
+                                 desktop_calls::NSHapticFeedbackPerformanceTime::default_);
     const auto requests = haptics.requests();
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_TRUE(requests[0].played);
-    EXPECT_EQ(requests[0].performanceTime, platform::NSHapticFeedbackPerformanceTime::now);
+    EXPECT_EQ(requests[0].performanceTime, desktop_calls::NSHapticFeedbackPerformanceTime::now);
     EXPECT_FALSE(requests[1].played);
-    EXPECT_EQ(requests[1].pattern, platform::NSHapticFeedbackPattern::alignment);
+    EXPECT_EQ(requests[1].pattern, desktop_calls::NSHapticFeedbackPattern::alignment);
     EXPECT_EQ(haptics.playedCount(), 1U);
 }
 
@@ -202,8 +202,8 @@ TEST_F(HapticsTest, TheLatestRequestsAreKeptAndAllCounted) {
     const auto times = static_cast<std::int64_t>(Haptics::keptRequests) + 11;
     for (std::int64_t index = 0; index < times; ++index) {
         haptics.setHasHapticTrackpad(index % 2 == 0);
-        platform::hapticPerform(platform::NSHapticFeedbackPattern::generic,
-                                platform::NSHapticFeedbackPerformanceTime::now);
+        desktop_calls::hapticPerform(desktop_calls::NSHapticFeedbackPattern::generic,
+                                     desktop_calls::NSHapticFeedbackPerformanceTime::now);
     }
     ASSERT_EQ(haptics.requests().size(), Haptics::keptRequests);
     EXPECT_TRUE(haptics.requests().back().played) << "the latest last";

@@ -24,12 +24,12 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::CGPoint;
 using platform::CGRect;
 
-constexpr platform::ProcessId serverEditorPid = 1;
-constexpr platform::ProcessId serverViewerPid = 2;
+constexpr desktop_calls::ProcessId serverEditorPid = 1;
+constexpr desktop_calls::ProcessId serverViewerPid = 2;
 
 constexpr CGPoint probe{300, 250};
 constexpr CGPoint right{900, 250};
@@ -54,7 +54,8 @@ struct InterleavedDesktop {
 
     WindowServer& server() { return WindowServer::of(*world); }
 
-    void add(const std::string& name, platform::ProcessId pid, std::int64_t number, CGRect frame) {
+    void add(const std::string& name, desktop_calls::ProcessId pid, std::int64_t number,
+             CGRect frame) {
         auto window = world->makeNode<WindowNode>(pid, number);
         window->set("AXTitle", name);
         window->set("AXMinimized", false);
@@ -85,7 +86,7 @@ struct InterleavedDesktop {
     std::vector<std::string> onScreen() const {
         std::vector<std::string> names;
         const auto list =
-            platform::windowListCopyWindowInfo(platform::windowListOptionOnScreenOnly, 0);
+            desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly, 0);
         for (const auto& entry : *list) {
             if (const auto title = entry.find("kCGWindowName"); title != entry.end())
                 names.emplace_back(title->second.stringValue().value_or("?"));
@@ -245,10 +246,10 @@ TEST(WindowServer, NewWindowsFollowTheApplicationsOrderAsItChanges) {
     const platform::ScopedScheduler scheduler;
     ScopedWorld world;
     // Each process added stands in front of those before it: c, b, a.
-    for (const platform::ProcessId pid : {1, 2, 3})
+    for (const desktop_calls::ProcessId pid : {1, 2, 3})
         world->addProcess(pid, "org.example.app" + std::to_string(pid), "App");
     std::int64_t number = 100;
-    const auto add = [&](const std::string& name, platform::ProcessId pid, int layer = 0) {
+    const auto add = [&](const std::string& name, desktop_calls::ProcessId pid, int layer = 0) {
         auto window = world->makeNode<WindowNode>(pid, number++);
         window->set("AXTitle", name);
         if (layer != 0)
@@ -384,7 +385,7 @@ TEST_F(WindowServerTest, LookupsOfOneWindowAgreeWithTheOrderThroughEveryChange) 
             EXPECT_EQ(found->options.level, window.options.level);
         }
         EXPECT_EQ(order, step.order);
-        for (const platform::ProcessId pid : {serverEditorPid, serverViewerPid}) {
+        for (const desktop_calls::ProcessId pid : {serverEditorPid, serverViewerPid}) {
             std::vector<std::shared_ptr<Node>> own;
             for (const ServerWindow& window : all) {
                 if (window.owner == pid)

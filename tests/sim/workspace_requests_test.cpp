@@ -17,7 +17,7 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using Kind = WorkspaceRequest::Kind;
 
 class WorkspaceRequestsTest : public zoral::testing::VirtualClockTest {
@@ -28,11 +28,11 @@ protected:
         world->component<Timing>() = Timing{.activation = 0.06, .termination = 0.2};
     }
 
-    platform::RunningApplication record(platform::ProcessId pid) {
-        return *platform::runningApplicationWithProcessIdentifier(pid);
+    desktop_calls::RunningApplication record(desktop_calls::ProcessId pid) {
+        return *desktop_calls::runningApplicationWithProcessIdentifier(pid);
     }
-    std::optional<platform::ProcessId> frontmost() {
-        const auto front = platform::frontmostApplication();
+    std::optional<desktop_calls::ProcessId> frontmost() {
+        const auto front = desktop_calls::frontmostApplication();
         return front ? std::optional(front->processIdentifier) : std::nullopt;
     }
 
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(WorkspaceRequestsTest, ActivationHappensAfterItsLatency) {
     const auto editor = record(1);
-    ASSERT_TRUE(platform::activate(editor, platform::activateIgnoringOtherApps));
+    ASSERT_TRUE(desktop_calls::activate(editor, desktop_calls::activateIgnoringOtherApps));
     EXPECT_EQ(frontmost(), 2) << "not yet";
     scheduler().advance(0.059);
     EXPECT_EQ(frontmost(), 2);
@@ -49,12 +49,12 @@ TEST_F(WorkspaceRequestsTest, ActivationHappensAfterItsLatency) {
     EXPECT_EQ(frontmost(), 1);
     EXPECT_EQ(workspace(*world).requests(),
               (std::vector<WorkspaceRequest>{
-                  {Kind::activate, 1, platform::activateIgnoringOtherApps, 0.0}}));
+                  {Kind::activate, 1, desktop_calls::activateIgnoringOtherApps, 0.0}}));
 }
 
 TEST_F(WorkspaceRequestsTest, HidingAndUnhidingTakeTheirLatencyAndChangeWhoIsInFront) {
     world->component<Timing>().hide = 0.04;
-    ASSERT_TRUE(platform::hide(record(2)));
+    ASSERT_TRUE(desktop_calls::hide(record(2)));
     scheduler().advance(0.039);
     EXPECT_FALSE(record(2).hidden);
     scheduler().advance(0.001);
@@ -62,7 +62,7 @@ TEST_F(WorkspaceRequestsTest, HidingAndUnhidingTakeTheirLatencyAndChangeWhoIsInF
     EXPECT_EQ(frontmost(), 1);
     EXPECT_EQ(ax::copyAttributeValue(ax::createApplication(2), "AXHidden").value(),
               ax::Value(true));
-    ASSERT_TRUE(platform::unhide(record(2)));
+    ASSERT_TRUE(desktop_calls::unhide(record(2)));
     scheduler().advance(0.04);
     EXPECT_EQ(frontmost(), 2);
     // Activating through the accessibility attribute acts at once; hiding through it takes the
@@ -80,15 +80,15 @@ TEST_F(WorkspaceRequestsTest, HidingAndUnhidingTakeTheirLatencyAndChangeWhoIsInF
 TEST_F(WorkspaceRequestsTest, TerminationTakesTimeAndMayBeRefused) {
     workspace(*world).info(2).refusesTermination = true;
     const auto editor = record(1);
-    ASSERT_TRUE(platform::terminate(editor));
-    ASSERT_TRUE(platform::terminate(record(2)));
+    ASSERT_TRUE(desktop_calls::terminate(editor));
+    ASSERT_TRUE(desktop_calls::terminate(record(2)));
     scheduler().advance(0.1);
-    EXPECT_FALSE(platform::isTerminated(editor));
+    EXPECT_FALSE(desktop_calls::isTerminated(editor));
     scheduler().advance(0.1);
-    EXPECT_TRUE(platform::isTerminated(editor));
-    EXPECT_FALSE(platform::isTerminated(record(2)));
+    EXPECT_TRUE(desktop_calls::isTerminated(editor));
+    EXPECT_FALSE(desktop_calls::isTerminated(record(2)));
     // A request to a process that is gone is refused and still recorded.
-    EXPECT_FALSE(platform::activate(editor, {}));
+    EXPECT_FALSE(desktop_calls::activate(editor, {}));
     EXPECT_EQ(workspace(*world).requests().size(), 3u);
 }
 
@@ -98,35 +98,35 @@ TEST_F(WorkspaceRequestsTest, TerminationTakesTimeAndMayBeRefused) {
 TEST_F(WorkspaceRequestsTest, AProcessThatEndsIsAnnouncedByTheWorkspaceAloneOnce) {
     struct Row {
         const char* name;
-        platform::ProcessId pid;
-        std::function<void(platform::ProcessId)> end;
+        desktop_calls::ProcessId pid;
+        std::function<void(desktop_calls::ProcessId)> end;
         // When it is gone, from now.
         double after;
         bool refuses = false;
     };
-    const auto request = [this](platform::ProcessId pid) {
-        ASSERT_TRUE(platform::terminate(record(pid)));
+    const auto request = [this](desktop_calls::ProcessId pid) {
+        ASSERT_TRUE(desktop_calls::terminate(record(pid)));
     };
     const Row rows[] = {
         {"quit on request", 3, request, 0.2},
-        {"crashed", 4, [this](platform::ProcessId pid) { world->removeProcess(pid); }, 0},
+        {"crashed", 4, [this](desktop_calls::ProcessId pid) { world->removeProcess(pid); }, 0},
         {"refuses to quit", 5, request, 0.2, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const platform::ProcessId pid = row.pid;
+        const desktop_calls::ProcessId pid = row.pid;
         world->addProcess(pid, "org.example.notes", "Notes");
         workspace(*world).info(pid).refusesTermination = row.refuses;
         const auto window = world->makeNode(pid, "AXWindow");
         world->process(pid)->application->appendChild(window);
 
-        std::vector<platform::RunningApplication> announced;
-        const auto token = platform::workspaceNotificationCenter().addObserver(
-            std::string(platform::workspaceDidTerminateApplicationNotification), nullptr,
+        std::vector<desktop_calls::RunningApplication> announced;
+        const auto token = desktop_calls::workspaceNotificationCenter().addObserver(
+            std::string(desktop_calls::workspaceDidTerminateApplicationNotification), nullptr,
             [&](const platform::Notification& notification) {
                 const auto& info =
-                    notification.userInfo.at(std::string(platform::workspaceApplicationKey));
-                announced.push_back(std::any_cast<platform::RunningApplication>(info));
+                    notification.userInfo.at(std::string(desktop_calls::workspaceApplicationKey));
+                announced.push_back(std::any_cast<desktop_calls::RunningApplication>(info));
             });
         int told = 0;
         auto observer =
@@ -162,7 +162,7 @@ TEST_F(WorkspaceRequestsTest, AProcessThatEndsIsAnnouncedByTheWorkspaceAloneOnce
 
         platform::RunLoop::main().removeSource(ax::observerGetRunLoopSource(observer),
                                                platform::RunLoopMode::defaultMode);
-        platform::workspaceNotificationCenter().removeObserver(token);
+        desktop_calls::workspaceNotificationCenter().removeObserver(token);
     }
 }
 

@@ -13,8 +13,8 @@
 namespace zoral::sim {
 namespace {
 
-using platform::ActivationPolicy;
-using platform::ProcessId;
+using desktop_calls::ActivationPolicy;
+using desktop_calls::ProcessId;
 
 class SimWorkspaceTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -26,7 +26,8 @@ protected:
         workspace(*world).info(20).activationPolicy = ActivationPolicy::accessory;
     }
 
-    static std::vector<ProcessId> pids(const std::vector<platform::RunningApplication>& records) {
+    static std::vector<ProcessId> pids(
+        const std::vector<desktop_calls::RunningApplication>& records) {
         std::vector<ProcessId> result;
         for (const auto& record : records)
             result.push_back(record.processIdentifier);
@@ -37,9 +38,9 @@ protected:
 };
 
 TEST_F(SimWorkspaceTest, RecordsDescribeTheProcesses) {
-    const auto editor = platform::runningApplicationWithProcessIdentifier(10);
+    const auto editor = desktop_calls::runningApplicationWithProcessIdentifier(10);
     ASSERT_TRUE(editor.has_value());
-    EXPECT_EQ(*editor, (platform::RunningApplication{
+    EXPECT_EQ(*editor, (desktop_calls::RunningApplication{
                            .processIdentifier = 10,
                            .bundleIdentifier = "org.example.editor",
                            .bundleURL = "file:///Applications/Editor.app/",
@@ -49,46 +50,46 @@ TEST_F(SimWorkspaceTest, RecordsDescribeTheProcesses) {
                            .hidden = false,
                        }));
     world->addProcess(40, "", "");
-    const auto bare = platform::runningApplicationWithProcessIdentifier(40);
+    const auto bare = desktop_calls::runningApplicationWithProcessIdentifier(40);
     EXPECT_EQ(bare->bundleIdentifier, std::nullopt);
     EXPECT_EQ(bare->localizedName, std::nullopt);
-    EXPECT_EQ(platform::runningApplicationWithProcessIdentifier(99), std::nullopt);
-    EXPECT_EQ(platform::runningApplicationWithProcessIdentifier(World::systemWidePid),
+    EXPECT_EQ(desktop_calls::runningApplicationWithProcessIdentifier(99), std::nullopt);
+    EXPECT_EQ(desktop_calls::runningApplicationWithProcessIdentifier(World::systemWidePid),
               std::nullopt);
 }
 
 TEST_F(SimWorkspaceTest, TheActiveApplicationIsTheFrontmostRegularVisibleOne) {
-    EXPECT_EQ(pids(platform::runningApplications()), (std::vector<ProcessId>{30, 20, 10}));
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 30);
-    EXPECT_TRUE(platform::runningApplicationWithProcessIdentifier(30)->active);
-    EXPECT_FALSE(platform::runningApplicationWithProcessIdentifier(10)->active);
+    EXPECT_EQ(pids(desktop_calls::runningApplications()), (std::vector<ProcessId>{30, 20, 10}));
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 30);
+    EXPECT_TRUE(desktop_calls::runningApplicationWithProcessIdentifier(30)->active);
+    EXPECT_FALSE(desktop_calls::runningApplicationWithProcessIdentifier(10)->active);
 
     world->bringToFront(20);
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 30) << "an accessory";
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 30) << "an accessory";
     workspace(*world).info(30).hidden = true;
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 10);
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 10);
     workspace(*world).info(10).activationPolicy = ActivationPolicy::prohibited;
-    EXPECT_EQ(platform::frontmostApplication(), std::nullopt);
+    EXPECT_EQ(desktop_calls::frontmostApplication(), std::nullopt);
 }
 
 TEST_F(SimWorkspaceTest, BundleIdentifierLookupsAndTermination) {
-    EXPECT_EQ(pids(platform::runningApplicationsWithBundleIdentifier("org.example.editor")),
+    EXPECT_EQ(pids(desktop_calls::runningApplicationsWithBundleIdentifier("org.example.editor")),
               (std::vector<ProcessId>{30, 10}));
-    EXPECT_TRUE(platform::runningApplicationsWithBundleIdentifier("org.example").empty());
-    const auto editor = *platform::runningApplicationWithProcessIdentifier(10);
-    EXPECT_FALSE(platform::isTerminated(editor));
+    EXPECT_TRUE(desktop_calls::runningApplicationsWithBundleIdentifier("org.example").empty());
+    const auto editor = *desktop_calls::runningApplicationWithProcessIdentifier(10);
+    EXPECT_FALSE(desktop_calls::isTerminated(editor));
     world->removeProcess(10);
-    EXPECT_TRUE(platform::isTerminated(editor));
+    EXPECT_TRUE(desktop_calls::isTerminated(editor));
 }
 
 TEST_F(SimWorkspaceTest, InputMonitoringAccessAnswersFromTheWorld) {
-    using platform::iohid::AccessType;
-    using platform::iohid::RequestType;
-    EXPECT_EQ(platform::iohid::checkAccess(RequestType::postEvent), AccessType::granted);
-    EXPECT_EQ(platform::iohid::checkAccess(RequestType::listenEvent), AccessType::granted);
+    using desktop_calls::iohid::AccessType;
+    using desktop_calls::iohid::RequestType;
+    EXPECT_EQ(desktop_calls::iohid::checkAccess(RequestType::postEvent), AccessType::granted);
+    EXPECT_EQ(desktop_calls::iohid::checkAccess(RequestType::listenEvent), AccessType::granted);
     world->component<InputMonitoringAccess>().listen = AccessType::denied;
-    EXPECT_EQ(platform::iohid::checkAccess(RequestType::postEvent), AccessType::granted);
-    EXPECT_EQ(platform::iohid::checkAccess(RequestType::listenEvent), AccessType::denied);
+    EXPECT_EQ(desktop_calls::iohid::checkAccess(RequestType::postEvent), AccessType::granted);
+    EXPECT_EQ(desktop_calls::iohid::checkAccess(RequestType::listenEvent), AccessType::denied);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 namespace fs = std::filesystem;
 using platform::Json;
 
@@ -96,7 +96,8 @@ const char* const everyKeyWorld = ZORAL_FIXTURES_DIR "/worlds/every-key.json";
 
 TEST_F(WorldFileTest, LoadsAWorldThatTheAccessibilityCallsThenServe) {
     loadWorldFile(*world, defaultWorld);
-    EXPECT_EQ(world->processIds(), (std::vector<platform::ProcessId>{501, 502, Dock::defaultPid}));
+    EXPECT_EQ(world->processIds(),
+              (std::vector<desktop_calls::ProcessId>{501, 502, Dock::defaultPid}));
     const auto displays = Displays::of(*world).displays();
     ASSERT_EQ(displays.size(), 2u);
     EXPECT_EQ(displays[1].frame, platform::CGRect(1440, -180, 1920, 1080));
@@ -106,7 +107,7 @@ TEST_F(WorldFileTest, LoadsAWorldThatTheAccessibilityCallsThenServe) {
     const Dock* dock = Dock::of(*world);
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->list()->children().size(), 6u);
-    EXPECT_EQ(platform::bundleIdentifierOfBundleAt("file:///Applications/Browser.app/"),
+    EXPECT_EQ(desktop_calls::bundleIdentifierOfBundleAt("file:///Applications/Browser.app/"),
               "org.example.browser");
     EXPECT_DOUBLE_EQ(*world->process(501)->latency, 0.002);
 
@@ -147,7 +148,8 @@ TEST_F(WorldFileTest, EveryKeyDumpsAsItWasLoadedAndLoadsBackEqual) {
                   ->objectForKey("MouseOneFingerDoubleTapGesture"),
               platform::PlistObject::real(2.0));
     EXPECT_EQ(platform::Bundle::main().bundlePath(), "/Users/me/Downloads/Zoral.app");
-    EXPECT_EQ(SystemVersion::of(*again).version(), (platform::OperatingSystemVersion{13, 4, 1}));
+    EXPECT_EQ(SystemVersion::of(*again).version(),
+              (desktop_calls::OperatingSystemVersion{13, 4, 1}));
     EXPECT_EQ(Spaces::of(*again).spaceOfWindow(34), 2);
     EXPECT_EQ(Displays::of(*again).mainDisplay()->number, 2);
     // The window server's order, levels and options; the tabs and the pre-frame of full screen.
@@ -170,7 +172,7 @@ TEST_F(WorldFileTest, EveryKeyDumpsAsItWasLoadedAndLoadsBackEqual) {
               (std::vector<std::string>{"Start", "News"}));
     EXPECT_TRUE(Spaces::of(*again).showsSpacesBars());
     // The devices, the hot keys, the keyboard and the cursor.
-    EXPECT_EQ(InputDevices::of(*again).heldModifierFlags(), platform::CGEventFlags::maskShift);
+    EXPECT_EQ(InputDevices::of(*again).heldModifierFlags(), desktop_calls::CGEventFlags::maskShift);
     EXPECT_EQ(InputDevices::of(*again).pressedMouseButtons(), 0b101u);
     EXPECT_FALSE(Hands::of(*again).naturalScrolling());
     EXPECT_EQ(KeyboardLayouts::of(*again).currentLayout()->identifier, "French");
@@ -182,7 +184,7 @@ TEST_F(WorldFileTest, EveryKeyDumpsAsItWasLoadedAndLoadsBackEqual) {
     EXPECT_DOUBLE_EQ(again->latencyOf(502, RoundTrip::notificationDelivery, "AXMoved"), 0.01);
     // Login items: the service refuses as the file says, and the session's list is not there.
     const LoginItems& items = LoginItems::of(*again);
-    EXPECT_EQ(items.serviceStatus(), platform::SMAppServiceStatus::requiresApproval);
+    EXPECT_EQ(items.serviceStatus(), desktop_calls::SMAppServiceStatus::requiresApproval);
     EXPECT_EQ(items.registerFailure()->description(), "Operation not permitted");
     EXPECT_FALSE(items.sessionListAvailable());
     ASSERT_EQ(items.sessionItems().size(), 1u);

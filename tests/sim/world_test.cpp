@@ -22,7 +22,7 @@
 namespace zoral::sim {
 namespace {
 
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 using platform::CGPoint;
 using platform::CGSize;
 
@@ -170,7 +170,7 @@ TEST_F(SimWorldTest, LatencyIsOneFunctionOfProcessKindAndName) {
     world->addLatencyRule(
         {.kind = RoundTrip::notificationDelivery, .name = "AXWindowMoved", .seconds = 0.25});
     struct Case {
-        platform::ProcessId pid;
+        desktop_calls::ProcessId pid;
         RoundTrip kind;
         const char* name;
         double seconds;
@@ -495,7 +495,8 @@ TEST_F(SimWorldLifetime, ADelayedEffectOfAReplacedWorldDoesNothing) {
     auto first = std::make_unique<ScopedWorld>();
     (*first)->addProcess(1, "org.example.editor", "Editor");
     (*first)->addProcess(2, "org.example.viewer", "Viewer");
-    ASSERT_TRUE(platform::activate(*platform::runningApplicationWithProcessIdentifier(1), {}));
+    ASSERT_TRUE(
+        desktop_calls::activate(*desktop_calls::runningApplicationWithProcessIdentifier(1), {}));
     first.reset();
 
     // A world with the same processes, the other one in front: the activation meant for the
@@ -504,7 +505,7 @@ TEST_F(SimWorldLifetime, ADelayedEffectOfAReplacedWorldDoesNothing) {
     second->addProcess(1, "org.example.editor", "Editor");
     second->addProcess(2, "org.example.viewer", "Viewer");
     scheduler().advance(1);
-    EXPECT_EQ(platform::frontmostApplication()->processIdentifier, 2);
+    EXPECT_EQ(desktop_calls::frontmostApplication()->processIdentifier, 2);
     EXPECT_TRUE(Journal::of(*second).entries().empty());
 }
 

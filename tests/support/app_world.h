@@ -100,7 +100,7 @@ protected:
                     preferences = std::make_shared<RecordingPreferencesController>(note());
                     return preferences;
                 },
-            .makeCore =
+            .makeEngine =
                 [] {
                     return engine::Engine::start(engine::TooltipController::make(
                         std::make_shared<engine::LiveTooltipWindow>()));
@@ -152,7 +152,7 @@ public:
     static void forgetShortcuts() {
         auto& state = shortcuts::detail::state();
         for (const auto& [id, hotKey] : state.hotKeys)
-            platform::carbon::unregisterEventHotKey(hotKey.carbonHotKey);
+            desktop_calls::carbon::unregisterEventHotKey(hotKey.carbonHotKey);
         state = {};
     }
 

@@ -18,7 +18,7 @@
 namespace zoral::ui::testing {
 
 // The relative luminance of an opaque colour.
-inline double luminance(const platform::RGBColor& colour) {
+inline double luminance(const desktop_calls::RGBColor& colour) {
     const auto linear = [](double channel) {
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
@@ -26,7 +26,7 @@ inline double luminance(const platform::RGBColor& colour) {
            0.0722 * linear(colour.blue);
 }
 
-inline double contrastRatio(const platform::RGBColor& a, const platform::RGBColor& b) {
+inline double contrastRatio(const desktop_calls::RGBColor& a, const desktop_calls::RGBColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -35,15 +35,15 @@ inline double contrastRatio(const platform::RGBColor& a, const platform::RGBColo
 struct Legibility {
     // The commonest opaque colour at the area's edge, where text seldom reaches: what the text
     // stands on (along the top and bottom edges a vertical gradient counts as one colour).
-    platform::RGBColor background{0, 0, 0, 0};
+    desktop_calls::RGBColor background{0, 0, 0, 0};
     // The pixel that stands farthest from the background: the text's own colour where a stroke
     // covers a whole pixel.
-    platform::RGBColor text{0, 0, 0, 0};
+    desktop_calls::RGBColor text{0, 0, 0, 0};
     double contrast = 1;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Legibility& measured) {
-    const auto rgb = [&](const platform::RGBColor& c) {
+    const auto rgb = [&](const desktop_calls::RGBColor& c) {
         out << "(" << std::lround(c.red * 255) << "," << std::lround(c.green * 255) << ","
             << std::lround(c.blue * 255) << ")";
     };
@@ -54,14 +54,15 @@ inline std::ostream& operator<<(std::ostream& out, const Legibility& measured) {
     return out << ": " << measured.contrast << ":1";
 }
 
-inline platform::RGBColor colourOf(std::uint32_t pixel) {
+inline desktop_calls::RGBColor colourOf(std::uint32_t pixel) {
     return {static_cast<double>((pixel >> 16) & 0xFF) / 255,
             static_cast<double>((pixel >> 8) & 0xFF) / 255, static_cast<double>(pixel & 0xFF) / 255,
             1};
 }
 
 // The commonest opaque colour of the area, or of its edge alone; transparent when it has none.
-inline platform::RGBColor commonestColour(const Image& image, QRect area, bool edgeOnly = false) {
+inline desktop_calls::RGBColor commonestColour(const Image& image, QRect area,
+                                               bool edgeOnly = false) {
     area = area.intersected(QRect(0, 0, image.width(), image.height()));
     std::map<std::uint32_t, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y) {

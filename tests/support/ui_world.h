@@ -27,11 +27,11 @@ protected:
     sim::ScopedWorld world;
 };
 
-inline constexpr platform::RGBColor red{1, 0, 0, 1};
-inline constexpr platform::RGBColor blue{0, 0, 1, 1};
+inline constexpr desktop_calls::RGBColor red{1, 0, 0, 1};
+inline constexpr desktop_calls::RGBColor blue{0, 0, 1, 1};
 
-inline ::testing::AssertionResult sameColour(const platform::RGBColor& actual,
-                                             const platform::RGBColor& expected,
+inline ::testing::AssertionResult sameColour(const desktop_calls::RGBColor& actual,
+                                             const desktop_calls::RGBColor& expected,
                                              double tolerance = 3.0 / 255) {
     const bool close = std::abs(actual.red - expected.red) <= tolerance &&
                        std::abs(actual.green - expected.green) <= tolerance &&

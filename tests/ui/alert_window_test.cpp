@@ -29,7 +29,7 @@ protected:
         alert.informativeText = "Remove all Zoral settings and restart the app.";
         alert.addButtonWithTitle("Confirm");
         alert.addButtonWithTitle("Cancel");
-        alert.alertStyle = platform::AlertStyle::critical;
+        alert.alertStyle = desktop_calls::AlertStyle::critical;
     }
 
     // Shows the alert as a sheet on the window; the presses it gets go to `pressed`.
@@ -46,7 +46,7 @@ protected:
 
     std::shared_ptr<TitledWindow> window =
         std::make_shared<TitledWindow>(platform::CGSize{640, 420});
-    platform::Alert alert;
+    desktop_calls::Alert alert;
     AlertWindows screen;
     std::vector<std::size_t> pressed;
 };
@@ -97,7 +97,7 @@ TEST_F(AlertWindowsTest, TheSheetsButtonsAnswerToClicksReturnAndEscape) {
 // Keys that are no button's, and an alert without a Cancel button, leave the sheet up; an alert
 // answered another way leaves the window without a press.
 TEST_F(AlertWindowsTest, OtherKeysLeaveTheSheetAndADismissalAnswersNothing) {
-    platform::Alert plain;
+    desktop_calls::Alert plain;
     plain.messageText = "The shortcut is used by the system";
     const std::uint64_t shown = screen.present(plain, window->windowNumber(),
                                                [this](std::size_t b) { pressed.push_back(b); });
@@ -120,8 +120,9 @@ TEST_F(AlertWindowsTest, OtherKeysLeaveTheSheetAndADismissalAnswersNothing) {
 // Without a window to be a sheet on (none given, or one that is gone), the alert is a window of
 // its own in the middle of the display, answered the same way.
 TEST_F(AlertWindowsTest, WithoutItsWindowTheAlertIsAWindowOfItsOwn) {
-    for (const std::optional<platform::WindowNumber> on :
-         {std::optional<platform::WindowNumber>{}, std::optional<platform::WindowNumber>{424242}}) {
+    for (const std::optional<desktop_calls::WindowNumber> on :
+         {std::optional<desktop_calls::WindowNumber>{},
+          std::optional<desktop_calls::WindowNumber>{424242}}) {
         pressed.clear();
         const std::uint64_t shown =
             screen.present(alert, on, [this](std::size_t b) { pressed.push_back(b); });
@@ -152,10 +153,10 @@ TEST_F(AlertWindowsTest, TheSheetTakesTheAppearance) {
         testing::saveScreenshot(image, "screenshots",
                                 std::string("alert-sheet-") + (dark ? "dark" : "light"));
         const Image confirm = panel->buttons[0]->render();
-        const platform::RGBColor face = confirm.pixel(6, confirm.height() / 2);
+        const desktop_calls::RGBColor face = confirm.pixel(6, confirm.height() / 2);
         EXPECT_GT(face.blue, face.red + 0.3) << "the accent colour's face";
         const Image cancel = panel->buttons[1]->render();
-        const platform::RGBColor plain = cancel.pixel(6, cancel.height() / 2);
+        const desktop_calls::RGBColor plain = cancel.pixel(6, cancel.height() / 2);
         EXPECT_LT(std::abs(plain.blue - plain.red), 0.1) << "a plain face";
         screen.dismiss(shown);
         scheduler().runUntilIdle();

@@ -14,7 +14,7 @@
 namespace zoral::ui {
 namespace {
 
-using platform::ActivationPolicy;
+using desktop_calls::ActivationPolicy;
 
 class ApplicationTest : public testing::UiWorldTest {};
 
@@ -23,10 +23,10 @@ class ApplicationTest : public testing::UiWorldTest {};
 // prohibited.
 TEST_F(ApplicationTest, TheActivationPolicyIsTheSystemsRecordOfTheProgram) {
     EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::accessory);
-    const platform::ProcessId self = platform::currentProcessIdentifier();
+    const desktop_calls::ProcessId self = desktop_calls::currentProcessIdentifier();
     EXPECT_TRUE(Application::setActivationPolicy(ActivationPolicy::regular));
     EXPECT_EQ(sim::workspace(*world).infoOf(self).activationPolicy, ActivationPolicy::regular);
-    EXPECT_EQ(platform::runningApplicationWithProcessIdentifier(self)->activationPolicy,
+    EXPECT_EQ(desktop_calls::runningApplicationWithProcessIdentifier(self)->activationPolicy,
               ActivationPolicy::regular);
     EXPECT_FALSE(Application::setActivationPolicy(ActivationPolicy::prohibited));
     EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::regular) << "refused, unchanged";
@@ -39,8 +39,8 @@ TEST_F(ApplicationTest, ActivatingAsksTheWorkspaceForTheProgramItself) {
     const auto requests = sim::Journal::of(*world).recordsOf<sim::WorkspaceRequest>();
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0].kind, sim::WorkspaceRequest::Kind::activate);
-    EXPECT_EQ(requests[0].pid, platform::currentProcessIdentifier());
-    EXPECT_EQ(requests[0].options, platform::activateIgnoringOtherApps);
+    EXPECT_EQ(requests[0].pid, desktop_calls::currentProcessIdentifier());
+    EXPECT_EQ(requests[0].options, desktop_calls::activateIgnoringOtherApps);
 }
 
 TEST_F(ApplicationTest, OpensOnlyWhatFormsAURLWithAnApplicationForIt) {
@@ -66,7 +66,7 @@ TEST_F(ApplicationTest, OpensOnlyWhatFormsAURLWithAnApplicationForIt) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.url);
         EXPECT_EQ(platform::isValidURL(row.url), row.valid);
-        EXPECT_EQ(platform::openURL(row.url), row.opened);
+        EXPECT_EQ(desktop_calls::openURL(row.url), row.opened);
         if (row.opened)
             expected.push_back({1.5, row.url});
     }

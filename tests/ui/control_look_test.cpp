@@ -1,15 +1,17 @@
 // What tells a person where each control is and which one has the keyboard's focus, measured in
 // the rendered pixels in both appearances and with an accent that stands out or one that does not:
-// a checkbox's box (ticked or not), a slider's tick marks and a text field's frame stand at least
-// 3:1 against the window; the focused control of every kind wears a ring all round that stands
-// 3:1 against what was drawn there before.
+// a checkbox's box (ticked or not), a slider's tick marks, a text field's frame and a scroll bar's
+// thumb stand at least 3:1 against the window (the thumb against its groove); the focused control
+// of every kind wears a ring all round that stands 3:1 against what was drawn there before.
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "sim/displays.h"
 #include "sim/system_colors.h"
 #include "support/contrast.h"
+#include "support/focus_ring.h"
 #include "support/screenshots.h"
 #include "support/ui_world.h"
 #include "ui/widgets/button.h"
@@ -39,8 +42,8 @@
 namespace zoral::ui {
 namespace {
 
-using testing::contrastRatio;
 using testing::measureLegibility;
+using testing::ringCoverage;
 
 struct Look {
     const char* name;
@@ -86,9 +89,12 @@ protected:
         sidebar->setWidth(150);
         sidebar->setHeight(72);
         keyCap->setBezelStyle(BezelStyle::regularSquare);
-        page->setDocumentView(std::make_shared<View>());
+        const auto document = std::make_shared<View>();
+        document->setHeight(200);
+        page->setDocumentView(document);
+        page->setHasVerticalScroller(true);
         page->setWidth(150);
-        page->setHeight(40);
+        page->setHeight(90);
         auto column = std::make_shared<StackView>(
             std::vector<std::shared_ptr<View>>{unticked, ticked, slider, field, push, popUp,
                                                segments, help, keyCap, sidebar, page},
@@ -116,6 +122,27 @@ protected:
         return {widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()};
     }
 
+    // The thumb of the page's vertical scroll bar in the window's picture, with a few pixels of
+    // the groove above and below it.
+    static QRect thumbOf(const ScrollView& view) {
+        const QScrollBar* bar =
+            qobject_cast<const QScrollArea*>(qtWidget(view))->verticalScrollBar();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                         QStyle::SC_ScrollBarSlider, bar);
+        return {bar->mapTo(bar->window(), thumb.topLeft() + QPoint(1, -3)),
+                thumb.size() + QSize(-1, 6)};
+    }
+
     Image shot(const std::string& name) {
         flushLayout();
         const Image image = window->render();
@@ -138,10 +165,11 @@ protected:
     const std::shared_ptr<Button> keyCap = Button::pushButton("fn");
     const std::shared_ptr<TableView> table = std::make_shared<TableView>();
     const std::shared_ptr<ScrollView> sidebar = std::make_shared<ScrollView>();
-    // A page's scroll view, with nothing in it to focus.
+    // A page's scroll view, taller inside than out (its scroll bar shows), with nothing in it to
+    // focus.
     const std::shared_ptr<ScrollView> page = std::make_shared<ScrollView>();
     const std::shared_ptr<TitledWindow> window =
-        std::make_shared<TitledWindow>(platform::CGSize{360, 480});
+        std::make_shared<TitledWindow>(platform::CGSize{360, 530});
 };
 
 // The box of a checkbox (at the start of its row, as tall as the toolkit's indicator), its left
@@ -172,45 +200,12 @@ TEST_P(ControlLookTest, EdgesStandOutAgainstTheWindow) {
         {"a key cap's edge", leftSide(placeOf(*keyCap), placeOf(*keyCap).height() / 2)},
         {"a segmented control's edge",
          leftSide(placeOf(*segments), placeOf(*segments).height() / 2)},
+        {"a scroll bar's thumb on its groove", thumbOf(*page)},
     };
     for (const Case& row : cases) {
         const testing::Legibility measured = measureLegibility(image, row.area);
         EXPECT_GE(measured.contrast, 3.0) << row.what << ": " << measured;
     }
-}
-
-// For each side of the control, the share of its length (corners left out) along which some pixel
-// within a few of the edge, inside or out, changed from the first picture to the second by 3:1.
-double ringCoverage(const Image& before, const Image& after, const QRect& control) {
-    constexpr int reach = 4;
-    constexpr int corner = 6;
-    const auto changed = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < after.width() && y < after.height() &&
-               contrastRatio(before.pixel(x, y), after.pixel(x, y)) >= 3;
-    };
-    const auto along = [&](int from, int to, const std::function<bool(int, int)>& hit) {
-        int covered = 0;
-        for (int i = from; i <= to; ++i) {
-            for (int d = -reach; d <= reach; ++d) {
-                if (hit(i, d)) {
-                    ++covered;
-                    break;
-                }
-            }
-        }
-        return static_cast<double>(covered) / (to - from + 1);
-    };
-    const QRect r = control;
-    return std::min({
-        along(r.left() + corner, r.right() - corner,
-              [&](int x, int d) { return changed(x, r.top() + d); }),
-        along(r.left() + corner, r.right() - corner,
-              [&](int x, int d) { return changed(x, r.bottom() + d); }),
-        along(r.top() + corner, r.bottom() - corner,
-              [&](int y, int d) { return changed(r.left() + d, y); }),
-        along(r.top() + corner, r.bottom() - corner,
-              [&](int y, int d) { return changed(r.right() + d, y); }),
-    });
 }
 
 TEST_P(ControlLookTest, TheFocusedControlWearsARingAllRound) {

@@ -336,7 +336,7 @@ TEST_F(ControlsTest, OverridingMouseDownReplacesTheButtonsOwnClick) {
     const auto opener = counted(std::make_shared<Opener>());
     click(*opener);
     EXPECT_EQ(opener->presses, 1);
-    EXPECT_EQ(opener->lastEvent.type, platform::NSEventType::leftMouseDown);
+    EXPECT_EQ(opener->lastEvent.type, desktop_calls::NSEventType::leftMouseDown);
     EXPECT_EQ(actions, 0) << "the button's own click did not run";
 }
 
@@ -409,11 +409,11 @@ TEST_F(ControlsTest, ReturnPressesTheDefaultButtonAndSpaceTheFocusedOne) {
 
     // Drawn as the default: the accent colour's face; no key equivalent, a plain one again.
     const Image drawn = ok->render();
-    const platform::RGBColor face = drawn.pixel(6, drawn.height() / 2);
+    const desktop_calls::RGBColor face = drawn.pixel(6, drawn.height() / 2);
     EXPECT_GT(face.blue, face.red + 0.3);
     ok->setKeyEquivalent("");
     const Image plain = ok->render();
-    const platform::RGBColor plainFace = plain.pixel(6, plain.height() / 2);
+    const desktop_calls::RGBColor plainFace = plain.pixel(6, plain.height() / 2);
     EXPECT_LT(std::abs(plainFace.blue - plainFace.red), 0.1);
     key(content, Qt::Key_Return);
     EXPECT_EQ(pressed.size(), 2u);

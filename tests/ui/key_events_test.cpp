@@ -13,7 +13,7 @@
 namespace zoral::ui {
 namespace {
 
-using platform::NSEventType;
+using desktop_calls::NSEventType;
 
 // The toolkit's events exist only with its application, as they reach the program's widgets.
 class KeyEventsTest : public testing::UiWorldTest {
@@ -39,7 +39,7 @@ struct KeyCase {
     quint32 scanCode;
     // Expected; no type means no event.
     std::optional<NSEventType> eventType;
-    platform::CGKeyCode keyCode = 0;
+    desktop_calls::CGKeyCode keyCode = 0;
     std::uint64_t flags = 0;
     std::u16string characters;
     std::u16string ignoringModifiers;
@@ -120,7 +120,7 @@ TEST_F(KeyEventsTest, KeysBecomeTheSystemsKeyEvents) {
         EXPECT_TRUE(event->characters == row.characters);
         EXPECT_TRUE(event->charactersIgnoringModifiers == row.ignoringModifiers);
         EXPECT_EQ(event->specialKey(), row.special);
-        const platform::CGEvent cg = event->cgEvent();
+        const desktop_calls::CGEvent cg = event->cgEvent();
         EXPECT_EQ(static_cast<std::uint32_t>(cg.type), static_cast<std::uint32_t>(*row.eventType));
         EXPECT_EQ(cg.keyCode, row.keyCode);
         EXPECT_EQ(cg.flags, event->modifierFlags);

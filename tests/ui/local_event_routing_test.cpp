@@ -24,7 +24,7 @@
 namespace zoral::ui {
 namespace {
 
-using platform::NSEventType;
+using desktop_calls::NSEventType;
 
 class LocalEventRoutingTest : public testing::UiWorldTest {
 protected:
@@ -42,10 +42,12 @@ protected:
     }
 
     // A monitor of the mask that records what it sees, and consumes it when told to.
-    std::shared_ptr<platform::EventMonitor> monitor(platform::NSEventMask mask, bool consumes) {
-        return platform::addLocalMonitorForEvents(
+    std::shared_ptr<desktop_calls::EventMonitor> monitor(desktop_calls::NSEventMask mask,
+                                                         bool consumes) {
+        return desktop_calls::addLocalMonitorForEvents(
             mask,
-            [this, consumes](const platform::NSEvent& event) -> std::optional<platform::NSEvent> {
+            [this, consumes](
+                const desktop_calls::NSEvent& event) -> std::optional<desktop_calls::NSEvent> {
                 seen.push_back(event);
                 if (consumes)
                     return std::nullopt;
@@ -61,15 +63,15 @@ protected:
 
     std::shared_ptr<Button> button;
     std::shared_ptr<TitledWindow> window;
-    std::vector<platform::NSEvent> seen;
+    std::vector<desktop_calls::NSEvent> seen;
     int actions = 0;
 };
 
-constexpr platform::NSEventMask mouseButtons =
-    platform::eventMaskFromType(NSEventType::leftMouseDown) |
-    platform::eventMaskFromType(NSEventType::leftMouseUp);
-constexpr platform::NSEventMask keys = platform::eventMaskFromType(NSEventType::keyDown) |
-                                       platform::eventMaskFromType(NSEventType::keyUp);
+constexpr desktop_calls::NSEventMask mouseButtons =
+    desktop_calls::eventMaskFromType(NSEventType::leftMouseDown) |
+    desktop_calls::eventMaskFromType(NSEventType::leftMouseUp);
+constexpr desktop_calls::NSEventMask keys = desktop_calls::eventMaskFromType(NSEventType::keyDown) |
+                                            desktop_calls::eventMaskFromType(NSEventType::keyUp);
 
 TEST_F(LocalEventRoutingTest, AMonitorSeesAClickInItsWindowBeforeTheButton) {
     const auto watching = monitor(mouseButtons, false);
@@ -90,12 +92,13 @@ TEST_F(LocalEventRoutingTest, AMonitorSeesAClickInItsWindowBeforeTheButton) {
 }
 
 TEST_F(LocalEventRoutingTest, AConsumedReleaseNeverReachesTheButton) {
-    const auto consuming = monitor(platform::eventMaskFromType(NSEventType::leftMouseUp), true);
+    const auto consuming =
+        monitor(desktop_calls::eventMaskFromType(NSEventType::leftMouseUp), true);
     QTest::mouseClick(qtWindow(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(actions, 0);
 
-    platform::removeMonitor(consuming);
+    desktop_calls::removeMonitor(consuming);
     QTest::mouseClick(qtWindow(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
     EXPECT_EQ(actions, 1);
 }
@@ -108,7 +111,7 @@ TEST_F(LocalEventRoutingTest, KeysOfTheUserAreSeenAndThoseTheProgramSendsItselfA
     EXPECT_EQ(seen[1].type, NSEventType::keyUp);
     EXPECT_EQ(seen[0].keyCode, 0);
     EXPECT_TRUE(seen[0].charactersIgnoringModifiers == u"a");
-    EXPECT_TRUE(seen[0].modifierFlags.contains(platform::CGEventFlags::maskCommand));
+    EXPECT_TRUE(seen[0].modifierFlags.contains(desktop_calls::CGEventFlags::maskCommand));
     EXPECT_EQ(seen[0].window, window->windowNumber());
 
     QKeyEvent own(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
@@ -120,11 +123,12 @@ TEST_F(LocalEventRoutingTest, KeysOfTheUserAreSeenAndThoseTheProgramSendsItselfA
 // monitors, before the widgets.
 TEST_F(LocalEventRoutingTest, AKeyEquivalentOfTheMainMenuRunsItsItemAfterTheMonitors) {
     int chosen = 0;
-    const auto prefs = platform::MenuItem::make("Preferences…", ",");
-    prefs->action = [&chosen](platform::MenuItem&) { ++chosen; };
-    const auto application = platform::MenuItem::make("Zoral");
-    application->submenu = std::make_shared<platform::Menu>("Zoral", std::vector{prefs});
-    platform::setMainMenu(std::make_shared<platform::Menu>("Main Menu", std::vector{application}));
+    const auto prefs = desktop_calls::MenuItem::make("Preferences…", ",");
+    prefs->action = [&chosen](desktop_calls::MenuItem&) { ++chosen; };
+    const auto application = desktop_calls::MenuItem::make("Zoral");
+    application->submenu = std::make_shared<desktop_calls::Menu>("Zoral", std::vector{prefs});
+    desktop_calls::setMainMenu(
+        std::make_shared<desktop_calls::Menu>("Main Menu", std::vector{application}));
     const auto watching = monitor(keys, false);
 
     QTest::keyClick(qtWindow(), Qt::Key_Comma, Qt::MetaModifier);
@@ -133,7 +137,7 @@ TEST_F(LocalEventRoutingTest, AKeyEquivalentOfTheMainMenuRunsItsItemAfterTheMoni
     QTest::keyClick(qtWindow(), Qt::Key_Comma);
     EXPECT_EQ(chosen, 1) << "without Command the key is a comma";
 
-    const auto consuming = monitor(platform::eventMaskFromType(NSEventType::keyDown), true);
+    const auto consuming = monitor(desktop_calls::eventMaskFromType(NSEventType::keyDown), true);
     QTest::keyClick(qtWindow(), Qt::Key_Comma, Qt::MetaModifier);
     EXPECT_EQ(chosen, 1) << "a consumed key reaches no menu";
 }

@@ -16,11 +16,11 @@
 namespace zoral::ui {
 namespace {
 
+using desktop_calls::ControlStateValue;
+using desktop_calls::Menu;
+using desktop_calls::MenuItem;
 using platform::AttributedString;
-using platform::ControlStateValue;
-using platform::Menu;
-using platform::MenuItem;
-using Flags = platform::NSEventModifierFlags;
+using Flags = desktop_calls::NSEventModifierFlags;
 
 std::shared_ptr<MenuItem> item(std::string title, std::string key = "",
                                Flags mask = Flags::maskCommand) {

@@ -74,6 +74,9 @@ TEST_F(PopoverTest, StandsAtTheChosenEdgeOfItsAnchor) {
         {RectEdge::maxX, [](const QRect& b, const QRect& a) { return b.left() == a.right() + 1; }},
         {RectEdge::minX, [](const QRect& b, const QRect& a) { return b.right() + 1 == a.left(); }},
     };
+    // In the middle of the window, where a bubble has room on every side.
+    buttons->setEdgeInsets({150, 200, 150, 200});
+    buttons->layoutSubtreeIfNeeded();
     for (const Case& row : cases) {
         SCOPED_TRACE(static_cast<int>(row.edge));
         popover->show({}, *anchor, row.edge);
@@ -89,6 +92,38 @@ TEST_F(PopoverTest, StandsAtTheChosenEdgeOfItsAnchor) {
         else
             EXPECT_NEAR(b.center().y(), a.center().y(), 1);
         EXPECT_EQ(popover->contentSize(), (platform::CGSize{200, 80}));
+    }
+}
+
+// Near the window's top a bubble beside its anchor slides down along its edge, so that it covers
+// nothing of the title bar (its buttons, a toolbar's Quit), as far as its arrow can still point
+// at the anchor; a tall one starts at the content's top. Above or below its anchor, a bubble
+// slides sideways to stay within the window.
+TEST_F(PopoverTest, SlidesAlongItsEdgeToStayBelowTheTitleBar) {
+    // The anchor close below the title bar.
+    buttons->setEdgeInsets({10, 20, 350, 20});
+    buttons->layoutSubtreeIfNeeded();
+    const QRect frame = global(*window->contentView()).adjusted(0, -28, 0, 0);
+    const int contentTop = frame.top() + 28;
+    struct Case {
+        RectEdge edge;
+        double height;
+    };
+    for (const Case& row : {Case{RectEdge::maxX, 200}, Case{RectEdge::minX, 200},
+                            Case{RectEdge::maxX, 600}, Case{RectEdge::maxY, 80}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(row.edge)) + " " + std::to_string(row.height));
+        content->view()->setHeight(row.height);
+        popover->show({}, *anchor, row.edge);
+        const QRect a = global(*anchor);
+        const QRect b = bubble();
+        if (row.edge == RectEdge::maxY) {
+            EXPECT_GE(b.left(), frame.left()) << "within the window";
+            EXPECT_EQ(b.top(), a.bottom() + 1);
+        } else {
+            EXPECT_EQ(b.top(), contentTop) << "from the content's top";
+            EXPECT_GE(a.center().y(), b.top() + 18) << "the arrow points at the anchor";
+        }
+        popover->close();
     }
 }
 
@@ -182,6 +217,8 @@ TEST_F(PopoverTest, ShowsOnlyFromAViewOnScreenAndGoesWithItsWindow) {
 }
 
 TEST_F(PopoverTest, FollowsTheSizeOfANewContentView) {
+    buttons->setEdgeInsets({150, 200, 150, 200});
+    buttons->layoutSubtreeIfNeeded();
     popover->show({}, *anchor, RectEdge::maxY);
     const QRect before = bubble();
     auto step = std::make_shared<View>();

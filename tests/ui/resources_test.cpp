@@ -60,7 +60,7 @@ TEST(Resources, NamedColoursHaveALightAndADarkShade) {
 class ImageViewTest : public testing::UiWorldTest {};
 
 TEST_F(ImageViewTest, TintsTheTemplateOnCurrentSystemsAndThePixelsBefore) {
-    const platform::RGBColor orange{1, 0.5, 0, 1};
+    const desktop_calls::RGBColor orange{1, 0.5, 0, 1};
     ImageView current(30, 30);
     current.setImage("TooltipPlus");
     ASSERT_TRUE(current.image());

@@ -5,6 +5,7 @@
 
 #include "ui/system/status_item_painting.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,18 +16,20 @@
 #include "desktop_calls/status_bar.h"
 #include "support/ui_world.h"
 #include "ui/system/system_tray.h"
+#include "ui/widgets/color.h"
 #include "ui/widgets/image_assets.h"
 
 namespace zoral::ui {
 namespace {
 
-using platform::NSEvent;
-using platform::NSEventType;
+using desktop_calls::NSEvent;
+using desktop_calls::NSEventType;
 
 class StatusItemPaintingTest : public testing::UiWorldTest {
 protected:
-    std::shared_ptr<platform::StatusItem> item =
-        platform::StatusBar::system().statusItemWithLength(platform::squareStatusItemLength);
+    std::shared_ptr<desktop_calls::StatusItem> item =
+        desktop_calls::StatusBar::system().statusItemWithLength(
+            desktop_calls::squareStatusItemLength);
 };
 
 // The darkest and the lightest opaque-enough pixel of the image, by their red channel.
@@ -97,6 +100,45 @@ TEST_F(StatusItemPaintingTest, ATraysIconCarriesNoPieceOfTheBar) {
     }
 }
 
+// Once the tray's panel is known, the icon takes the colour that stands out on it, in either
+// appearance of the system: the panel is the tray's, not the menu bar's.
+TEST_F(StatusItemPaintingTest, ATraysIconStandsOutOnItsPanelWhateverTheAppearance) {
+    item->button()->setImage("MenuBarIcon");
+    // White, a light panel, grey, the dark bar's colour and black.
+    const desktop_calls::RGBColor panels[] = {{1, 1, 1, 1},
+                                              {0.86, 0.86, 0.86, 1},
+                                              {0.47, 0.47, 0.47, 1},
+                                              {0.16, 0.16, 0.17, 1},
+                                              {0, 0, 0, 1}};
+    for (const auto appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {
+        for (const desktop_calls::RGBColor& panel : panels) {
+            SCOPED_TRACE(std::string(isDark(appearance) ? "dark" : "light") + " on " +
+                         std::to_string(panel.red));
+            const Image icon = renderStatusItem(*item, {.appearance = appearance,
+                                                        .thickness = 24,
+                                                        .scale = 2,
+                                                        .drawsBar = false,
+                                                        .panel = panel});
+            EXPECT_EQ(icon.pixel(0, 0).alpha, 0.0) << "the panel shows around the image";
+            // The image as the panel shows it: its most distinct pixel.
+            double best = 0;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    const desktop_calls::RGBColor colour = icon.pixel(x, y);
+                    const auto over = [&](double top, double bottom) {
+                        return top * colour.alpha + bottom * (1 - colour.alpha);
+                    };
+                    best = std::max(best, contrastRatio({over(colour.red, panel.red),
+                                                         over(colour.green, panel.green),
+                                                         over(colour.blue, panel.blue), 1},
+                                                        panel));
+                }
+            }
+            EXPECT_GE(best, 3);
+        }
+    }
+}
+
 TEST_F(StatusItemPaintingTest, ScreenshotsOfBothIconsOnLightAndDarkBars) {
     int column = 0;
     for (const auto appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {
@@ -120,19 +162,19 @@ TEST_F(StatusItemPaintingTest, ScreenshotsOfBothIconsOnLightAndDarkBars) {
 // Offscreen there is no tray; the adapter's clicks still go the status bar's way.
 TEST_F(StatusItemPaintingTest, TheTraysClicksPassTheMonitorsBeforeTheMenuOpens) {
     EXPECT_FALSE(SystemTray::isAvailable());
-    struct Delegate : platform::MenuDelegate {
-        void menuWillOpen(platform::Menu&) override { ++told; }
+    struct Delegate : desktop_calls::MenuDelegate {
+        void menuWillOpen(desktop_calls::Menu&) override { ++told; }
         int told = 0;
     };
     const auto delegate = std::make_shared<Delegate>();
-    auto menu = std::make_shared<platform::Menu>(
-        "Zoral", std::vector{platform::MenuItem::make("Quit Zoral", "q")});
+    auto menu = std::make_shared<desktop_calls::Menu>(
+        "Zoral", std::vector{desktop_calls::MenuItem::make("Quit Zoral", "q")});
     menu->delegate = delegate;
     item->setMenu(menu);
     std::vector<NSEvent> seen;
-    const auto monitor = platform::addLocalMonitorForEvents(
-        platform::eventMaskFromType(NSEventType::leftMouseUp) |
-            platform::eventMaskFromType(NSEventType::rightMouseDown),
+    const auto monitor = desktop_calls::addLocalMonitorForEvents(
+        desktop_calls::eventMaskFromType(NSEventType::leftMouseUp) |
+            desktop_calls::eventMaskFromType(NSEventType::rightMouseDown),
         [&](const NSEvent& event) -> std::optional<NSEvent> {
             seen.push_back(event);
             if (event.type == NSEventType::rightMouseDown)
@@ -141,10 +183,10 @@ TEST_F(StatusItemPaintingTest, TheTraysClicksPassTheMonitorsBeforeTheMenuOpens) 
         });
 
     SystemTray tray(item);
-    EXPECT_FALSE(tray.click(platform::CGMouseButton::right));
+    EXPECT_FALSE(tray.click(desktop_calls::CGMouseButton::right));
     EXPECT_EQ(delegate->told, 0);
     EXPECT_FALSE(tray.isMenuOpen());
-    EXPECT_TRUE(tray.click(platform::CGMouseButton::left));
+    EXPECT_TRUE(tray.click(desktop_calls::CGMouseButton::left));
     EXPECT_EQ(delegate->told, 1);
     EXPECT_TRUE(tray.isMenuOpen());
     ASSERT_EQ(seen.size(), 2u);

@@ -1,15 +1,22 @@
 #include "ui/widgets/titled_window.h"
 
+#include <QTest>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "sim/displays.h"
 #include "sim/program_windows.h"
 #include "support/ui_world.h"
 #include "support/widget_driver.h"
 #include "toolbar_items.h"
 #include "ui/widgets/button.h"
+#include "ui/widgets/color.h"
+#include "ui/widgets/qt_view.h"
+#include "ui/widgets/stack_view.h"
 #include "ui/widgets/window_controller.h"
 
 namespace zoral::ui {
@@ -199,6 +206,49 @@ TEST_F(TitledWindowTest, ASheetEndsWithItsResponseAndTheNextOneWaitsItsTurn) {
     testing::click(*content);
     EXPECT_EQ(clicks, 1);
     window->close();
+}
+
+// The window's controls lose the keys while a sheet is up; when it ends, the control that had them
+// has them again (the person's next Space presses it), and the sheet's edge stands out on the
+// window in either appearance.
+TEST_F(TitledWindowTest, TheFocusComesBackWhenASheetEndsAndTheSheetsEdgeShows) {
+    for (const AppearanceName appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {
+        SCOPED_TRACE(isDark(appearance) ? "dark" : "light");
+        sim::setInterfaceStyle(isDark(appearance) ? std::optional<std::string>("Dark")
+                                                  : std::nullopt);
+        auto window = std::make_shared<TitledWindow>(platform::CGSize{500, 300});
+        const auto first = Button::pushButton("First");
+        const auto restore = Button::pushButton("Restore All");
+        window->setContentView(
+            std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{first, restore}));
+        window->makeKeyAndOrderFront();
+        ASSERT_TRUE(window->makeFirstResponder(restore.get()));
+
+        auto sheet = std::make_shared<TitledWindow>(platform::CGSize{300, 120});
+        sheet->setContentView(std::make_shared<View>());
+        window->beginSheet(sheet);
+        EXPECT_NE(window->firstResponder(), restore.get()) << "no keys under the sheet";
+
+        // The sheet's edge against its inside and against the window around it.
+        const Image drawn = window->render();
+        const int left = (500 - 300) / 2;
+        const int middle = static_cast<int>(TitledWindow::titleBarHeight) + 60;
+        const desktop_calls::RGBColor edge = drawn.pixel(left, middle);
+        const desktop_calls::RGBColor inside = drawn.pixel(left + 10, middle);
+        const desktop_calls::RGBColor background =
+            Color(SystemColor::windowBackground).resolved(appearance);
+        EXPECT_GE(contrastRatio(edge, inside), 3);
+        EXPECT_GE(contrastRatio(edge, background), 3);
+
+        window->endSheet(*sheet);
+        ASSERT_EQ(window->firstResponder(), restore.get());
+        int presses = 0;
+        restore->setAction([&](Control&) { ++presses; });
+        QTest::keyClick(qtWidget(*restore)->window()->focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(presses, 1);
+        window->close();
+    }
+    sim::setInterfaceStyle(std::nullopt);
 }
 
 TEST_F(TitledWindowTest, TheFirstResponderIsAViewOfTheWindow) {

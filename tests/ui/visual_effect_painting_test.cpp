@@ -38,11 +38,11 @@ TEST_F(VisualEffectPaintingTest, TheKeptPictureIsThePicturePaintedAnew) {
     view.maskImage = MaskImage{.size = {40, 40}, .cornerRadius = 12, .capInsets = 14};
     view.sublayers = {
         Layer{.frame = {20, 30, 300, 200},
-              .backgroundColor = platform::RGBColor{1, 0, 0, 0.7},
+              .backgroundColor = desktop_calls::RGBColor{1, 0, 0, 0.7},
               .cornerRadius = 16,
               .maskedCorners = static_cast<std::uint8_t>(corner::minXMinY | corner::maxXMaxY)},
         Layer{.frame = {100, 400, 200, 200},
-              .backgroundColor = platform::RGBColor{0, 1, 0, 1},
+              .backgroundColor = desktop_calls::RGBColor{0, 1, 0, 1},
               .maskImage = "TooltipMinus"}};
 
     struct Step {
@@ -59,7 +59,7 @@ TEST_F(VisualEffectPaintingTest, TheKeptPictureIsThePicturePaintedAnew) {
         {"dark", same, AppearanceName::darkAqua, 720, 875},
         {"a layer's colour",
          [](VisualEffectView& v) {
-             v.sublayers[0].backgroundColor = platform::RGBColor{0, 0, 1, 1};
+             v.sublayers[0].backgroundColor = desktop_calls::RGBColor{0, 0, 1, 1};
          },
          AppearanceName::darkAqua, 720, 875},
         {"the material", [](VisualEffectView& v) { v.material = Material::hudWindow; },
@@ -96,7 +96,7 @@ TEST_F(VisualEffectPaintingTest, TheKeptPictureIsThePicturePaintedAnew) {
 // the fill: the picture is the one that blending every pixel gives, to the last bit, at every
 // scale.
 TEST_F(VisualEffectPaintingTest, TheLayersArePaintedAsBlendingEveryPixelPaintsThem) {
-    const platform::RGBColor tint{0.2, 0.5, 1, 0.25};
+    const desktop_calls::RGBColor tint{0.2, 0.5, 1, 0.25};
     struct Case {
         std::string name;
         double scale;
@@ -165,16 +165,19 @@ TEST_F(VisualEffectPaintingTest, TheLayersArePaintedAsBlendingEveryPixelPaintsTh
          10,
          {Layer{.frame = {10, 10, 200, 150}, .backgroundColor = tint, .cornerRadius = 6},
           Layer{.frame = {100, 50, 180, 140},
-                .backgroundColor = platform::RGBColor{1, 0, 0, 0.5},
+                .backgroundColor = desktop_calls::RGBColor{1, 0, 0, 0.5},
                 .cornerRadius = 12},
-          Layer{.frame = {220, 20, 60, 40}, .backgroundColor = platform::RGBColor{0, 1, 0, 0.6}}}},
+          Layer{.frame = {220, 20, 60, 40},
+                .backgroundColor = desktop_calls::RGBColor{0, 1, 0, 0.6}}}},
         {"an opaque layer and a clear one",
          1,
          300,
          200,
          10,
-         {Layer{.frame = {10, 10, 100, 100}, .backgroundColor = platform::RGBColor{0, 0, 1, 1}},
-          Layer{.frame = {150, 10, 100, 100}, .backgroundColor = platform::RGBColor{0, 0, 1, 0}}}},
+         {Layer{.frame = {10, 10, 100, 100},
+                .backgroundColor = desktop_calls::RGBColor{0, 0, 1, 1}},
+          Layer{.frame = {150, 10, 100, 100},
+                .backgroundColor = desktop_calls::RGBColor{0, 0, 1, 0}}}},
     };
     for (const Case& c : cases) {
         for (const AppearanceName appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "sim/program_windows.h"
 #include "support/ui_world.h"
 #include "ui/toolkit/appearance.h"
+#include "ui/widgets/color.h"
 #include "ui/widgets/event_pump.h"
 
 namespace zoral::ui {
@@ -30,6 +32,16 @@ WindowConfiguration overlay(CGRect frame) {
     configuration.collectionBehavior = WindowConfiguration::canJoinAllSpaces;
     configuration.opaque = false;
     return configuration;
+}
+
+// Whether the shape a window shows covers the point (top-left window coordinates).
+bool covers(const std::vector<CGRect>& shape, platform::CGPoint point) {
+    for (const CGRect& rect : shape) {
+        if (point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
+            point.y < rect.maxY())
+            return true;
+    }
+    return false;
 }
 
 class WindowTest : public testing::UiWorldTest {
@@ -172,7 +184,7 @@ TEST_F(WindowTest, ALayerRoundsOnlyTheCornersItsMaskNames) {
 
 TEST_F(WindowTest, ALayerShowsThroughTheOpaquePartsOfItsImage) {
     Window window(overlay({0, 0, 50, 50}));
-    const platform::RGBColor green{0, 1, 0, 1};
+    const desktop_calls::RGBColor green{0, 1, 0, 1};
     window.contentView().sublayers = {
         Layer{.frame = {0, 0, 50, 50}, .backgroundColor = green, .maskImage = "TooltipMinus"}};
     const Image minus = window.render();
@@ -208,9 +220,11 @@ TEST_F(WindowTest, EveryStepOfTheFrameIsShownPaintedWholeAtOnce) {
     window.orderFront();
     processToolkitEvents();
     // The window system's picture is opaque: the translucent fill over black.
-    const platform::RGBColor material = materialFill(Material::light, window.effectiveAppearance());
-    const platform::RGBColor fill{material.red * material.alpha, material.green * material.alpha,
-                                  material.blue * material.alpha, 1};
+    const desktop_calls::RGBColor material =
+        materialFill(Material::light, window.effectiveAppearance());
+    const desktop_calls::RGBColor fill{material.red * material.alpha,
+                                       material.green * material.alpha,
+                                       material.blue * material.alpha, 1};
     struct Step {
         std::string change;
         CGRect frame;
@@ -233,23 +247,15 @@ TEST_F(WindowTest, EveryStepOfTheFrameIsShownPaintedWholeAtOnce) {
         for (const QPoint& at : {QPoint(0, 0), QPoint(shown.width() - 1, shown.height() - 1),
                                  QPoint(shown.width() / 2, shown.height() / 2)}) {
             const QColor colour = shown.pixelColor(at);
-            EXPECT_TRUE(sameColour(
-                platform::RGBColor{colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()},
-                fill))
+            EXPECT_TRUE(sameColour(desktop_calls::RGBColor{colour.redF(), colour.greenF(),
+                                                           colour.blueF(), colour.alphaF()},
+                                   fill))
                 << "at " << at.x() << ", " << at.y();
         }
     }
 }
 
 TEST_F(WindowTest, WhereTheScreenCannotBlendAnOutlinedWindowShowsOnlyItsEdge) {
-    const auto covers = [](const std::vector<CGRect>& shape, platform::CGPoint point) {
-        for (const CGRect& rect : shape) {
-            if (point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
-                point.y < rect.maxY())
-                return true;
-        }
-        return false;
-    };
     Window outlined(overlay({100, 100, 200, 100}));
     outlined.setOutlineWidthWithoutBlending(4);
     Window whole(overlay({100, 100, 200, 100}));
@@ -289,6 +295,63 @@ TEST_F(WindowTest, WhereTheScreenCannotBlendAnOutlinedWindowShowsOnlyItsEdge) {
     setScreenBlendsWindowsForTesting(true);
     outlined.orderFront();
     EXPECT_TRUE(outlined.shownShape().empty());
+    setScreenBlendsWindowsForTesting(std::nullopt);
+}
+
+// Without blending, a translucent window's transparent corners would show black: it is cut to its
+// round corners, and an outlined window's band is drawn in two tones, one of which stands 3:1 or
+// more on whatever lies below it.
+TEST_F(WindowTest, WhereTheScreenCannotBlendEdgesStandOutOnAnyBackground) {
+    setScreenBlendsWindowsForTesting(false);
+    Window pill(overlay({100, 100, 40, 30}));
+    pill.contentView().cornerRadius = 10;
+    pill.orderFront();
+    const std::vector<CGRect> shape = pill.shownShape();
+    EXPECT_FALSE(covers(shape, {0, 0})) << "a corner is cut away";
+    EXPECT_FALSE(covers(shape, {39, 29}));
+    EXPECT_TRUE(covers(shape, {20, 15}));
+    EXPECT_TRUE(covers(shape, {20, 0})) << "the straight edges stay";
+    EXPECT_TRUE(covers(shape, {0, 15}));
+
+    for (const AppearanceName appearance : {AppearanceName::aqua, AppearanceName::darkAqua}) {
+        SCOPED_TRACE(isDark(appearance) ? "dark" : "light");
+        WindowConfiguration configuration = overlay({100, 100, 300, 200});
+        configuration.appearance = appearance;
+        Window outlined(configuration);
+        outlined.setOutlineWidthWithoutBlending(4);
+        outlined.orderFront();
+        ASSERT_TRUE(outlined.isOutlined());
+        const Image drawn = outlined.render();
+        // The band's colours, across it on each side.
+        std::vector<desktop_calls::RGBColor> band;
+        for (int depth = 0; depth < 4; ++depth) {
+            band.push_back(drawn.pixel(depth, 100));
+            band.push_back(drawn.pixel(150, depth));
+            band.push_back(drawn.pixel(299 - depth, 100));
+            band.push_back(drawn.pixel(150, 199 - depth));
+        }
+        // Black and white, the desktop's blue, grey, and dark and light windows.
+        const desktop_calls::RGBColor under[] = {{0, 0, 0, 1},
+                                                 {1, 1, 1, 1},
+                                                 {0.227, 0.431, 0.647, 1},
+                                                 {0.46, 0.46, 0.46, 1},
+                                                 {0.196, 0.196, 0.196, 1},
+                                                 {0.925, 0.925, 0.925, 1},
+                                                 {0.086, 0.086, 0.094, 1}};
+        for (const desktop_calls::RGBColor& below : under) {
+            double best = 0;
+            for (const desktop_calls::RGBColor& colour : band) {
+                EXPECT_EQ(colour.alpha, 1) << "opaque, as the screen shows it";
+                best = std::max(best, contrastRatio(colour, below));
+            }
+            EXPECT_GE(best, 3) << "over " << below.red << " " << below.green << " " << below.blue;
+        }
+    }
+
+    // With blending, the window shows whole and translucent.
+    setScreenBlendsWindowsForTesting(true);
+    pill.orderFront();
+    EXPECT_TRUE(pill.shownShape().empty());
     setScreenBlendsWindowsForTesting(std::nullopt);
 }
 

@@ -229,7 +229,7 @@ TEST_F(DesktopPicturesTest, AScaledDownProgramWindowKeepsItsStrokes) {
     const int height = 100;
     const auto number = windows.create({}, {100, 100, width, height});
     windows.setContent(number, [] {
-        platform::ProgramWindowPixels pixels{width, height, {}};
+        desktop_calls::ProgramWindowPixels pixels{width, height, {}};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 pixels.argb.push_back(x % 4 == 1 ? 0xFF000000u : 0xFFFFFFFFu);
@@ -265,7 +265,7 @@ TEST_F(DesktopPicturesTest, WhatAProgramWindowPaintsBesideItsFrameLiesBesideIt) 
     windows.setContent(number, [] {
         const int width = 400;
         const int height = 120;
-        platform::ProgramWindowPixels pixels{width, height, {}};
+        desktop_calls::ProgramWindowPixels pixels{width, height, {}};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const bool window = x >= 0 && x < 300 && y >= 20 && y < 120;
@@ -310,15 +310,15 @@ TEST_F(DesktopPicturesTest, TheBarShowsTheProgramsItemAndWindowsTheirTabs) {
     })"));
     // The program in front with its menus, as while its preferences window is.
     world->programProcess();
-    sim::MainMenu::of(*world).menu = std::make_shared<platform::Menu>(
+    sim::MainMenu::of(*world).menu = std::make_shared<desktop_calls::Menu>(
         "Main Menu",
-        std::vector{platform::MenuItem::make("Zoral"), platform::MenuItem::make("Help")});
+        std::vector{desktop_calls::MenuItem::make("Zoral"), desktop_calls::MenuItem::make("Help")});
     sim::workspace(*world).info(world->programPid()).activationPolicy =
-        platform::ActivationPolicy::regular;
+        desktop_calls::ActivationPolicy::regular;
     sim::workspace(*world).activateNow(world->programPid());
     ASSERT_TRUE(sim::MainMenu::of(*world).isShown());
-    const auto item =
-        sim::SystemStatusBar::of(*world).statusItemWithLength(platform::squareStatusItemLength);
+    const auto item = sim::SystemStatusBar::of(*world).statusItemWithLength(
+        desktop_calls::squareStatusItemLength);
     item->button()->setImage("MenuBarIcon");
     const auto itemFrame = sim::SystemStatusBar::of(*world).frameOf(*item);
     ASSERT_TRUE(itemFrame);

@@ -123,18 +123,18 @@ TEST_F(ScriptTest, HandsDragAndResizeAWindowWithModifiersHeld) {
 TEST_F(ScriptTest, TheJournalPrintsEveryEntryOnRequest) {
     sim::Journal& journal = sim::Journal::of(*world);
     journal.clear();
-    platform::CGEvent down{.type = platform::CGEventType::keyDown,
-                           .location = {10, 20},
-                           .flags = platform::CGEventFlags::maskShift,
-                           .keyCode = 49};
-    journal.record(
-        sim::PostedEvent{.time = 1.5, .event = down, .tap = platform::CGEventTapLocation::hid});
+    desktop_calls::CGEvent down{.type = desktop_calls::CGEventType::keyDown,
+                                .location = {10, 20},
+                                .flags = desktop_calls::CGEventFlags::maskShift,
+                                .keyCode = 49};
+    journal.record(sim::PostedEvent{
+        .time = 1.5, .event = down, .tap = desktop_calls::CGEventTapLocation::hid});
     down.targetPid = 501;
     journal.record(sim::PostedEvent{.time = 1.5, .event = down, .tap = std::nullopt});
     journal.record(sim::PointerWarp{.time = 2, .location = {5, 6}});
     journal.record(sim::WorkspaceRequest{.kind = sim::WorkspaceRequest::Kind::activate,
                                          .pid = 502,
-                                         .options = platform::activateIgnoringOtherApps,
+                                         .options = desktop_calls::activateIgnoringOtherApps,
                                          .time = 2.25});
     journal.record(sim::PermissionPrompt{.time = 3});
     journal.record(sim::EnhancedInterfaceWrite{.pid = 501, .value = false, .time = 4});
@@ -410,31 +410,31 @@ TEST_F(ScriptTest, SettingsTakeEveryKindOfNumber) {
 
 // The window server disables the program's tap at the happening's time, and tells it why.
 TEST_F(ScriptTest, ATapIsDisabledByTimeOutOrByUserInputAtItsTime) {
-    const std::pair<const char*, platform::CGEventType> cases[] = {
-        {"timeout", platform::CGEventType::tapDisabledByTimeout},
-        {"userInput", platform::CGEventType::tapDisabledByUserInput},
+    const std::pair<const char*, desktop_calls::CGEventType> cases[] = {
+        {"timeout", desktop_calls::CGEventType::tapDisabledByTimeout},
+        {"userInput", desktop_calls::CGEventType::tapDisabledByUserInput},
     };
     for (const auto& [reason, told] : cases) {
         SCOPED_TRACE(reason);
-        std::vector<platform::CGEventType> heard;
-        const platform::CFMachPortRef tap = platform::eventTapCreate(
-            platform::CGEventTapLocation::session,
-            platform::CGEventTapPlacement::headInsertEventTap,
-            platform::CGEventTapOptions::defaultTap,
-            platform::eventMaskBit(platform::CGEventType::keyDown),
-            [&](platform::CGEventType type, const platform::CGEvent& event) {
+        std::vector<desktop_calls::CGEventType> heard;
+        const desktop_calls::CFMachPortRef tap = desktop_calls::eventTapCreate(
+            desktop_calls::CGEventTapLocation::session,
+            desktop_calls::CGEventTapPlacement::headInsertEventTap,
+            desktop_calls::CGEventTapOptions::defaultTap,
+            desktop_calls::eventMaskBit(desktop_calls::CGEventType::keyDown),
+            [&](desktop_calls::CGEventType type, const desktop_calls::CGEvent& event) {
                 heard.push_back(type);
-                return std::optional<platform::CGEvent>(event);
+                return std::optional<desktop_calls::CGEvent>(event);
             });
-        const auto source = platform::machPortCreateRunLoopSource(tap, 0);
+        const auto source = desktop_calls::machPortCreateRunLoopSource(tap, 0);
         platform::RunLoop::main().addSource(source, platform::RunLoopMode::commonModes);
         runScript(Json::array(
             {Json{{"meanwhile", {{"in", 0.5}, {"tapDisabled", reason}}}}, Json{{"advance", 0.4}}}));
-        EXPECT_TRUE(platform::eventTapIsEnabled(tap));
+        EXPECT_TRUE(desktop_calls::eventTapIsEnabled(tap));
         runScript(Json::parse(R"([{"advance": 0.2}])"));
-        EXPECT_FALSE(platform::eventTapIsEnabled(tap));
+        EXPECT_FALSE(desktop_calls::eventTapIsEnabled(tap));
         EXPECT_EQ(heard, std::vector{told});
-        platform::machPortInvalidate(tap);
+        desktop_calls::machPortInvalidate(tap);
         platform::RunLoop::main().removeSource(source, platform::RunLoopMode::commonModes);
     }
 }
@@ -470,22 +470,22 @@ TEST_F(ScriptTest, AFaultStopsTheScriptAtItsStep) {
 // takes (it beeps and asks with an alert), the alert's answer, a left click that opens the menu, a
 // choice, and a Command-drag out of the menu bar; the journal keeps the alert and the beep.
 TEST_F(ScriptTest, HandsClickTheStatusItemChooseFromItsMenuAndAnswerAlerts) {
-    const auto item =
-        platform::StatusBar::system().statusItemWithLength(platform::squareStatusItemLength);
-    item->setBehavior(platform::StatusItemBehavior::removalAllowed);
+    const auto item = desktop_calls::StatusBar::system().statusItemWithLength(
+        desktop_calls::squareStatusItemLength);
+    item->setBehavior(desktop_calls::StatusItemBehavior::removalAllowed);
     item->button()->setImage("MenuBarIcon");
-    const auto counter = platform::MenuItem::make("1 Zodiriz");
-    const auto quit = platform::MenuItem::make("Quit Zoral", "q");
+    const auto counter = desktop_calls::MenuItem::make("1 Zodiriz");
+    const auto quit = desktop_calls::MenuItem::make("Quit Zoral", "q");
     int quits = 0;
-    quit->action = [&](platform::MenuItem&) { ++quits; };
-    item->setMenu(std::make_shared<platform::Menu>(
-        "Zoral", std::vector{counter, platform::MenuItem::separatorItem(), quit}));
-    std::optional<platform::ModalResponse> response;
-    const auto monitor = platform::addLocalMonitorForEvents(
-        platform::eventMaskFromType(platform::NSEventType::rightMouseDown),
-        [&](const platform::NSEvent&) -> std::optional<platform::NSEvent> {
-            platform::beep();
-            platform::Alert alert;
+    quit->action = [&](desktop_calls::MenuItem&) { ++quits; };
+    item->setMenu(std::make_shared<desktop_calls::Menu>(
+        "Zoral", std::vector{counter, desktop_calls::MenuItem::separatorItem(), quit}));
+    std::optional<desktop_calls::ModalResponse> response;
+    const auto monitor = desktop_calls::addLocalMonitorForEvents(
+        desktop_calls::eventMaskFromType(desktop_calls::NSEventType::rightMouseDown),
+        [&](const desktop_calls::NSEvent&) -> std::optional<desktop_calls::NSEvent> {
+            desktop_calls::beep();
+            desktop_calls::Alert alert;
             alert.messageText = "Open the preferences?";
             response = alert.runModal();
             return std::nullopt;
@@ -505,7 +505,7 @@ TEST_F(ScriptTest, HandsClickTheStatusItemChooseFromItsMenuAndAnswerAlerts) {
         {"clickStatusItem": {}},
         {"statusBar": {}},
         {"journal": {}}])"));
-    EXPECT_EQ(response, platform::alertFirstButtonReturn);
+    EXPECT_EQ(response, desktop_calls::alertFirstButtonReturn);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(output.lines(),
               (std::vector<std::string>{

@@ -121,8 +121,8 @@ public:
     void check() override {
         // Control and Function with the left and right arrows, as the system sets them.
         constexpr std::uint64_t defaultModifiers = 0x840000;
-        constexpr platform::CGKeyCode leftArrow = 123;
-        constexpr platform::CGKeyCode rightArrow = 124;
+        constexpr desktop_calls::CGKeyCode leftArrow = 123;
+        constexpr desktop_calls::CGKeyCode rightArrow = 124;
         const auto left = desktop::symbolicHotKey(std::string(desktop::moveLeftASpaceHotKey));
         const auto right = desktop::symbolicHotKey(std::string(desktop::moveRightASpaceHotKey));
         if (!left || !right || !left->enabled || !right->enabled) {

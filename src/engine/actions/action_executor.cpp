@@ -38,7 +38,7 @@ namespace {
 using desktop::Key;
 using desktop::PressState;
 using desktop::Window;
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using Kind = Action::Kind;
 using OutcomeGuarantee = promises::Guarantee<ActionOutcome>;
 using WindowPromise = promises::Promise<std::shared_ptr<Window>>;
@@ -86,8 +86,9 @@ void postToSystem(Key key) {
 }
 
 // A middle-button event at the location, its modifier flags cleared, to the hardware stream.
-void postMiddleButton(platform::CGEventType type, platform::CGPoint location) {
-    auto event = platform::eventCreateMouseEvent(type, location, platform::CGMouseButton::center);
+void postMiddleButton(desktop_calls::CGEventType type, platform::CGPoint location) {
+    auto event =
+        desktop_calls::eventCreateMouseEvent(type, location, desktop_calls::CGMouseButton::center);
     if (!event)
         return;
     desktop::applyModifierFlags(*event, {});
@@ -143,7 +144,7 @@ OutcomeGuarantee sendToScreen(const Origin& origin, const Action& action,
         }
     }
     if (moveCursor)
-        changed.location = platform::mouseLocation();
+        changed.location = desktop_calls::mouseLocation();
     return finished(std::move(changed));
 }
 
@@ -203,7 +204,7 @@ OutcomeGuarantee minimizeFS(const Origin& origin, const Action&, const EngineSet
 
 OutcomeGuarantee setFullscreen(const Origin& origin, const Action& action, const EngineSettings&) {
     origin.window->setAttribute(desktop::Attribute::fullscreen,
-                                platform::ax::Value(action.kind() == Kind::fullscreen));
+                                desktop_calls::ax::Value(action.kind() == Kind::fullscreen));
     return finished(origin);
 }
 
@@ -219,14 +220,14 @@ OutcomeGuarantee hideExcept(const Origin& origin, const Action&, const EngineSet
 }
 
 OutcomeGuarantee closeTab(const Origin& origin, const Action&, const EngineSettings&) {
-    const auto probe = platform::eventCreate();
+    const auto probe = desktop_calls::eventCreate();
     if (!probe) {
         // Without an event there is no pointer location to click at.
         platform::output::printLine("Tab: No pointer location to close at");
         return finished(origin);
     }
-    postMiddleButton(platform::CGEventType::otherMouseDown, probe->location);
-    postMiddleButton(platform::CGEventType::otherMouseUp, probe->location);
+    postMiddleButton(desktop_calls::CGEventType::otherMouseDown, probe->location);
+    postMiddleButton(desktop_calls::CGEventType::otherMouseUp, probe->location);
     return finished(origin);
 }
 
@@ -241,7 +242,7 @@ OutcomeGuarantee detachTab(const Origin& origin, const Action&, const EngineSett
                 return promises::Promise<ActionOutcome>::initRejected(
                     base::PromiseError::makeDefault());
             Origin changed = windowOrigin(origin, window);
-            changed.location = platform::mouseLocation();
+            changed.location = desktop_calls::mouseLocation();
             return promises::Promise<ActionOutcome>::initFulfilled(
                 ActionOutcome{std::move(changed), true});
         })
@@ -294,10 +295,11 @@ OutcomeGuarantee unminimizeLast(const Origin& origin, const Action&, const Engin
 }
 
 OutcomeGuarantee unminimizeAll(const Origin& origin, const Action&, const EngineSettings&) {
-    (void)platform::activate(origin.application->nsApp(),
-                             platform::activateAllWindows | platform::activateIgnoringOtherApps);
+    (void)desktop_calls::activate(
+        origin.application->nsApp(),
+        desktop_calls::activateAllWindows | desktop_calls::activateIgnoringOtherApps);
     for (const auto& window : origin.application->windowsMinimized(true)) {
-        window->setAttributeAfter(desktop::Attribute::minimized, platform::ax::Value(false),
+        window->setAttributeAfter(desktop::Attribute::minimized, desktop_calls::ax::Value(false),
                                   unminimizeDelay);
     }
     return finished(origin);
@@ -308,7 +310,8 @@ OutcomeGuarantee unminimizeFromPreview(const Origin& origin, const Action&, cons
 }
 
 OutcomeGuarantee cmdNew(const Origin& origin, const Action&, const EngineSettings&) {
-    (void)platform::activate(origin.application->nsApp(), platform::activateIgnoringOtherApps);
+    (void)desktop_calls::activate(origin.application->nsApp(),
+                                  desktop_calls::activateIgnoringOtherApps);
     platform::sleepFor(cmdNewActivationDelay);
     postToApplication(*origin.application, Key::letterN, CGEventFlags::maskCommand);
     return finished(origin);

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "engine/actions/action_outcome.h"
+#include "engine/actions/action_performer.h"
 #include "engine/model/action.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
@@ -33,11 +34,11 @@ inline constexpr double closeAfterUnsnapDelay = 0.2;
 // How long cmdNew lets the application come to the front before its Command-N.
 inline constexpr double cmdNewActivationDelay = 0.1;
 
-class ActionExecutor {
+class ActionExecutor final : public ActionPerformer {
 public:
     explicit ActionExecutor(std::shared_ptr<const EngineSettings> settings);
 
-    promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action);
+    promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action) override;
 
 private:
     std::shared_ptr<const EngineSettings> settings_;

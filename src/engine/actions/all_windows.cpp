@@ -27,7 +27,7 @@ using desktop::Window;
 constexpr double cursorBelowScreenTop = 11;
 
 void unminimize(const std::shared_ptr<Window>& window) {
-    window->setAttributeAfter(desktop::Attribute::minimized, platform::ax::Value(false),
+    window->setAttributeAfter(desktop::Attribute::minimized, desktop_calls::ax::Value(false),
                               unminimizeDelay);
 }
 
@@ -100,7 +100,8 @@ void moveAllWindowsToScreen(desktop::Direction direction, const Screen& from,
         snap(window, record.span, *target);
     if (!entries.empty() && settings.screensMoveCursor()) {
         const platform::CGRect top = desktop::flip(target->uiFrame);
-        (void)platform::warpMouseCursorPosition({top.midX(), top.minY() + cursorBelowScreenTop});
+        (void)desktop_calls::warpMouseCursorPosition(
+            {top.midX(), top.minY() + cursorBelowScreenTop});
     }
 }
 

@@ -23,6 +23,10 @@ void exitAppSwitcher();
 
 // Whether invokeAppSwitcher left Command down and no Command-up followed.
 bool isAppSwitcherCommandHeld();
+// Whether the switcher held Command down at the time (uptime seconds), held open or for one step:
+// from its Command-down until its Command-up every key the keyboard makes comes with Command, and
+// may reach the program's tap only after the up.
+bool wasCommandPostedDownAt(double timestamp);
 // Posts the Command-up when invokeAppSwitcher left Command down; nothing otherwise, so a second
 // call posts nothing.
 void releaseHeldAppSwitcherCommand();

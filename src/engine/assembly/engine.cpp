@@ -4,32 +4,23 @@
 
 #include "desktop_calls/cursor.h"
 #include "engine/resolution/desktop_action_resolver.h"
-#include "engine/tooltips/tooltip_controller.h"
 
 namespace zoral::engine {
-
-ExecutorPerformer::ExecutorPerformer(std::shared_ptr<const EngineSettings> settings)
-    : executor_(std::move(settings)) {}
-
-promises::Guarantee<ActionOutcome> ExecutorPerformer::perform(const Origin& origin,
-                                                              const Action& action) {
-    return executor_.perform(origin, action);
-}
 
 std::unique_ptr<Engine> Engine::start(std::shared_ptr<Tooltips> tooltips) {
     auto follower = std::make_unique<SettingsFollower>();
     const auto& settings = follower->settings();
     GestureServices services{
         .resolver = std::make_shared<DesktopActionResolver>(settings),
-        .performer = std::make_shared<ExecutorPerformer>(settings),
-        .tooltips = tooltips ? std::move(tooltips) : TooltipController::shared(),
+        .performer = std::make_shared<ActionExecutor>(settings),
+        .tooltips = std::move(tooltips),
         .settings = settings,
     };
     auto core = ZoralCore::make(services);
     if (!core)
         return nullptr;
     // The tooltips hide the cursor while the program is in the background.
-    platform::setSetsCursorInBackground(true);
+    desktop_calls::setSetsCursorInBackground(true);
     return std::make_unique<Engine>(Passkey{}, std::move(follower), std::move(services),
                                     std::move(core));
 }

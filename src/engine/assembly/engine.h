@@ -17,17 +17,6 @@
 
 namespace zoral::engine {
 
-// The action executor as the gesture asks for it.
-class ExecutorPerformer final : public ActionPerformer {
-public:
-    explicit ExecutorPerformer(std::shared_ptr<const EngineSettings> settings);
-
-    promises::Guarantee<ActionOutcome> perform(const Origin& origin, const Action& action) override;
-
-private:
-    ActionExecutor executor_;
-};
-
 class Engine {
     struct Passkey {
         explicit Passkey() = default;
@@ -37,8 +26,9 @@ public:
     // The engine, or nothing without the permission; the cursor is allowed to change while the
     // program is in the background, as the tooltips need. The screens are its owner's to rebuild
     // (at start-up and when the displays or the appearance change), not the engine's.
-    // The tooltips are the process's controller unless others are given.
-    static std::unique_ptr<Engine> start(std::shared_ptr<Tooltips> tooltips = nullptr);
+    // The tooltips are the program's one controller (or what stands between it and the engine),
+    // the one the preferences rebuild at a new tooltip size.
+    static std::unique_ptr<Engine> start(std::shared_ptr<Tooltips> tooltips);
 
     Engine(Passkey, std::unique_ptr<SettingsFollower> follower, GestureServices services,
            std::shared_ptr<ZoralCore> core);

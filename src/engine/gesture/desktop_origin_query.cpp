@@ -136,7 +136,7 @@ struct TitlebarHeights {
 
 }  // namespace
 
-DesktopOriginQuery::DesktopOriginQuery(const platform::CGEvent& event, UIElementRef element,
+DesktopOriginQuery::DesktopOriginQuery(const desktop_calls::CGEvent& event, UIElementRef element,
                                        const EngineSettings& settings)
     : event_(event),
       element_(elementHoldingLocation(std::move(element), event.location)),
@@ -164,7 +164,7 @@ bool DesktopOriginQuery::isBlacklisted() {
 // Every flag of "superModifier" is held; a setting without flags always counts as held.
 bool DesktopOriginQuery::isSuperModifierHeld() {
     const std::uint64_t held =
-        event_.flags.rawValue() & platform::CGEventFlags::maskDeviceIndependent.rawValue();
+        event_.flags.rawValue() & desktop_calls::CGEventFlags::maskDeviceIndependent.rawValue();
     const std::uint64_t super = settings_.superModifier().rawValue();
     return (held & super) == super;
 }
@@ -180,7 +180,7 @@ bool DesktopOriginQuery::isApplicationTile() {
 }
 
 bool DesktopOriginQuery::hasTileApplication() {
-    const auto url = tile_->attribute<platform::ax::Url>(Attribute::url);
+    const auto url = tile_->attribute<desktop_calls::ax::Url>(Attribute::url);
     if (!url)
         return false;
     const auto bundleIdentifier = tile_->bundleIdentifier();
@@ -311,7 +311,7 @@ Origin DesktopOriginQuery::origin(OriginType type) {
     return origin;
 }
 
-std::optional<Origin> originAtPointer(const platform::CGEvent& event,
+std::optional<Origin> originAtPointer(const desktop_calls::CGEvent& event,
                                       const EngineSettings& settings) {
     // Each question once, and an application that stops answering is asked nothing more.
     const desktop::Conversation conversation(desktop::Conversation::Answers::kept);

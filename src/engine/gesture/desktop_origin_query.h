@@ -31,7 +31,7 @@ class DesktopOriginQuery final : public OriginQuery {
 public:
     // Reads the element that stands for the location (logging when it is not the one found), its
     // application's bundle identifier and its role. The settings are asked as the questions come.
-    DesktopOriginQuery(const platform::CGEvent& event, desktop::UIElementRef element,
+    DesktopOriginQuery(const desktop_calls::CGEvent& event, desktop::UIElementRef element,
                        const EngineSettings& settings);
 
     std::optional<desktop::Role> role() override { return role_; }
@@ -59,7 +59,7 @@ public:
     Origin origin(OriginType type);
 
 private:
-    platform::CGEvent event_;
+    desktop_calls::CGEvent event_;
     desktop::UIElementRef element_;
     std::string bundleIdentifier_;
     std::optional<desktop::Role> role_;

@@ -60,8 +60,8 @@ bool originAllows(OriginType origin, ActionUserType type) {
 }
 
 void playGenericHaptic() {
-    platform::hapticPerform(platform::NSHapticFeedbackPattern::generic,
-                            platform::NSHapticFeedbackPerformanceTime::now);
+    desktop_calls::hapticPerform(desktop_calls::NSHapticFeedbackPattern::generic,
+                                 desktop_calls::NSHapticFeedbackPerformanceTime::now);
 }
 
 Gesture::Done finished() {
@@ -147,7 +147,7 @@ void Gesture::appendPhase(Phase phase) {
     updatePhase();
 }
 
-void Gesture::updateModifiers(std::vector<Modifier> roles) {
+void Gesture::setModifiers(std::vector<Modifier> roles) {
     modifiers_ = std::move(roles);
     if (!isCancelled_ && !isBusy())
         (void)resolve();

@@ -86,7 +86,7 @@ public:
     void appendDirection(desktop::Direction direction, Phase phase);
     // The roles held now; the action is resolved again for them unless the gesture is cancelled,
     // chaining or cmd-tabbing.
-    void updateModifiers(std::vector<Modifier> roles);
+    void setModifiers(std::vector<Modifier> roles);
 
     // --- What the resolution's answer moves on
 

@@ -8,23 +8,12 @@
 
 #include <memory>
 
-#include "engine/actions/action_outcome.h"
-#include "engine/model/action.h"
+#include "engine/actions/action_performer.h"
 #include "engine/model/engine_settings.h"
-#include "engine/model/origin.h"
 #include "engine/resolution/action_resolver.h"
 #include "engine/tooltips/tooltips.h"
-#include "promises/guarantee.h"
-#include "promises/result.h"
 
 namespace zoral::engine {
-
-class ActionPerformer {
-public:
-    virtual ~ActionPerformer() = default;
-    virtual promises::Guarantee<ActionOutcome> perform(const Origin& origin,
-                                                       const Action& action) = 0;
-};
 
 struct GestureServices {
     std::shared_ptr<ActionResolver> resolver;

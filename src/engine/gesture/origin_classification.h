@@ -28,7 +28,7 @@ inline constexpr double originTopZone = 120.0;
 std::optional<OriginType> classifyOrigin(OriginQuery& query);
 
 // The origin of a trackpad gesture beginning with the event; none where no gesture may start.
-std::optional<Origin> originAtPointer(const platform::CGEvent& event,
+std::optional<Origin> originAtPointer(const desktop_calls::CGEvent& event,
                                       const EngineSettings& settings);
 
 // The origin of a hotkey gesture: the focused window; none while Mission Control shows, without a

@@ -9,17 +9,18 @@
 
 namespace zoral::engine {
 
-using platform::CGEventType;
+using desktop_calls::CGEventType;
 
-std::shared_ptr<Tap> Tap::make(platform::CGEventTapOptions options,
-                               platform::CGEventTapPlacement placement, platform::CGEventMask mask,
-                               Handler handler, std::function<void()> reenabled) {
+std::shared_ptr<Tap> Tap::make(desktop_calls::CGEventTapOptions options,
+                               desktop_calls::CGEventTapPlacement placement,
+                               desktop_calls::CGEventMask mask, Handler handler,
+                               std::function<void()> reenabled) {
     auto tap = std::make_shared<Tap>(Passkey{}, std::move(handler), std::move(reenabled));
     // The port calls back into the tap while it lives; a released tap has invalidated it.
-    tap->tap_ = platform::eventTapCreate(
-        platform::CGEventTapLocation::session, placement, options, mask,
-        [weak = std::weak_ptr<Tap>(tap)](
-            CGEventType type, const platform::CGEvent& event) -> std::optional<platform::CGEvent> {
+    tap->tap_ = desktop_calls::eventTapCreate(
+        desktop_calls::CGEventTapLocation::session, placement, options, mask,
+        [weak = std::weak_ptr<Tap>(tap)](CGEventType type, const desktop_calls::CGEvent& event)
+            -> std::optional<desktop_calls::CGEvent> {
             const auto self = weak.lock();
             if (!self)
                 return event;
@@ -27,9 +28,9 @@ std::shared_ptr<Tap> Tap::make(platform::CGEventTapOptions options,
         });
     if (!tap->tap_)
         return nullptr;
-    tap->source_ = platform::machPortCreateRunLoopSource(tap->tap_, 0);
+    tap->source_ = desktop_calls::machPortCreateRunLoopSource(tap->tap_, 0);
     if (!tap->source_) {
-        platform::machPortInvalidate(tap->tap_);
+        desktop_calls::machPortInvalidate(tap->tap_);
         return nullptr;
     }
     platform::RunLoop::current().addSource(tap->source_, platform::RunLoopMode::commonModes);
@@ -57,7 +58,7 @@ void Tap::invalidate() {
     if (source_)
         platform::RunLoop::current().removeSource(source_, platform::RunLoopMode::commonModes);
     if (tap_)
-        platform::machPortInvalidate(tap_);
+        desktop_calls::machPortInvalidate(tap_);
     platform::output::printLine("CGEventTap: invalidated");
     // The handler holds its owner; no event comes any more, so let go of it (after the call in
     // progress, when the handler itself invalidates).
@@ -69,19 +70,19 @@ void Tap::invalidate() {
     }
 }
 
-std::optional<platform::CGEvent> Tap::handleEvent(CGEventType type,
-                                                  const platform::CGEvent& event) {
+std::optional<desktop_calls::CGEvent> Tap::handleEvent(CGEventType type,
+                                                       const desktop_calls::CGEvent& event) {
     return internalHandler(type, event);
 }
 
-std::optional<platform::CGEvent> Tap::internalHandler(CGEventType type,
-                                                      const platform::CGEvent& event) {
+std::optional<desktop_calls::CGEvent> Tap::internalHandler(CGEventType type,
+                                                           const desktop_calls::CGEvent& event) {
     if ((type == CGEventType::tapDisabledByTimeout ||
          type == CGEventType::tapDisabledByUserInput) &&
         tap_) {
         platform::output::printLine("CGEventTap: interrupted by " + desktop::description(type) +
                                     " " + base::currentLogTime());
-        platform::eventTapEnable(tap_, true);
+        desktop_calls::eventTapEnable(tap_, true);
         if (reenabled_ && !released_)
             reenabled_();
         return event;
@@ -98,7 +99,7 @@ std::optional<platform::CGEvent> Tap::internalHandler(CGEventType type,
             }
         }
     } leave{*this};
-    return handler_(platform::toolkitType(event), event);
+    return handler_(desktop_calls::toolkitType(event), event);
 }
 
 }  // namespace zoral::engine

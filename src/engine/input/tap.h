@@ -23,15 +23,15 @@ protected:
     };
 
 public:
-    using Handler = std::function<std::optional<platform::CGEvent>(platform::NSEventType type,
-                                                                   const platform::CGEvent& event)>;
+    using Handler = std::function<std::optional<desktop_calls::CGEvent>(
+        desktop_calls::NSEventType type, const desktop_calls::CGEvent& event)>;
 
     // Creates the tap at the session's chain and serves it on the current run loop in the common
     // modes; none when the tap or its source cannot be made. `reenabled` runs after the tap was
     // enabled again following a disabling by the system.
-    static std::shared_ptr<Tap> make(platform::CGEventTapOptions options,
-                                     platform::CGEventTapPlacement placement,
-                                     platform::CGEventMask mask, Handler handler,
+    static std::shared_ptr<Tap> make(desktop_calls::CGEventTapOptions options,
+                                     desktop_calls::CGEventTapPlacement placement,
+                                     desktop_calls::CGEventMask mask, Handler handler,
                                      std::function<void()> reenabled = {});
 
     Tap(Passkey, Handler handler, std::function<void()> reenabled);
@@ -39,23 +39,23 @@ public:
     Tap(const Tap&) = delete;
     Tap& operator=(const Tap&) = delete;
 
-    platform::CFMachPortRef port() const { return tap_; }
+    desktop_calls::CFMachPortRef port() const { return tap_; }
 
     // Takes the source off the run loop and invalidates the port; logs "CGEventTap: invalidated".
     // Once: a tap invalidated already stays silent.
     virtual void invalidate();
 
     // The callback: re-enables the tap after the system disabled it, else asks the handler.
-    std::optional<platform::CGEvent> handleEvent(platform::CGEventType type,
-                                                 const platform::CGEvent& event);
+    std::optional<desktop_calls::CGEvent> handleEvent(desktop_calls::CGEventType type,
+                                                      const desktop_calls::CGEvent& event);
 
 private:
-    std::optional<platform::CGEvent> internalHandler(platform::CGEventType type,
-                                                     const platform::CGEvent& event);
+    std::optional<desktop_calls::CGEvent> internalHandler(desktop_calls::CGEventType type,
+                                                          const desktop_calls::CGEvent& event);
 
     Handler handler_;
     std::function<void()> reenabled_;
-    platform::CFMachPortRef tap_;
+    desktop_calls::CFMachPortRef tap_;
     std::shared_ptr<platform::RunLoopSource> source_;
     int handling_ = 0;
     bool released_ = false;

@@ -20,11 +20,11 @@ namespace zoral::engine {
 namespace {
 
 using desktop::Key;
-using platform::CGEvent;
-using platform::CGEventFlags;
-using platform::NSEventPhase;
-using platform::NSEventType;
-using platform::NSTouchPhase;
+using desktop_calls::CGEvent;
+using desktop_calls::CGEventFlags;
+using desktop_calls::NSEventPhase;
+using desktop_calls::NSEventType;
+using desktop_calls::NSTouchPhase;
 
 // Written on every modifier change; main thread only.
 struct ModifierKeyDown {
@@ -87,8 +87,8 @@ ZoralCore::ZoralCore(Passkey, GestureServices services)
       services_(std::move(services)),
       keyCodes_(settings_ && settings_->hotkeys()
                     ? hotkeysKeyCodes(settings_->hotkeyArrow(), settings_->hotkeyUndo())
-                    : std::set<platform::CGKeyCode>{}),
-      heldModifiers_(platform::eventSourceFlagsState()) {
+                    : std::set<desktop_calls::CGKeyCode>{}),
+      heldModifiers_(desktop_calls::eventSourceFlagsState()) {
     if (!settings_)
         throw std::invalid_argument("a core needs the engine's settings");
 }
@@ -105,11 +105,11 @@ bool ZoralCore::modifierKeyDown() {
 }
 
 void ZoralCore::createTap() {
-    const auto options = settings_->activeTap() ? platform::CGEventTapOptions::defaultTap
-                                                : platform::CGEventTapOptions::listenOnly;
+    const auto options = settings_->activeTap() ? desktop_calls::CGEventTapOptions::defaultTap
+                                                : desktop_calls::CGEventTapOptions::listenOnly;
     // The handler holds the core: the tap calls into it until the tap is invalidated.
     eventTap_ = Tap::make(
-        options, platform::CGEventTapPlacement::headInsertEventTap, eventMask,
+        options, desktop_calls::CGEventTapPlacement::headInsertEventTap, eventMask,
         [core = shared_from_this()](NSEventType, const CGEvent& event) {
             return core->handleEvent(event);
         },
@@ -136,8 +136,32 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
     // modifier, and never reach the system.
     if (desktop::isPostedByProgram(event))
         return event;
+    if (const auto own = withoutProgramsCommand(event))
+        return dispatch(*own);
+    return dispatch(event);
+}
+
+std::optional<CGEvent> ZoralCore::withoutProgramsCommand(const CGEvent& event) {
+    // The Command the app switcher holds down, for a step or held open, is the whole session's:
+    // every key the user types meanwhile comes with it (a W would close the front window), even
+    // one that reaches the tap after the switcher let Command go. A key carries it only when the
+    // user's own hand holds a Command key too, which the keyboard marks with its device bit.
+    if (event.type != desktop_calls::CGEventType::keyDown ||
+        !wasCommandPostedDownAt(event.timestamp) ||
+        !event.flags.contains(CGEventFlags::maskCommand) ||
+        !(event.flags &
+          (CGEventFlags::maskDeviceLeftCommand | CGEventFlags::maskDeviceRightCommand))
+             .isEmpty()) {
+        return std::nullopt;
+    }
+    CGEvent own = event;
+    own.flags = own.flags & ~CGEventFlags::maskCommand;
+    return own;
+}
+
+std::optional<CGEvent> ZoralCore::dispatch(const CGEvent& event) {
     // The platform's event is the toolkit's too: the conversion cannot fail here.
-    const NSEventType type = platform::toolkitType(event);
+    const NSEventType type = desktop_calls::toolkitType(event);
     if (std::find(handledTypes.begin(), handledTypes.end(), type) == handledTypes.end())
         return event;
     if (type != NSEventType::flagsChanged && settings_->requireSuperMod() &&
@@ -182,9 +206,9 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
 }
 
 std::optional<CGEvent> ZoralCore::handleKeyDown(const CGEvent& event) {
-    const bool buttonless = event.mouseButton == platform::CGMouseButton::left;
+    const bool buttonless = event.mouseButton == desktop_calls::CGMouseButton::left;
     if (!keyCodes_.contains(event.keyCode)) {
-        if (event.keyCode == platform::virtualKey::escape && buttonless && !event.autorepeat)
+        if (event.keyCode == desktop_calls::virtualKey::escape && buttonless && !event.autorepeat)
             cancelGestures();
         return closingRule(event);
     }
@@ -253,23 +277,32 @@ std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {
     return closingRule(event);
 }
 
+template <class FindOrigin>
+std::shared_ptr<Gesture> ZoralCore::startGesture(bool& failed, FindOrigin&& findOrigin) {
+    // Asking again after a failed start would wait once more on an application that does not
+    // answer.
+    if (failed)
+        return nullptr;
+    failed = true;
+    const std::optional<Origin> origin = findOrigin();
+    if (!origin)
+        return nullptr;
+    auto gesture = Gesture::make(*origin, services_);
+    if (!gesture)
+        return nullptr;
+    failed = false;
+    gestureBlock_ = blocksEvents(origin->type);
+    return gesture;
+}
+
 void ZoralCore::handleTouchEvent(const CGEvent& event, std::optional<NSEventPhase> given) {
     const NSEventPhase phase = given.value_or(event.phase);
     if (!touchEngine_ && (phase == NSEventPhase::mayBegin || phase == NSEventPhase::began)) {
         // A start that failed holds for the rest of its touch sequence: a began after the
-        // mayBegin would ask the same applications again, and one that does not answer would
-        // keep the main queue waiting once more.
-        if (touchStartFailed_)
-            return;
-        touchStartFailed_ = true;
-        const auto origin = originAtPointer(event);
-        if (!origin)
-            return;
-        auto gesture = Gesture::make(*origin, services_);
+        // mayBegin would ask the same applications again.
+        auto gesture = startGesture(touchStartFailed_, [&] { return originAtPointer(event); });
         if (!gesture)
             return;
-        touchStartFailed_ = false;
-        gestureBlock_ = blocksEvents(origin->type);
         touchEngine_ = MultitouchEngine::make(std::move(gesture), settings_);
         touchEngine_->updateModifiers(event);
     }
@@ -294,17 +327,9 @@ void ZoralCore::handleKeyEvent(std::optional<Key> key, CGEventFlags flags, NSEve
     if (!keyEngine_ && phase == NSEventPhase::changed) {
         // A start that failed holds until the super modifier is let go: each further key would
         // ask the focused application again, inside the tap's callback.
-        if (keyStartFailed_)
-            return;
-        keyStartFailed_ = true;
-        const auto origin = originForHotkey();
-        if (!origin)
-            return;
-        auto gesture = Gesture::make(*origin, services_);
+        auto gesture = startGesture(keyStartFailed_, [&] { return originForHotkey(); });
         if (!gesture)
             return;
-        keyStartFailed_ = false;
-        gestureBlock_ = blocksEvents(origin->type);
         keyEngine_ = HotkeysEngine::make(std::move(gesture), settings_);
         // A gesture its cancel timer ends sends no event: the core goes idle with it there.
         keyEngine_->whenTimedOut([weak = weak_from_this()](const HotkeysEngine& ended) {
@@ -357,7 +382,7 @@ void ZoralCore::returnToIdle() {
     // app switcher: let it go now, so that the state read below is the user's hands alone.
     releaseHeldAppSwitcherCommand();
     // The modifier changes made while the tap was off were not seen.
-    heldModifiers_ = platform::eventSourceFlagsState();
+    heldModifiers_ = desktop_calls::eventSourceFlagsState();
     modifierKeyDownFlag() =
         (heldModifiers_.rawValue() & CGEventFlags::maskDeviceIndependent.rawValue()) != 0;
 }

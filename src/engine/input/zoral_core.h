@@ -22,10 +22,11 @@
 #include "desktop/key.h"
 #include "desktop_calls/event_tap.h"
 #include "desktop_calls/events.h"
+#include "engine/gesture/gesture.h"
 #include "engine/gesture/gesture_services.h"
-#include "engine/input/hotkey_engine.h"
+#include "engine/input/hotkeys_engine.h"
+#include "engine/input/multitouch_engine.h"
 #include "engine/input/tap.h"
-#include "engine/input/trackpad_engine.h"
 #include "engine/model/engine_settings.h"
 #include "engine/model/origin.h"
 
@@ -39,18 +40,19 @@ protected:
 
 public:
     // The event types the core handles, in the order it checks them.
-    static constexpr std::array<platform::NSEventType, 6> handledTypes{
-        platform::NSEventType::gesture,      platform::NSEventType::magnify,
-        platform::NSEventType::smartMagnify, platform::NSEventType::scrollWheel,
-        platform::NSEventType::flagsChanged, platform::NSEventType::keyDown,
+    static constexpr std::array<desktop_calls::NSEventType, 6> handledTypes{
+        desktop_calls::NSEventType::gesture,      desktop_calls::NSEventType::magnify,
+        desktop_calls::NSEventType::smartMagnify, desktop_calls::NSEventType::scrollWheel,
+        desktop_calls::NSEventType::flagsChanged, desktop_calls::NSEventType::keyDown,
     };
     // Key down, flags changed, scroll wheel and gesture: pinches and double taps arrive as
     // gesture events.
-    static constexpr platform::CGEventMask eventMask = 0x20401400;
-    static_assert(eventMask == (platform::eventMaskBit(platform::CGEventType::keyDown) |
-                                platform::eventMaskBit(platform::CGEventType::flagsChanged) |
-                                platform::eventMaskBit(platform::CGEventType::scrollWheel) |
-                                platform::eventMaskBit(platform::gestureEventType)));
+    static constexpr desktop_calls::CGEventMask eventMask = 0x20401400;
+    static_assert(eventMask ==
+                  (desktop_calls::eventMaskBit(desktop_calls::CGEventType::keyDown) |
+                   desktop_calls::eventMaskBit(desktop_calls::CGEventType::flagsChanged) |
+                   desktop_calls::eventMaskBit(desktop_calls::CGEventType::scrollWheel) |
+                   desktop_calls::eventMaskBit(desktop_calls::gestureEventType)));
 
     // No core without the Accessibility permission. Otherwise the core with its tap, or without
     // one when the system refuses it ("hotkeys" decides whether the hotkey keys are listened for,
@@ -78,37 +80,48 @@ public:
     bool gestureBlock() const { return gestureBlock_; }
     bool momentumBlock() const { return momentumBlock_; }
     double lastTrackpadEvent() const { return lastTrackpadEvent_; }
-    const std::set<platform::CGKeyCode>& keyCodes() const { return keyCodes_; }
+    const std::set<desktop_calls::CGKeyCode>& keyCodes() const { return keyCodes_; }
 
     // Whether a device-independent modifier was held at the last modifier change, process-wide.
     static bool modifierKeyDown();
 
-    // The dispatcher: the event to deliver it, nothing to swallow it.
-    std::optional<platform::CGEvent> handleEvent(const platform::CGEvent& event);
+    // The tap's handler: the event to deliver it (the program's own events untouched, and a key
+    // the user types without the Command that only the app switcher holds), nothing to swallow it.
+    std::optional<desktop_calls::CGEvent> handleEvent(const desktop_calls::CGEvent& event);
     // Starts, feeds and ends trackpad gestures at the phase given, or at the event's own phase
     // when none is given (eventsOwnPhase).
-    virtual void handleTouchEvent(const platform::CGEvent& event,
-                                  std::optional<platform::NSEventPhase> phase);
-    static constexpr std::optional<platform::NSEventPhase> eventsOwnPhase = std::nullopt;
+    virtual void handleTouchEvent(const desktop_calls::CGEvent& event,
+                                  std::optional<desktop_calls::NSEventPhase> phase);
+    static constexpr std::optional<desktop_calls::NSEventPhase> eventsOwnPhase = std::nullopt;
     // Starts, feeds and ends hotkey gestures: phase changed for a press, ended when the super
     // modifier is released.
-    virtual void handleKeyEvent(std::optional<desktop::Key> key, platform::CGEventFlags flags,
-                                platform::NSEventPhase phase);
+    virtual void handleKeyEvent(std::optional<desktop::Key> key, desktop_calls::CGEventFlags flags,
+                                desktop_calls::NSEventPhase phase);
 
 protected:
     // Where a gesture starts; the classification of the element under the pointer or of the
     // focused window.
-    virtual std::optional<Origin> originAtPointer(const platform::CGEvent& event);
+    virtual std::optional<Origin> originAtPointer(const desktop_calls::CGEvent& event);
     virtual std::optional<Origin> originForHotkey();
 
 private:
     static bool permitted();
     void createTap();
-    std::optional<platform::CGEvent> closingRule(const platform::CGEvent& event) const;
-    bool holdsSuperModifier(platform::CGEventFlags flags) const;
-    std::optional<platform::CGEvent> handleKeyDown(const platform::CGEvent& event);
-    std::optional<platform::CGEvent> handleFlagsChanged(const platform::CGEvent& event);
-    std::optional<platform::CGEvent> handleScroll(const platform::CGEvent& event);
+    // The user's key without the app switcher's Command, when it carries that Command alone.
+    static std::optional<desktop_calls::CGEvent> withoutProgramsCommand(
+        const desktop_calls::CGEvent& event);
+    // The dispatcher, for the user's events.
+    std::optional<desktop_calls::CGEvent> dispatch(const desktop_calls::CGEvent& event);
+    std::optional<desktop_calls::CGEvent> closingRule(const desktop_calls::CGEvent& event) const;
+    bool holdsSuperModifier(desktop_calls::CGEventFlags flags) const;
+    std::optional<desktop_calls::CGEvent> handleKeyDown(const desktop_calls::CGEvent& event);
+    std::optional<desktop_calls::CGEvent> handleFlagsChanged(const desktop_calls::CGEvent& event);
+    std::optional<desktop_calls::CGEvent> handleScroll(const desktop_calls::CGEvent& event);
+    // The gesture at the origin found, with the core swallowing its events or not; none when
+    // there is no origin or gesture, and none without asking while `failed` holds from an earlier
+    // try (the start in progress clears it when its touch sequence or hotkey gesture ends).
+    template <class FindOrigin>
+    std::shared_ptr<Gesture> startGesture(bool& failed, FindOrigin&& findOrigin);
     void cancelGestures();
     // The hotkey gesture of the engine is over: the engine goes, and the core stops swallowing.
     void keyGestureEnded(const HotkeysEngine& engine);
@@ -125,9 +138,9 @@ private:
     double lastTrackpadEvent_ = 0;
     desktop::DispatchControlItem touchDispatchItem_;
     GestureServices services_;
-    std::set<platform::CGKeyCode> keyCodes_;
+    std::set<desktop_calls::CGKeyCode> keyCodes_;
     // The modifier flags as the last flags change gave them: what the modifier keys hold.
-    platform::CGEventFlags heldModifiers_;
+    desktop_calls::CGEventFlags heldModifiers_;
     // Whether the start of the touch sequence, or of the hotkey gesture, in progress failed.
     bool touchStartFailed_ = false;
     bool keyStartFailed_ = false;

@@ -2,41 +2,21 @@
 
 #include <utility>
 
+#include "platform/enum_table.h"
+#include "platform/process_state.h"
 #include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
-using settings::Defaults::Keys;
+EngineSettings::EngineSettings(Passkey) {}
 
-EngineSettings::EngineSettings(Passkey)
-    : requireSuperMod_(Keys::requireSuperMod()),
-      tapMagicMouse_(Keys::tapMagicMouse()),
-      tapAndHold_(Keys::tapAndHold()),
-      modifierFlags_{{{settingsKey(Modifier::super)},
-                      {settingsKey(Modifier::general)},
-                      {settingsKey(Modifier::secondary)},
-                      {settingsKey(Modifier::tertiary)},
-                      {settingsKey(Modifier::screen)}}},
-      hotkeys_(Keys::hotkeys()),
-      activeTap_(Keys::activeTap()),
-      sensitivity_(Keys::scrollingSensitivity()),
-      cancelTimeout_(Keys::cancelTimeout()),
-      hotkeyArrow_(Keys::hotkeyArrow()),
-      hotkeyUndo_(Keys::hotkeyUndo()),
-      blacklist_(Keys::blacklist()),
-      originAppMenu_(Keys::originAppMenu()),
-      originMissionControl_(Keys::originMissionControl()),
-      numberOfZodiriz_(Keys::numberOfZodiriz()),
-      actions_(Keys::actions()),
-      hapticFeedback_(Keys::hapticFeedback()),
-      tooltipShow_(Keys::tooltipShow()),
-      tooltipLive_(Keys::tooltipLive()),
-      screensChainGesture_(Keys::screensChainGesture()),
-      screensMoveCursor_(Keys::screensMoveCursor()),
-      snappingMoveCursor_(Keys::snappingMoveCursor()),
-      snappingActivateWindow_(Keys::snappingActivateWindow()),
-      snappingCenterAction_(Keys::snappingCenterAction()) {}
+EngineSettings::RoleFlags EngineSettings::followedRoleFlags() {
+    static_assert(platform::allCases<Modifier>().size() == std::tuple_size_v<RoleFlags>);
+    return []<std::size_t... role>(std::index_sequence<role...>) {
+        return RoleFlags{{{settingsKey(static_cast<Modifier>(role))}...}};
+    }
+    (std::make_index_sequence<std::tuple_size_v<RoleFlags>>());
+}
 
 template <class Setting>
 void EngineSettings::refresh(Setting& setting) {
@@ -71,36 +51,18 @@ bool EngineSettings::isEnabled(settings::ActionUserType kind) const {
     return actions_.contains(kind);
 }
 
-SettingsFollower::SettingsFollower()
-    : followed_(std::make_shared<EngineSettings>(EngineSettings::Passkey{})), settings_(followed_) {
+SettingsFollower::SettingsFollower(Observers observers)
+    : followed_(std::make_shared<EngineSettings>(EngineSettings::Passkey{})),
+      settings_(followed_),
+      leaving_(observers) {
     EngineSettings& values = *followed_;
-    follow(values.requireSuperMod_);
-    follow(values.tapMagicMouse_);
-    follow(values.tapAndHold_);
-    for (auto& flags : values.modifierFlags_)
-        follow(flags);
-    follow(values.hotkeys_);
-    follow(values.activeTap_);
-    follow(values.sensitivity_);
-    follow(values.cancelTimeout_);
-    follow(values.hotkeyArrow_);
-    follow(values.hotkeyUndo_);
-    follow(values.blacklist_);
-    follow(values.originAppMenu_);
-    follow(values.originMissionControl_);
-    follow(values.numberOfZodiriz_);
-    follow(values.actions_);
-    follow(values.hapticFeedback_);
-    follow(values.tooltipShow_);
-    follow(values.tooltipLive_);
-    follow(values.screensChainGesture_);
-    follow(values.screensMoveCursor_);
-    follow(values.snappingMoveCursor_);
-    follow(values.snappingActivateWindow_);
-    follow(values.snappingCenterAction_);
+#define ENGINE_SETTING(member, holder, key) follow(values.member##_);
+#include "engine/model/engine_settings.def"
 }
 
 SettingsFollower::~SettingsFollower() {
+    if (leaving_ == Observers::left)
+        return;
     for (const Observer& observer : observers_)
         observer.suite->removeObserver(observer.token);
 }
@@ -121,6 +83,18 @@ void SettingsFollower::follow(Setting& setting) {
     observers_.push_back({suite, token});
     // After the observer is there, so that no change falls between the read and the observer.
     followed_->refresh(setting);
+}
+
+namespace {
+
+struct ProcessSettings {
+    SettingsFollower follower{SettingsFollower::Observers::left};
+};
+
+}  // namespace
+
+std::shared_ptr<const EngineSettings> processEngineSettings() {
+    return platform::processPart<ProcessSettings>().follower.settings();
 }
 
 }  // namespace zoral::engine

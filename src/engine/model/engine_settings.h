@@ -2,10 +2,11 @@
 
 // The settings the engine reads, kept decoded and handed to each of its parts: the event tap's
 // callback and the input engines for every event, the core and the engines when they are made,
-// where a gesture starts, the gesture, the resolution and the executor. A read through the
-// settings store takes the defaults' lock, looks the key up along the search list and decodes the
-// stored form (a JSON text for each modifier role); here it is one atomic load, or a look under a
-// lock for the two sets. A part that takes a value when it is made reads it here then.
+// where a gesture starts, the gesture, the resolution and the executor, the tooltips, the screens'
+// grids and the observers of snapped windows. Each is named once, in engine_settings.def. A read
+// through the settings store takes the defaults' lock, looks the key up along the search list and
+// decodes the stored form (a JSON text for each modifier role); here it is one atomic load, or a
+// look under a lock for the two sets. A part that takes a value when it is made reads it here then.
 //
 // A SettingsFollower makes them and keeps them in step with the store for as long as it lives:
 // an observer of the user defaults reads a setting again whenever its effective value changes, on
@@ -14,7 +15,8 @@
 // holds the follower (the engine's assembly, a test), the parts hold the settings: a part that
 // outlives the follower (a gesture finishing its execution after its engine went) reads the values
 // last followed, and no observer outlives its maker, so a reset of the user defaults, which
-// forgets every observer, never finds one.
+// forgets every observer, never finds one. The parts that serve the process with or without an
+// engine read the process's settings (processEngineSettings), followed while its state lasts.
 //
 // Safe from any thread: a write may land on another thread while the main thread reads.
 
@@ -25,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/model/modifier.h"
@@ -34,6 +37,7 @@
 #include "platform/user_defaults.h"
 #include "settings/action_user_type.h"
 #include "settings/defaults_key.h"
+#include "settings/defaults_keys.h"
 #include "settings/hotkeys_arrow_layout.h"
 #include "settings/hotkeys_center_layout.h"
 #include "settings/modifier_flags.h"
@@ -53,46 +57,28 @@ public:
     EngineSettings(const EngineSettings&) = delete;
     EngineSettings& operator=(const EngineSettings&) = delete;
 
-    // --- The tap's callback and the input engines, for every event
-    bool requireSuperMod() const { return requireSuperMod_.load(); }
-    bool tapMagicMouse() const { return tapMagicMouse_.load(); }
-    bool tapAndHold() const { return tapAndHold_.load(); }
+    // Each setting of engine/model/engine_settings.def read as it is stored, by its name:
+    // requireSuperMod(), hotkeys(), actions(), tooltipSize(), gridOffset(), ...
+#define ENGINE_VALUE(name, type) \
+    type name() const {          \
+        return name##_.load();   \
+    }
+#define ENGINE_SET(name, type) ENGINE_VALUE(name, type)
+#include "engine/model/engine_settings.def"
+
+    // The others, read as the engine uses them.
     settings::ModifierFlags superModifier() const {
         return modifierFlags_[static_cast<std::size_t>(Modifier::super)].load();
     }
     ModifierRoleFlags modifierRoleFlags() const;
     // The roles the flags hold, with the roles bound as they are now.
     std::vector<Modifier> modifiersFromFlags(settings::ModifierFlags flags) const;
-
-    // --- The core and the input engines, when they are made
-    bool hotkeys() const { return hotkeys_.load(); }
-    bool activeTap() const { return activeTap_.load(); }
     SensitivityParameters sensitivity() const;
     double cancelTimeout() const;  // seconds
-    settings::HotkeysArrowLayout hotkeyArrow() const { return hotkeyArrow_.load(); }
-    settings::HotkeysCenterLayout hotkeyUndo() const { return hotkeyUndo_.load(); }
-
-    // --- Where a gesture starts, and the gesture
     // Whether "blacklist" holds the bundle identifier.
     bool isBlacklisted(const std::string& bundleIdentifier) const;
-    bool originAppMenu() const { return originAppMenu_.load(); }
-    bool originMissionControl() const { return originMissionControl_.load(); }
-    std::int64_t numberOfZodiriz() const { return numberOfZodiriz_.load(); }
-    // Whether "actions" enables the kind; all of them as they are now.
+    // Whether "actions" enables the kind.
     bool isEnabled(settings::ActionUserType kind) const;
-    settings::ActionUserTypeSet actions() const { return actions_.load(); }
-    bool hapticFeedback() const { return hapticFeedback_.load(); }
-    bool tooltipShow() const { return tooltipShow_.load(); }
-    bool tooltipLive() const { return tooltipLive_.load(); }
-
-    // --- The resolution and the executor
-    bool screensChainGesture() const { return screensChainGesture_.load(); }
-    bool screensMoveCursor() const { return screensMoveCursor_.load(); }
-    bool snappingMoveCursor() const { return snappingMoveCursor_.load(); }
-    bool snappingActivateWindow() const { return snappingActivateWindow_.load(); }
-    settings::SnappingCenterAction snappingCenterAction() const {
-        return snappingCenterAction_.load();
-    }
 
 private:
     friend class SettingsFollower;
@@ -140,38 +126,26 @@ private:
 
     platform::Mutex refreshMutex_;
 
-    Followed<bool> requireSuperMod_;
-    Followed<bool> tapMagicMouse_;
-    Followed<bool> tapAndHold_;
-    // Indexed by the role.
-    std::array<Followed<settings::ModifierFlags>, 5> modifierFlags_;
-    Followed<bool> hotkeys_;
-    Followed<bool> activeTap_;
-    Followed<settings::MultitouchSensitivity> sensitivity_;
-    Followed<std::int64_t> cancelTimeout_;  // milliseconds
-    Followed<settings::HotkeysArrowLayout> hotkeyArrow_;
-    Followed<settings::HotkeysCenterLayout> hotkeyUndo_;
-    FollowedSet<std::set<std::string>> blacklist_;
-    Followed<bool> originAppMenu_;
-    Followed<bool> originMissionControl_;
-    Followed<std::int64_t> numberOfZodiriz_;
-    FollowedSet<settings::ActionUserTypeSet> actions_;
-    Followed<bool> hapticFeedback_;
-    Followed<bool> tooltipShow_;
-    Followed<bool> tooltipLive_;
-    Followed<bool> screensChainGesture_;
-    Followed<bool> screensMoveCursor_;
-    Followed<bool> snappingMoveCursor_;
-    Followed<bool> snappingActivateWindow_;
-    Followed<settings::SnappingCenterAction> snappingCenterAction_;
+    // The flags of each modifier role, indexed by the role.
+    using RoleFlags =
+        std::array<Followed<settings::ModifierFlags>, std::tuple_size_v<ModifierRoleFlags>>;
+    static RoleFlags followedRoleFlags();
+
+#define ENGINE_SETTING(member, holder, key) holder member##_{key};
+#include "engine/model/engine_settings.def"
 };
 
 // Makes the engine's settings and keeps them in step with the settings store while it lives; when
 // it goes, its observers go with it and the settings keep the values last followed.
 class SettingsFollower {
 public:
+    // What becomes of the observers when the follower goes. A follower that may outlive the user
+    // defaults' own reset of their observers (the process's, which a test's end resets after the
+    // user defaults) leaves them there: an observer of settings that are gone does nothing.
+    enum class Observers { removed, left };
+
     // Reads every setting and follows it from now on.
-    SettingsFollower();
+    explicit SettingsFollower(Observers observers = Observers::removed);
     ~SettingsFollower();
     SettingsFollower(const SettingsFollower&) = delete;
     SettingsFollower& operator=(const SettingsFollower&) = delete;
@@ -186,11 +160,22 @@ private:
 
     template <class Setting>
     void follow(Setting& setting);
+    template <class Setting, std::size_t count>
+    void follow(std::array<Setting, count>& settings) {
+        for (Setting& setting : settings)
+            follow(setting);
+    }
 
     std::shared_ptr<EngineSettings> followed_;
     std::shared_ptr<const EngineSettings> settings_;
-    // Made before any value is stored, removed in the destructor.
+    // Made before any value is stored, removed in the destructor unless left.
     std::vector<Observer> observers_;
+    Observers leaving_;
 };
+
+// The settings of the parts that serve the whole process rather than one engine, which live with
+// or without an engine: the screens' grids, the observers of snapped windows and the tooltip
+// controller. One follower made on first use keeps them for as long as the process's state lasts.
+std::shared_ptr<const EngineSettings> processEngineSettings();
 
 }  // namespace zoral::engine

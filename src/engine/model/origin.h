@@ -82,7 +82,7 @@ struct Origin {
     platform::CGPoint location;
     // The screen under the pointer; for hotkey and Dock-tile-with-window origins the window's.
     // Empty frames while no screens are listed.
-    desktop::Screen screen{platform::NSScreen({}, {}, {}), {}, {}, {}};
+    desktop::Screen screen{desktop_calls::NSScreen({}, {}, {}), {}, {}, {}};
     desktop::UIElementRef element;
     std::shared_ptr<desktop::Window> window;
     std::shared_ptr<desktop::Tab> tab;

@@ -47,7 +47,7 @@ bool DesktopResolutionQuery::canSetMinimized() {
 }
 
 std::size_t DesktopResolutionQuery::displayCount() {
-    return once(displayCount_, [] { return platform::NSScreen::screens().size(); });
+    return once(displayCount_, [] { return desktop_calls::NSScreen::screens().size(); });
 }
 
 std::vector<desktop::Direction> DesktopResolutionQuery::neighbourDirections() {

@@ -2,8 +2,7 @@
 
 #include "desktop_calls/program_windows.h"
 #include "desktop_calls/screens.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
+#include "engine/model/engine_settings.h"
 
 namespace zoral::engine {
 
@@ -21,22 +20,16 @@ ui::WindowConfiguration liveConfiguration() {
     made.ignoresMouseEvents = true;
     made.movableByWindowBackground = true;
     made.animationBehavior = Configuration::animationBehaviorNone;
-    made.level = platform::windowLevelForKey(platform::CGWindowLevelKey::floatingWindow);
+    made.level = desktop_calls::windowLevelForKey(desktop_calls::CGWindowLevelKey::floatingWindow);
     made.collectionBehavior = Configuration::canJoinAllSpaces | Configuration::fullScreenAuxiliary;
     return made;
 }
 
 }  // namespace
 
-std::shared_ptr<LiveTooltipWindow> LiveTooltipWindow::shared() {
-    static const auto window = std::make_shared<LiveTooltipWindow>();
-    return window;
-}
-
 LiveTooltipWindow::LiveTooltipWindow()
     : ui::Window(liveConfiguration()),
-      resizeAnimationTime_(
-          settings::Defaults::readValue(settings::Defaults::Keys::tooltipAnimationTime())) {
+      resizeAnimationTime_(processEngineSettings()->tooltipAnimationTime()) {
     contentView().state = ui::VisualEffectView::State::active;
     contentView().blendingMode = ui::VisualEffectView::BlendingMode::behindWindow;
     // Half a display of opaque fill would hide the very window it previews.
@@ -45,7 +38,7 @@ LiveTooltipWindow::LiveTooltipWindow()
 }
 
 void LiveTooltipWindow::show() {
-    if (platform::isOperatingSystemAtLeast({10, 14, 0})) {
+    if (desktop_calls::isOperatingSystemAtLeast({10, 14, 0})) {
         contentView().material = effectiveAppearance() == ui::AppearanceName::darkAqua
                                      ? ui::Material::hudWindow
                                      : ui::Material::light;

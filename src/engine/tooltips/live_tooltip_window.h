@@ -5,8 +5,6 @@
 // changes, and fading out when the gesture ends or turns to another action. Its frame animations
 // last "tooltipAnimationTime" seconds, read when the window is made.
 
-#include <memory>
-
 #include "platform/geometry.h"
 #include "ui/widgets/window.h"
 
@@ -14,9 +12,6 @@ namespace zoral::engine {
 
 class LiveTooltipWindow : public ui::Window {
 public:
-    // The process's one live window, made on first use.
-    static std::shared_ptr<LiveTooltipWindow> shared();
-
     // Off screen, opaque.
     LiveTooltipWindow();
 

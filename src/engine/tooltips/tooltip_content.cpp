@@ -9,26 +9,26 @@ namespace zoral::engine {
 
 namespace {
 
-constexpr platform::RGBColor white{1, 1, 1, 1};
+constexpr desktop_calls::RGBColor white{1, 1, 1, 1};
 
 // The almost-maximised grid, drawn as the whole window.
 constexpr GridPair almostMaximizedMatrix{20, 20};
 
-ui::Layer coveringLayer(platform::CGSize windowSize, platform::RGBColor colour) {
+ui::Layer coveringLayer(platform::CGSize windowSize, desktop_calls::RGBColor colour) {
     return {.frame = {0, 0, windowSize.width, windowSize.height}, .backgroundColor = colour};
 }
 
 }  // namespace
 
-platform::RGBColor tooltipColour(const TooltipStyle& style, bool isEnabled,
-                                 ui::AppearanceName appearance) {
+desktop_calls::RGBColor tooltipColour(const TooltipStyle& style, bool isEnabled,
+                                      ui::AppearanceName appearance) {
     if (!isEnabled) {
         return ui::namedColor(tooltipColorName::inactive, appearance)
-            .value_or(platform::systemGrayColor());
+            .value_or(desktop_calls::systemGrayColor());
     }
     switch (style.colour) {
         case TooltipColorKind::accent:
-            return platform::controlAccentColor().value_or(platform::systemBlueColor());
+            return desktop_calls::controlAccentColor().value_or(desktop_calls::systemBlueColor());
         case TooltipColorKind::close:
             return ui::namedColor(tooltipColorName::close, appearance).value_or(white);
         case TooltipColorKind::minimize:
@@ -39,7 +39,8 @@ platform::RGBColor tooltipColour(const TooltipStyle& style, bool isEnabled,
     return white;
 }
 
-ui::Layer spanLayer(const GridSpan& given, platform::CGSize windowSize, platform::RGBColor colour) {
+ui::Layer spanLayer(const GridSpan& given, platform::CGSize windowSize,
+                    desktop_calls::RGBColor colour) {
     const GridSpan span =
         given.matrix == almostMaximizedMatrix ? GridSpan{{0, 0}, {1, 1}, {1, 1}} : given;
     // A grid without cells has nothing to show (and no proportions to show it in).

@@ -26,14 +26,15 @@ inline constexpr const char* inactive = "Inactive";
 // The colour a tooltip is drawn in: "Inactive" (the system grey without it) when not enabled;
 // otherwise the system's accent colour (its blue on systems without one) or the named colour of
 // the style's kind (white without it), in the appearance.
-platform::RGBColor tooltipColour(const TooltipStyle& style, bool isEnabled,
-                                 ui::AppearanceName appearance);
+desktop_calls::RGBColor tooltipColour(const TooltipStyle& style, bool isEnabled,
+                                      ui::AppearanceName appearance);
 
 // The span as a block of a window of the size: touching the window's sides where the span touches
 // the grid's, centred on an axis where it touches neither side, with rounded corners only where
 // neither of a corner's sides lies on the window's edge. The almost-maximised grid (20 x 20)
 // fills the window.
-ui::Layer spanLayer(const GridSpan& span, platform::CGSize windowSize, platform::RGBColor colour);
+ui::Layer spanLayer(const GridSpan& span, platform::CGSize windowSize,
+                    desktop_calls::RGBColor colour);
 
 // The content layer of a window of the size for the action.
 ui::Layer contentLayer(const Action& action, bool isEnabled, platform::CGSize windowSize,

@@ -9,15 +9,10 @@
 #include "engine/tooltips/tooltip_window.h"
 #include "engine/windows/snap_engine.h"
 #include "platform/dispatch.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
 namespace {
-
-using settings::Defaults::Keys;
-using settings::Defaults::readValue;
 
 struct FadeRow {
     TooltipFade fade;
@@ -60,20 +55,19 @@ double tooltipFadeDuration(TooltipFade fade, const std::optional<Action>& action
     return defaultFade;
 }
 
-std::shared_ptr<TooltipController> TooltipController::shared() {
-    static const auto controller = make(LiveTooltipWindow::shared());
-    return controller;
-}
-
 std::shared_ptr<TooltipController> TooltipController::make(
     std::shared_ptr<LiveTooltipWindow> live) {
-    auto controller = std::make_shared<TooltipController>(Passkey{}, std::move(live));
+    auto controller =
+        std::make_shared<TooltipController>(Passkey{}, std::move(live), processEngineSettings());
     controller->rebuildTooltips();
     return controller;
 }
 
-TooltipController::TooltipController(Passkey, std::shared_ptr<LiveTooltipWindow> live)
-    : unhideCursorDispatchItem_{platform::DispatchQueue::main(), [] {}}, live_(std::move(live)) {}
+TooltipController::TooltipController(Passkey, std::shared_ptr<LiveTooltipWindow> live,
+                                     std::shared_ptr<const EngineSettings> settings)
+    : unhideCursorDispatchItem_{platform::DispatchQueue::main(), [] {}},
+      live_(std::move(live)),
+      settings_(std::move(settings)) {}
 
 TooltipController::~TooltipController() {
     unhideCursorDispatchItem_.cancel();
@@ -81,7 +75,7 @@ TooltipController::~TooltipController() {
 }
 
 void TooltipController::rebuildTooltips() {
-    const auto s = static_cast<double>(readValue(Keys::tooltipSize()));
+    const auto s = static_cast<double>(settings_->tooltipSize());
     std::map<TooltipShape, std::shared_ptr<TooltipContainer>> rebuilt;
     rebuilt.emplace(TooltipShape::circle, std::make_shared<TooltipWindow>(5 * s, 5 * s, 2.5 * s));
     rebuilt.emplace(TooltipShape::window, std::make_shared<TooltipWindow>(8 * s, 6 * s, 2 * s));
@@ -115,12 +109,12 @@ void TooltipController::update(const Action& action, TooltipDrawing drawing,
 }
 
 void TooltipController::hide() {
-    if (!readValue(Keys::tooltipHideCursor()))
+    if (!settings_->tooltipHideCursor())
         return;
     // A return of the cursor scheduled by an earlier fade must not show it under this tooltip.
     unhideCursorDispatchItem_.cancel();
     if (!isHidingCursor_) {
-        platform::cursorHide();
+        desktop_calls::cursorHide();
         isHidingCursor_ = true;
     }
 }
@@ -128,7 +122,7 @@ void TooltipController::hide() {
 void TooltipController::unhideCursor() {
     if (!isHidingCursor_)
         return;
-    platform::cursorUnhide();
+    desktop_calls::cursorUnhide();
     isHidingCursor_ = false;
 }
 
@@ -150,7 +144,7 @@ void TooltipController::fadeTooltips(double duration) {
 void TooltipController::livePreview(const Action& action,
                                     const std::shared_ptr<desktop::Window>& window,
                                     const desktop::Screen& screen) {
-    if (!readValue(Keys::tooltipLive()))
+    if (!settings_->tooltipLive())
         return;
     const auto span = action.span();
     if (!window || action.kind() != Action::Kind::snap || !span) {

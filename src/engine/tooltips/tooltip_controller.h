@@ -3,14 +3,16 @@
 // The tooltip controller: one tooltip container per tooltip shape (the circle, the window
 // tooltip, the spaces and the screens groups), sized by "tooltipSize" and rebuilt when it
 // changes; it shows, redraws, places and closes them for the actions a gesture proposes, hides the
-// cursor while they are up and brings it back after they fade, and drives the live snapping
-// preview. One process-wide instance; main thread only.
+// cursor while they are up ("tooltipHideCursor") and brings it back after they fade, and drives the
+// live snapping preview ("tooltipLive"). It reads the process's engine settings, so it serves
+// engine after engine. The program keeps one, made at its start; main thread only.
 
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "desktop/dispatch_control_item.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/tooltip_style.h"
 #include "engine/tooltips/tooltip_container.h"
 #include "engine/tooltips/tooltips.h"
@@ -23,12 +25,13 @@ class TooltipController : public Tooltips, public std::enable_shared_from_this<T
     struct Passkey {};
 
 public:
-    // The process's controller, made (with its containers) on first use.
-    static std::shared_ptr<TooltipController> shared();
-    // A controller of its own with its containers, previewing snaps in the live window.
+    // A controller with its containers, previewing snaps in the live window. The program makes
+    // one and hands it to both the engine, which draws with it, and the preferences, which
+    // rebuild it.
     static std::shared_ptr<TooltipController> make(std::shared_ptr<LiveTooltipWindow> live);
 
-    TooltipController(Passkey, std::shared_ptr<LiveTooltipWindow> live);
+    TooltipController(Passkey, std::shared_ptr<LiveTooltipWindow> live,
+                      std::shared_ptr<const EngineSettings> settings);
     ~TooltipController() override;
 
     const std::map<TooltipShape, std::shared_ptr<TooltipContainer>>& tooltips() const {
@@ -56,6 +59,7 @@ private:
     bool isHidingCursor_ = false;
     desktop::DispatchControlItem unhideCursorDispatchItem_;
     std::shared_ptr<LiveTooltipWindow> live_;
+    std::shared_ptr<const EngineSettings> settings_;
 };
 
 }  // namespace zoral::engine

@@ -13,7 +13,7 @@ namespace {
 
 // The system draws its own appearances from macOS 11 on; before, tooltips were fixed dark.
 bool systemHasOwnAppearances() {
-    return platform::isOperatingSystemAtLeast({11, 0, 0});
+    return desktop_calls::isOperatingSystemAtLeast({11, 0, 0});
 }
 
 ui::WindowConfiguration tooltipConfiguration(double width, double height) {
@@ -24,7 +24,8 @@ ui::WindowConfiguration tooltipConfiguration(double width, double height) {
     made.ignoresMouseEvents = true;
     made.movableByWindowBackground = true;
     made.animationBehavior = Configuration::animationBehaviorNone;
-    made.level = platform::windowLevelForKey(platform::CGWindowLevelKey::assistiveTechHigh);
+    made.level =
+        desktop_calls::windowLevelForKey(desktop_calls::CGWindowLevelKey::assistiveTechHigh);
     made.collectionBehavior = Configuration::canJoinAllSpaces | Configuration::fullScreenAuxiliary;
     made.opaque = false;
     made.hasShadow = true;

@@ -8,10 +8,9 @@
 
 #include "desktop/rect_grid.h"
 #include "desktop/system_appearance.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/snapping_geometry.h"
 #include "platform/output.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -34,12 +33,11 @@ Cells reversedRows(Cells cells) {
 }  // namespace
 
 GridOffset currentGridOffset() {
-    using settings::Defaults::Keys;
-    return GridOffset::fold(settings::Defaults::readValue(Keys::gridOffset()),
-                            settings::Defaults::readValue(Keys::gridOffsetEdges()));
+    const auto settings = processEngineSettings();
+    return GridOffset::fold(settings->gridOffset(), settings->gridOffsetEdges());
 }
 
-CGRect stageManagerVisibleFrame(const platform::NSScreen& screen, const GridOffset& offset) {
+CGRect stageManagerVisibleFrame(const desktop_calls::NSScreen& screen, const GridOffset& offset) {
     const CGRect visible = desktop::flip(screen.visibleFrame());
     double x = visible.origin.x;
     double y = visible.origin.y;
@@ -110,7 +108,7 @@ void reinitializeScreens() {
     const GridOffset offset = currentGridOffset();
     const double spacing = gridGap(offset);
     std::vector<desktop::Screen> screens;
-    for (const platform::NSScreen& display : platform::NSScreen::screens()) {
+    for (const desktop_calls::NSScreen& display : desktop_calls::NSScreen::screens()) {
         const auto [columns, rows] = desktop::screenSplit(desktop::displayID(display));
         // Row 0 is the bottom row in bottom-left coordinates and the top row in top-left ones;
         // reversing the top-left grids makes row r the same cell in all three.

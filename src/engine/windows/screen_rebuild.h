@@ -17,7 +17,7 @@ GridOffset currentGridOffset();
 // The display's snap area before it is split, in top-left coordinates: the visible frame, inset
 // by the offset (towards the Dock by one point more in the dark appearance), less the Stage
 // Manager strip. Prints the strip's position.
-platform::CGRect stageManagerVisibleFrame(const platform::NSScreen& screen,
+platform::CGRect stageManagerVisibleFrame(const desktop_calls::NSScreen& screen,
                                           const GridOffset& offset);
 
 // Replaces the list with one screen per cell of each display, in display order, and prints how

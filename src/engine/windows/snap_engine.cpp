@@ -37,7 +37,7 @@ std::optional<CGSize> readSize(const Window& window) {
 }
 
 // The snap does not depend on the result.
-void write(Window& window, Attribute attribute, const platform::ax::Value& value) {
+void write(Window& window, Attribute attribute, const desktop_calls::ax::Value& value) {
     (void)window.trySetAttribute(platform::rawValue(attribute), value);
 }
 
@@ -81,13 +81,14 @@ private:
 // and nothing waits for it.
 void activateWindow(const std::shared_ptr<Window>& window) {
     if (const auto application = window->application())
-        (void)platform::activate(application->nsApp(), platform::activateIgnoringOtherApps);
-    window->setAttributeAfter(Attribute::main, platform::ax::Value(true), mainWriteDelay);
+        (void)desktop_calls::activate(application->nsApp(),
+                                      desktop_calls::activateIgnoringOtherApps);
+    window->setAttributeAfter(Attribute::main, desktop_calls::ax::Value(true), mainWriteDelay);
     focusWithRetries(window).handleError([](const platform::ErrorRef&) {});
 }
 
 void warpBelowTopEdge(double midX, double minY) {
-    (void)platform::warpMouseCursorPosition({midX, minY + cursorBelowTopEdge});
+    (void)desktop_calls::warpMouseCursorPosition({midX, minY + cursorBelowTopEdge});
 }
 
 // A size a window could be given: a zero or negative one would shrink it to nothing.

@@ -14,6 +14,7 @@
 #include "desktop_calls/accessibility.h"
 #include "desktop_calls/events.h"
 #include "desktop_calls/workspace.h"
+#include "engine/model/engine_settings.h"
 #include "engine/model/modifier.h"
 #include "engine/windows/snap_engine.h"
 #include "engine/windows/snapped_windows.h"
@@ -21,8 +22,6 @@
 #include "platform/dispatch.h"
 #include "platform/output.h"
 #include "platform/process_state.h"
-#include "settings/defaults.h"
-#include "settings/defaults_keys.h"
 
 namespace zoral::engine {
 
@@ -35,7 +34,6 @@ using desktop::CGRectEdge;
 using desktop::EdgeDistances;
 using desktop::Window;
 using platform::CGRect;
-using settings::Defaults::Keys;
 
 // The one drag-resize state of the process, cleared a while after the last resize.
 struct ResizeState {
@@ -55,7 +53,8 @@ bool readFullscreen(const Window& window) {
     return window.attribute<bool>(Attribute::fullscreen).value_or(false);
 }
 
-void onResized(const std::shared_ptr<Window>& window, bool& wasFullscreen, bool buttonHeld) {
+void onResized(const std::shared_ptr<Window>& window, bool& wasFullscreen, bool buttonHeld,
+               const EngineSettings& settings) {
     const bool fullscreen = readFullscreen(*window);
     if (wasFullscreen && fullscreen) {
         print("Observer: Fullscreen window moved between screens");
@@ -70,10 +69,10 @@ void onResized(const std::shared_ptr<Window>& window, bool& wasFullscreen, bool 
         print("Observer: Window entering fullscreen mode");
     } else if (!buttonHeld) {
         print("Observer: Window resize ignored");
-    } else if (settings::Defaults::readValue(Keys::snappingResizeAdjacent())) {
+    } else if (settings.snappingResizeAdjacent()) {
         ResizeState& state = resizeState();
         if (!state.resizer)
-            state.resizer = Resizer::make(window);
+            state.resizer = Resizer::make(window, settings);
         resizeAdjacentWindows(*state.resizer);
         state.clearing.schedule(resizerLifetime, [] { resizeState().resizer.reset(); });
     } else {
@@ -83,18 +82,19 @@ void onResized(const std::shared_ptr<Window>& window, bool& wasFullscreen, bool 
     wasFullscreen = fullscreen;
 }
 
-void onMoved(const std::shared_ptr<Window>& window, bool buttonHeld) {
+void onMoved(const std::shared_ptr<Window>& window, bool buttonHeld,
+             const EngineSettings& settings) {
     if (!buttonHeld || resizeState().resizer) {
         print("Observer: Window move ignored");
         return;
     }
     print("Observer: Window moved after dragging");
-    if (!settings::Defaults::readValue(Keys::snappingDragUnsnap())) {
+    if (!settings.snappingDragUnsnap()) {
         (void)removeSnapRecord(*window);
         return;
     }
-    const auto roles =
-        modifiersFromFlags(settings::ModifierFlags(platform::eventSourceFlagsState().rawValue()));
+    const auto roles = settings.modifiersFromFlags(
+        settings::ModifierFlags(desktop_calls::eventSourceFlagsState().rawValue()));
     if (std::find(roles.begin(), roles.end(), Modifier::secondary) != roles.end()) {
         // The window keeps the size the user dragged it at.
         (void)removeSnapRecord(*window);
@@ -104,23 +104,23 @@ void onMoved(const std::shared_ptr<Window>& window, bool buttonHeld) {
 }
 
 void handleWindowNotification(AXNotification notification, const std::weak_ptr<Window>& weak,
-                              bool& wasFullscreen) {
+                              bool& wasFullscreen, const EngineSettings& settings) {
     const auto window = weak.lock();
     if (!window)
         return;
     // The main queue waits on the window's application: once at most, and not for its whole
     // messaging time-out, or the event tap would miss the user's input meanwhile.
     const desktop::Conversation conversation(*window);
-    const bool buttonHeld = platform::pressedMouseButtons() != 0;
+    const bool buttonHeld = desktop_calls::pressedMouseButtons() != 0;
     switch (notification) {
         case AXNotification::uiElementDestroyed:
             (void)removeSnapRecord(*window);
             return;
         case AXNotification::resized:
-            onResized(window, wasFullscreen, buttonHeld);
+            onResized(window, wasFullscreen, buttonHeld, settings);
             return;
         case AXNotification::moved:
-            onMoved(window, buttonHeld);
+            onMoved(window, buttonHeld, settings);
             return;
         default:
             return;
@@ -165,7 +165,7 @@ std::optional<CGRectEdge> facingEdge(CGRectEdge edge, const CGRect& snapped,
 // Whether the window's process has ended: its element still names it, without asking anyone.
 bool processHasEnded(const Window& window) {
     const auto pid = window.pid();
-    return pid && !platform::runningApplicationWithProcessIdentifier(*pid);
+    return pid && !desktop_calls::runningApplicationWithProcessIdentifier(*pid);
 }
 
 // The window went before its observation began, so no destroyed notification will come: its
@@ -189,14 +189,14 @@ std::shared_ptr<desktop::Observer> observeSnappedWindow(const std::shared_ptr<Wi
     auto wasFullscreen = std::make_shared<bool>(false);
     std::weak_ptr<Window> weak = window;
     auto observer = application->makeObserver(
-        [weak, wasFullscreen](const std::shared_ptr<desktop::Observer>& notifying,
-                              const desktop::UIElementRef&, AXNotification notification,
-                              const platform::ax::Info&) {
+        [weak, wasFullscreen, settings = processEngineSettings()](
+            const std::shared_ptr<desktop::Observer>& notifying, const desktop::UIElementRef&,
+            AXNotification notification, const desktop_calls::ax::Info&) {
             // A re-snap from here replaces the record and with it this observer: both it and the
             // box stay alive until the reaction is over.
             const auto keepObserver = notifying;
             const auto keepBox = wasFullscreen;
-            handleWindowNotification(notification, weak, *keepBox);
+            handleWindowNotification(notification, weak, *keepBox, *settings);
         });
     if (!observer)
         return processHasEnded(*window) ? forgetGoneWindow(window) : nullptr;
@@ -214,10 +214,10 @@ std::shared_ptr<desktop::Observer> observeSnappedWindow(const std::shared_ptr<Wi
     return observer;
 }
 
-Resizer Resizer::make(const std::shared_ptr<Window>& window) {
+Resizer Resizer::make(const std::shared_ptr<Window>& window, const EngineSettings& settings) {
     Resizer resizer;
     resizer.window = window;
-    resizer.offset = GridOffset::fold(settings::Defaults::readValue(Keys::gridOffset()), true);
+    resizer.offset = GridOffset::fold(settings.gridOffset(), true);
     SnappedWindows& registry = SnappedWindows::shared();
     const auto record = registry.record(*window);
     const auto onScreen = Window::onScreenWindowList();
@@ -284,12 +284,12 @@ void unsnapAfterDrag(const std::shared_ptr<Window>& window) {
                         restored.maxY() <= area.maxY();
     if (!inside) {
         print("Unsnap: Avoid cropping");
-        (void)platform::ax::setAttributeValue(window->element(),
-                                              platform::rawValue(Attribute::position),
-                                              spanOrigin(before.size, area, record->span));
+        (void)desktop_calls::ax::setAttributeValue(window->element(),
+                                                   platform::rawValue(Attribute::position),
+                                                   spanOrigin(before.size, area, record->span));
     }
-    (void)platform::ax::setAttributeValue(window->element(), platform::rawValue(Attribute::size),
-                                          before.size);
+    (void)desktop_calls::ax::setAttributeValue(window->element(),
+                                               platform::rawValue(Attribute::size), before.size);
     (void)removeSnapRecord(*window);
 }
 

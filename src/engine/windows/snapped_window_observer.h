@@ -6,6 +6,8 @@
 // dragged out of its cell gets its size from before snapping back (or, with the secondary role
 // held, just stops being snapped); a window resized by an edge drags its snapped neighbours' shared
 // edges along (or stops being snapped); a window leaving full screen is snapped back into its cell.
+// The observers serve the process's registry, engine after engine: they read the process's engine
+// settings ("snappingDragUnsnap", "snappingResizeAdjacent", "gridOffset", the modifier roles).
 
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 
 #include "desktop/observer.h"
 #include "desktop/window.h"
+#include "engine/model/engine_settings.h"
 #include "engine/windows/grid_offset.h"
 #include "platform/geometry.h"
 
@@ -44,7 +47,8 @@ struct Resizer {
     std::vector<std::optional<platform::CGRect>> written;
 
     // Logs "Resizer: Initialized from <window>".
-    static Resizer make(const std::shared_ptr<desktop::Window>& window);
+    static Resizer make(const std::shared_ptr<desktop::Window>& window,
+                        const EngineSettings& settings);
 };
 
 // Moves each neighbour's edge that lies on a moved edge of the resized window (aligned with it, or

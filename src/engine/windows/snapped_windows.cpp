@@ -25,20 +25,20 @@ SnappedWindows& SnappedWindows::shared() {
 }
 
 SnappedWindows::SnappedWindows()
-    : terminations_(platform::workspaceNotificationCenter().addObserver(
-          std::string(platform::workspaceDidTerminateApplicationNotification), nullptr,
+    : terminations_(desktop_calls::workspaceNotificationCenter().addObserver(
+          std::string(desktop_calls::workspaceDidTerminateApplicationNotification), nullptr,
           [this](const platform::Notification& notification) {
-              const auto found = notification.userInfo.find(platform::workspaceApplicationKey);
+              const auto found = notification.userInfo.find(desktop_calls::workspaceApplicationKey);
               if (found == notification.userInfo.end())
                   return;
               if (const auto* application =
-                      std::any_cast<platform::RunningApplication>(&found->second)) {
+                      std::any_cast<desktop_calls::RunningApplication>(&found->second)) {
                   removeProcess(application->processIdentifier);
               }
           })) {}
 
 SnappedWindows::~SnappedWindows() {
-    platform::workspaceNotificationCenter().removeObserver(terminations_);
+    desktop_calls::workspaceNotificationCenter().removeObserver(terminations_);
     if (&desktop::SnappedWindowRegistry::shared() == this)
         desktop::SnappedWindowRegistry::install(nullptr);
 }
@@ -71,7 +71,7 @@ std::optional<SnapRecord> SnappedWindows::remove(const desktop::Window& window) 
     return removed;
 }
 
-void SnappedWindows::removeProcess(platform::ProcessId pid) {
+void SnappedWindows::removeProcess(desktop_calls::ProcessId pid) {
     // The element keeps its process identifier after the process has gone, and reading it asks
     // nothing of anyone. The records (and their observers) go only once the registry is whole.
     std::vector<Entry> kept;

@@ -76,7 +76,7 @@ public:
 private:
     std::vector<Entry>::const_iterator find(const desktop::Window& window) const;
     // Forgets every window of the process.
-    void removeProcess(platform::ProcessId pid);
+    void removeProcess(desktop_calls::ProcessId pid);
 
     std::vector<Entry> entries_;
     platform::ObserverToken terminations_;

@@ -32,8 +32,8 @@ using desktop::Attribute;
 using desktop::Direction;
 using desktop::Screen;
 using desktop::Window;
-using platform::CGEventFlags;
-using platform::CGEventType;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGEventType;
 using platform::CGPoint;
 using platform::CGRect;
 using Unit = promises::Unit;
@@ -57,8 +57,8 @@ constexpr double pressBelowTopEdge = 4;
 constexpr CGEventFlags fallbackSpaceFlags{0x840000};
 
 bool isActive(const desktop::Application& application) {
-    const auto record =
-        platform::runningApplicationWithProcessIdentifier(application.nsApp().processIdentifier);
+    const auto record = desktop_calls::runningApplicationWithProcessIdentifier(
+        application.nsApp().processIdentifier);
     return record && record->active;
 }
 
@@ -69,7 +69,7 @@ desktop::UIElementRef readElement(const Window& window, Attribute attribute) {
 void finishSpaceMove(CGPoint point, CGPoint pointer) {
     desktop::postMouseEvent(CGEventType::leftMouseUp, point);
     base::runAfterDelay(platform::DispatchQueue::main(), spaceMoveStageDelay,
-                        [pointer] { (void)platform::warpMouseCursorPosition(pointer); });
+                        [pointer] { (void)desktop_calls::warpMouseCursorPosition(pointer); });
 }
 
 void moveWindowToAdjacentSpace(Direction direction, CGPoint point, CGPoint pointer) {
@@ -77,7 +77,7 @@ void moveWindowToAdjacentSpace(Direction direction, CGPoint point, CGPoint point
     const auto hotKey = desktop::symbolicHotKey(
         std::string(left ? desktop::moveLeftASpaceHotKey : desktop::moveRightASpaceHotKey));
     // The user's own shortcut, even when it is switched off.
-    const platform::CGKeyCode code =
+    const desktop_calls::CGKeyCode code =
         hotKey ? hotKey->keyCode
                : platform::rawValue(left ? desktop::Key::arrowLeft : desktop::Key::arrowRight);
     const CGEventFlags flags = hotKey ? hotKey->modifiers : fallbackSpaceFlags;
@@ -93,7 +93,7 @@ void moveWindowToAdjacentSpace(Direction direction, CGPoint point, CGPoint point
 void minimize(const std::shared_ptr<Window>& window) {
     if (!window)
         return;
-    window->setAttributeAfter(Attribute::minimized, platform::ax::Value(true), shortDelay);
+    window->setAttributeAfter(Attribute::minimized, desktop_calls::ax::Value(true), shortDelay);
     if (const auto pid = window->pid())
         desktop::PidTimestamps::shared().record(*pid, window->id(),
                                                 platform::Date::now().unixTime());
@@ -124,8 +124,9 @@ std::optional<Screen> moveToScreen(const std::shared_ptr<Window>& window, Direct
         center(window, *target, {.moveCursor = options.moveCursor, .restore = true});
     }
     if (const auto application = window->application()) {
-        (void)platform::activate(application->nsApp(), platform::activateAllWindows |
-                                                           platform::activateIgnoringOtherApps);
+        (void)desktop_calls::activate(
+            application->nsApp(),
+            desktop_calls::activateAllWindows | desktop_calls::activateIgnoringOtherApps);
     }
     return target;
 }
@@ -137,13 +138,14 @@ void moveToFullscreenOnScreen(const std::shared_ptr<Window>& window, Direction d
     const desktop::Conversation conversation(*window);
     if (!window->attribute<bool>(Attribute::fullscreen).value_or(false)) {
         (void)moveToScreen(window, direction, from);
-        window->setAttributeAfter(Attribute::fullscreen, platform::ax::Value(true), shortDelay);
+        window->setAttributeAfter(Attribute::fullscreen, desktop_calls::ax::Value(true),
+                                  shortDelay);
         return;
     }
     window->exitFullscreen()
         .chain([window, direction, from] {
             (void)moveToScreen(window, direction, from);
-            window->setAttributeAfter(Attribute::fullscreen, platform::ax::Value(true),
+            window->setAttributeAfter(Attribute::fullscreen, desktop_calls::ax::Value(true),
                                       refullscreenDelay);
             return promises::Promise<Unit>::initVoid();
         })
@@ -155,8 +157,9 @@ void moveToSpace(const std::shared_ptr<Window>& window, Direction direction) {
         return;
     const desktop::Conversation conversation(*window);
     if (const auto application = window->application())
-        (void)platform::activate(application->nsApp(), platform::activateIgnoringOtherApps);
-    window->setAttributeAfter(Attribute::main, platform::ax::Value(true), shortDelay);
+        (void)desktop_calls::activate(application->nsApp(),
+                                      desktop_calls::activateIgnoringOtherApps);
+    window->setAttributeAfter(Attribute::main, desktop_calls::ax::Value(true), shortDelay);
     focusWithRetries(window)
         .chain([window, direction] {
             grabTitleBar(window, direction);
@@ -210,7 +213,7 @@ void grabTitleBar(const std::shared_ptr<Window>& window, Direction direction) {
     const desktop::Conversation conversation(*window);
     const CGRect frame = window->frame();
     // Without an event there is no pointer to put back, and nothing could be posted anyway.
-    const auto probe = platform::eventCreate();
+    const auto probe = desktop_calls::eventCreate();
     if (!probe)
         return;
     const CGPoint pointer = probe->location;

@@ -14,7 +14,11 @@ void AccessibilityWindowController::loadWindow() {
     request_ = actionButton(requestTitle, [this] { clickRequest(); });
     // What the sheet is for: Return asks.
     request_->setKeyEquivalent(std::string(ui::Button::returnKey));
-    auto content = stepView(title, explanation, {close_, request_}, 400);
+    // Wide and close-set, so that the sheet stays short: below it the General tab's own
+    // Accessibility row stays in sight, where the person sees the permission come.
+    auto content = stepView(title, explanation, {close_, request_}, 520);
+    content->setSpacing(8);
+    content->setEdgeInsets({12, 16, 12, 16});
     auto window = std::make_shared<ui::TitledWindow>(content->fittingSize());
     window->setContentView(content);
     window->setTitle("Accessibility");

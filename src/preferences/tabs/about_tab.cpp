@@ -39,7 +39,7 @@ void setChecksAutomatically(bool on) {
         return;
     }
     const auto kept =
-        static_cast<std::int64_t>(std::trunc(platform::updater::updateCheckInterval()));
+        static_cast<std::int64_t>(std::trunc(desktop_calls::updater::updateCheckInterval()));
     UpdaterSettings::setUpdateInterval(kept > 0 ? kept : dailySeconds);
 }
 
@@ -61,7 +61,7 @@ void AboutPopoverController::loadView() {
         onChange();
     });
     checkNowButton_ = ui::Button::pushButton("Check Now");
-    checkNowButton_->setAction([](ui::Button&) { platform::updater::checkForUpdates(); });
+    checkNowButton_->setAction([](ui::Button&) { desktop_calls::updater::checkForUpdates(); });
     setView(
         column({heading("Updates"), automaticCheckbox_, betaCheckbox_,
                 note("Beta versions come sooner and may be less polished.", 240), checkNowButton_},

@@ -1,13 +1,17 @@
 #include "preferences/tabs/advanced_tab.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/app_delegate.h"
 #include "desktop/shell_command.h"
 #include "desktop_calls/alerts.h"
 #include "engine/model/modifier.h"
 #include "platform/enum_table.h"
+#include "platform/user_defaults.h"
 #include "preferences/tabs/tab_layout.h"
 #include "settings/defaults.h"
 #include "settings/user_defaults_key_observation.h"
@@ -181,10 +185,13 @@ void AdvancedTabController::loadNib() {
     timeoutSlider_ = std::make_shared<ui::Slider>(0, timeoutMaximum, 0);
     timeoutSlider_->setNumberOfTickMarks(static_cast<std::int64_t>(timeoutMaximum) + 1);
     timeoutSlider_->setAllowsTickMarkValuesOnly(true);
-    timeoutSlider_->setWidth(180);
+    timeoutSlider_->setWidth(layout::sliderWidth);
     timeoutSlider_->setAction(bindAction(*this, &AdvancedTabController::timeoutSlide));
-    timeoutLabel_ = ui::TextField::label(screenChangeTimeoutText(4));
-    timeoutLabel_->setWidth(100);
+    std::vector<std::string> timeouts;
+    for (std::int64_t seconds = 0; seconds <= static_cast<std::int64_t>(timeoutMaximum); ++seconds)
+        timeouts.push_back(screenChangeTimeoutText(seconds));
+    timeoutLabel_ = layout::valueLabel(timeouts);
+    timeoutLabel_->setStringValue(screenChangeTimeoutText(4));
     // Receives the recorder when the view loads.
     shortcutView_ = std::make_shared<ui::View>();
     reactivateNowButton_ = ui::Button::pushButton("Reactivate Now");
@@ -193,14 +200,16 @@ void AdvancedTabController::loadNib() {
     advancedView_ = section({
         heading("Input"),
         hotkeysCheckbox_,
-        row({wideCaption("Arrow keys"), arrowsSelect_, ui::TextField::label("Center key"),
-             centerSelect_}),
+        row({wideCaption("Arrow keys"), arrowsSelect_}),
+        row({wideCaption("Center key"), centerSelect_}),
         stopEventsCheckbox_,
         magicMouseView_,
         row({wideCaption("Re-snap after"), timeoutSlider_, timeoutLabel_}),
         note("How long to wait after a display is added or removed before snapped windows go "
              "back to their places."),
-        row({wideCaption("Reactivate gestures"), shortcutView_, reactivateNowButton_}),
+        row({wideCaption("Reactivate gestures"), shortcutView_}),
+        // Under the shortcut, in the column of the controls.
+        row({wideCaption(""), reactivateNowButton_}),
         note("Sleeps and wakes the displays, which brings back trackpad gestures that stopped."),
     });
 
@@ -404,24 +413,39 @@ void AdvancedTabController::restoreModKeysClicked(ui::Button&) {
 }
 
 void AdvancedTabController::restoreAllClicked(ui::Button&) {
-    platform::Alert alert;
+    desktop_calls::Alert alert;
     alert.messageText = "Are you sure?";
     alert.informativeText = "Remove all Zoral settings and restart the app.";
     alert.addButtonWithTitle("Confirm");
     alert.addButtonWithTitle("Cancel");
-    alert.alertStyle = platform::AlertStyle::critical;
+    alert.alertStyle = desktop_calls::AlertStyle::critical;
     const ui::TitledWindow* window = view() ? view()->window() : nullptr;
     if (window == nullptr)
         return;
-    alert.beginSheetModalForWindow(
-        window->windowNumber(), [weak = program_](platform::ModalResponse response) {
-            if (response != platform::alertFirstButtonReturn)
-                return;
-            // The stored shortcut lives among them, and goes too.
-            settings::Defaults::removeAllKeys(*settings::Defaults::standardSuite());
-            if (const auto program = weak.lock())
-                program->relaunch(0.5);
-        });
+    const desktop_calls::WindowNumber number = window->windowNumber();
+    alert.beginSheetModalForWindow(number, [weak = program_,
+                                            number](desktop_calls::ModalResponse response) {
+        if (response != desktop_calls::alertFirstButtonReturn)
+            return;
+        // The stored shortcut lives among them, and goes too.
+        const auto suite = settings::Defaults::standardSuite();
+        settings::Defaults::removeAllKeys(*suite);
+        // The new program reads the settings from their file: one that still holds them would
+        // start on the old settings, as though nothing had been removed.
+        if (!suite->synchronize()) {
+            desktop_calls::Alert failed;
+            failed.messageText = "Could not remove the settings.";
+            failed.informativeText =
+                "Zoral could not save its settings file, so the old settings would come back at "
+                "the next start. The app was not restarted.";
+            failed.addButtonWithTitle("OK");
+            failed.alertStyle = desktop_calls::AlertStyle::warning;
+            failed.beginSheetModalForWindow(number, [](desktop_calls::ModalResponse) {});
+            return;
+        }
+        if (const auto program = weak.lock())
+            program->relaunch(0.5);
+    });
 }
 
 void AdvancedTabController::tutorialClicked(ui::Button&) {

@@ -103,8 +103,8 @@ void AppsTabController::loadNib() {
                 "Dock",
                 "Gestures that start on an app's icon in the Dock. Click an action's icon "
                 "or title to turn it on or off.",
-                layout::modifierRow({{"General modifier", generalModKeyControl_},
-                                     {"Secondary modifier", secondaryModKeyControl_}})),
+                layout::modifierRows({{"General modifier", generalModKeyControl_},
+                                      {"Secondary modifier", secondaryModKeyControl_}})),
             dockGestureStack_,
             appMenuCheckbox_,
         },

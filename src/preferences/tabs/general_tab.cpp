@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "desktop/ax_access.h"
 #include "loginitems/login_items.h"
@@ -50,7 +52,7 @@ std::shared_ptr<ui::Slider> steppedSlider(double minimum, double maximum, std::i
     auto slider = std::make_shared<ui::Slider>(minimum, maximum, minimum);
     slider->setNumberOfTickMarks(ticks);
     slider->setAllowsTickMarkValuesOnly(true);
-    slider->setWidth(180);
+    slider->setWidth(layout::sliderWidth);
     slider->setAction(std::move(action));
     return slider;
 }
@@ -96,9 +98,9 @@ std::string timeoutText(std::int64_t milliseconds) {
     return text.data();
 }
 
-GeneralTabController::GeneralTabController(TooltipControllerSource tooltips,
+GeneralTabController::GeneralTabController(engine::TooltipController& tooltips,
                                            std::weak_ptr<app::ProgramControls> program)
-    : tooltips_(std::move(tooltips)), program_(std::move(program)) {}
+    : tooltips_(tooltips), program_(std::move(program)) {}
 
 GeneralTabController::~GeneralTabController() {
     if (observer_)
@@ -127,7 +129,7 @@ void GeneralTabController::loadNib() {
         "System Settings \u203A Privacy & Security \u203A Accessibility.");
     accessibilityLabel_->setFont(ui::Font::system(11));
     accessibilityLabel_->setTextColor(ui::SystemColor::secondaryLabel);
-    accessibilityLabel_->setWidth(380);
+    accessibilityLabel_->setMaximumWidth(380);
     diagnosticsImage_ = light();
     diagnosticsButton_ = ui::Button::pushButton("Diagnostics\u2026");
     diagnosticsButton_->setAction(bindAction(*this, &GeneralTabController::diagnosticsClick));
@@ -145,14 +147,19 @@ void GeneralTabController::loadNib() {
 
     sensitivitySlider_ =
         steppedSlider(1, 4, 4, bindAction(*this, &GeneralTabController::sensitivityChanged));
-    sensitivityLabel_ =
-        ui::TextField::label(std::string(sensitivityName(MultitouchSensitivity::high)));
-    sensitivityLabel_->setWidth(100);
+    std::vector<std::string> sensitivityNames;
+    for (const SensitivityRow& choice : sensitivities)
+        sensitivityNames.emplace_back(choice.label);
+    sensitivityLabel_ = layout::valueLabel(sensitivityNames);
+    sensitivityLabel_->setStringValue(std::string(sensitivityName(MultitouchSensitivity::high)));
     // Tenths of a second from 0.2 to 2 seconds.
     timeoutSlider_ =
         steppedSlider(200, 2000, 19, bindAction(*this, &GeneralTabController::timeoutChanged));
-    timeoutLabel_ = ui::TextField::label(timeoutText(800));
-    timeoutLabel_->setWidth(100);
+    std::vector<std::string> timeouts;
+    for (std::int64_t milliseconds = 200; milliseconds <= 2000; milliseconds += 100)
+        timeouts.push_back(timeoutText(milliseconds));
+    timeoutLabel_ = layout::valueLabel(timeouts);
+    timeoutLabel_->setStringValue(timeoutText(800));
     tapHoldCheckbox_ = ui::Button::checkbox("Tap and hold to pick an action");
     tapHoldCheckbox_->setAction(writer(Keys::tapAndHold()));
     gestureView_ = section({
@@ -266,8 +273,7 @@ void GeneralTabController::tooltipEnableChanged(ui::Button& sender) {
 void GeneralTabController::tooltipSizeSlide(ui::Slider& sender) {
     writeValue(Keys::tooltipSize(), sender.integerValue());
     // The tooltip windows take the new size at once.
-    if (const auto controller = tooltips_())
-        controller->rebuildTooltips();
+    tooltips_.rebuildTooltips();
 }
 
 void GeneralTabController::accessibilityPromptClick(ui::Button&) {

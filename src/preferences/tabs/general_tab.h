@@ -10,7 +10,6 @@
 // Main thread only. Made with std::make_shared.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,13 +39,10 @@ std::string timeoutText(std::int64_t milliseconds);
 
 class GeneralTabController : public PreferencesTabController, public ui::PopoverDelegate {
 public:
-    // The tooltip controller whose windows a new tooltip size rebuilds.
-    using TooltipControllerSource = std::function<std::shared_ptr<engine::TooltipController>()>;
-
-    // The program whose status item the menu bar box shows and hides.
-    explicit GeneralTabController(
-        TooltipControllerSource tooltips = [] { return engine::TooltipController::shared(); },
-        std::weak_ptr<app::ProgramControls> program = {});
+    // The tooltips are the program's, whose windows a new tooltip size rebuilds (they must outlive
+    // the tab); the program is the one whose status item the menu bar box shows and hides.
+    explicit GeneralTabController(engine::TooltipController& tooltips,
+                                  std::weak_ptr<app::ProgramControls> program = {});
     ~GeneralTabController() override;
 
     std::string tabTitle() const override { return "General"; }
@@ -111,7 +107,7 @@ private:
     // Runs the diagnostics and colours their light by the worst status.
     void showDiagnosticsStatus();
 
-    TooltipControllerSource tooltips_;
+    engine::TooltipController& tooltips_;
     std::weak_ptr<app::ProgramControls> program_;
     std::shared_ptr<settings::Defaults::DefaultsObservation> observer_;
     std::shared_ptr<app::DiagnosticsPopoverViewController> diagnosticsPopoverController_;

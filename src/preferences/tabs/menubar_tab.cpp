@@ -97,8 +97,8 @@ void MenubarTabController::loadNib() {
                 "Menu Bar",
                 "Gestures that start on the menu bar. Click an action's icon or title to "
                 "turn it on or off.",
-                layout::modifierRow({{"Secondary modifier", menubarModKeyControl_},
-                                     {"Screen modifier", screensModKeyControl_}})),
+                layout::modifierRows({{"Secondary modifier", menubarModKeyControl_},
+                                      {"Screen modifier", screensModKeyControl_}})),
             menubarGestureStack_,
         },
         16, {20, 20, 0, 20});

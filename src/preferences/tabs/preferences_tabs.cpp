@@ -17,11 +17,11 @@ namespace zoral::preferences {
 namespace {
 
 std::shared_ptr<SidebarTab> makeTab(settings::PreferencesTab tab,
-                                    const std::weak_ptr<app::ProgramControls>& program) {
+                                    const PreferencesEnvironment& environment) {
+    const std::weak_ptr<app::ProgramControls>& program = environment.program;
     switch (tab) {
         case settings::PreferencesTab::general:
-            return std::make_shared<GeneralTabController>(
-                [] { return engine::TooltipController::shared(); }, program);
+            return std::make_shared<GeneralTabController>(environment.tooltips, program);
         case settings::PreferencesTab::windows:
             return std::make_shared<WindowsTabController>();
         case settings::PreferencesTab::snapping:
@@ -35,15 +35,15 @@ std::shared_ptr<SidebarTab> makeTab(settings::PreferencesTab tab,
         case settings::PreferencesTab::about:
             return std::make_shared<AboutTabController>();
     }
-    return std::make_shared<GeneralTabController>();
+    return std::make_shared<GeneralTabController>(environment.tooltips, program);
 }
 
 }  // namespace
 
-SidebarTabs makePreferencesTabs(const std::weak_ptr<app::ProgramControls>& program) {
+SidebarTabs makePreferencesTabs(const PreferencesEnvironment& environment) {
     SidebarTabs tabs;
     for (const settings::PreferencesTab tab : platform::allCases<settings::PreferencesTab>())
-        tabs.push_back(makeTab(tab, program));
+        tabs.push_back(makeTab(tab, environment));
     return tabs;
 }
 

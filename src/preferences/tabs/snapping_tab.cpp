@@ -1,5 +1,9 @@
 #include "preferences/tabs/snapping_tab.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "desktop_calls/screens.h"
 #include "engine/windows/screen_rebuild.h"
 #include "engine/windows/snap_engine.h"
@@ -17,7 +21,7 @@ using settings::Defaults::readValue;
 using settings::Defaults::writeValue;
 
 // The first system with Stage Manager.
-constexpr platform::OperatingSystemVersion stageManagerSystem{13, 0, 0};
+constexpr desktop_calls::OperatingSystemVersion stageManagerSystem{13, 0, 0};
 
 // The snapping area follows the offset: the screens are rebuilt with it, then every snapped
 // window goes onto its span of the rebuilt grid.
@@ -127,10 +131,13 @@ void SnappingTabController::loadNib() {
     offsetSlider_->setAllowsTickMarkValuesOnly(true);
     // Every step of a drag shows the new gap on the desktop.
     offsetSlider_->setContinuous(true);
-    offsetSlider_->setWidth(200);
+    offsetSlider_->setWidth(layout::sliderWidth);
     offsetSlider_->setAction(ui::bindAction(*this, &SnappingTabController::offsetSlide));
-    offsetLabel_ = ui::TextField::label(offsetText(0));
-    offsetLabel_->setWidth(70);
+    std::vector<std::string> offsets;
+    for (std::int64_t offset = minimumOffset; offset <= maximumOffset; ++offset)
+        offsets.push_back(offsetText(offset));
+    offsetLabel_ = layout::valueLabel(offsets);
+    offsetLabel_->setStringValue(offsetText(0));
     offsetCheckbox_ =
         layout::checkbox("Keep the gap at the screen edges too", [](ui::Button& sender) {
             writeValue(Keys::gridOffsetEdges(), layout::isOn(sender));
@@ -184,7 +191,7 @@ std::vector<std::shared_ptr<ui::View>> SnappingTabController::sections() const {
 
 void SnappingTabController::viewDidLoad() {
     PreferencesTabController::viewDidLoad();
-    if (!platform::isOperatingSystemAtLeast(stageManagerSystem))
+    if (!desktop_calls::isOperatingSystemAtLeast(stageManagerSystem))
         stageManagerCheckboxView_->setHidden(true);
     updateOffsetControls();
     activateWindowCheckbox_->setState(layout::stateOf(readValue(Keys::snappingActivateWindow())));

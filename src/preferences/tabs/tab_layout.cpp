@@ -1,5 +1,7 @@
 #include "preferences/tabs/tab_layout.h"
 
+#include <algorithm>
+
 namespace zoral::preferences::layout {
 
 namespace {
@@ -52,13 +54,24 @@ std::shared_ptr<ui::TextField> heading(const std::string& text) {
 
 std::shared_ptr<ui::TextField> caption(const std::string& text, double width) {
     auto label = ui::TextField::label(text);
-    label->setWidth(width);
+    label->setMinimumWidth(width);
+    return label;
+}
+
+std::shared_ptr<ui::TextField> valueLabel(const std::vector<std::string>& values) {
+    auto label = ui::TextField::label(values.empty() ? std::string() : values.front());
+    double widest = 0;
+    for (const std::string& value : values) {
+        label->setStringValue(value);
+        widest = std::max(widest, label->fittingSize().width);
+    }
+    label->setMinimumWidth(widest);
     return label;
 }
 
 std::shared_ptr<ui::TextField> note(const std::string& text, double width) {
     auto label = columnNote(text);
-    label->setWidth(width);
+    label->setMaximumWidth(width);
     return label;
 }
 
@@ -119,14 +132,12 @@ std::shared_ptr<ui::StackView> sectionHead(std::string title, std::string note,
     return head;
 }
 
-std::shared_ptr<ui::StackView> modifierRow(
+std::shared_ptr<ui::StackView> modifierRows(
     const std::vector<std::pair<std::string, std::shared_ptr<ModKeyControl>>>& controls) {
-    auto line = row({});
-    for (const auto& [name, control] : controls) {
-        line->addArrangedSubview(ui::TextField::label(name));
-        line->addArrangedSubview(control);
-    }
-    return line;
+    auto lines = column({}, 6);
+    for (const auto& [name, control] : controls)
+        lines->addArrangedSubview(row({caption(name, 130), control}));
+    return lines;
 }
 
 }  // namespace zoral::preferences::layout

@@ -41,9 +41,16 @@ std::shared_ptr<ui::StackView> section(const std::string& title, Views views, do
 // Controls side by side, centred on one line.
 std::shared_ptr<ui::StackView> row(Views views);
 std::shared_ptr<ui::TextField> heading(const std::string& text);
-// A label in front of a control, of one width so that the controls of a tab line up.
+// A label in front of a control, of one width so that the controls of a tab line up (wider when
+// its text needs it).
 std::shared_ptr<ui::TextField> caption(const std::string& text, double width = 120);
-// A smaller, quieter text under a control that explains it, wrapped at the width.
+// The label beside a slider that shows its value: at least as wide as the widest of the values,
+// so that the row keeps its width as the value changes.
+std::shared_ptr<ui::TextField> valueLabel(const std::vector<std::string>& values);
+// The width of every slider of the tabs: a caption, a slider and its value fit the narrowest page.
+inline constexpr double sliderWidth = 140;
+// A smaller, quieter text under a control that explains it, wrapped at the width, or at the
+// width it has where it has less.
 std::shared_ptr<ui::TextField> note(const std::string& text, double width = 380);
 // The same, wrapped at the width of its column.
 std::shared_ptr<ui::TextField> columnNote(const std::string& text);
@@ -78,8 +85,9 @@ void addGestureRows(ui::StackView& stack, const std::vector<GestureRow>& rows);
 // row of its modifier controls.
 std::shared_ptr<ui::StackView> sectionHead(std::string title, std::string note,
                                            std::shared_ptr<ui::View> modifiers = nullptr);
-// Modifier controls on one line, each behind its name.
-std::shared_ptr<ui::StackView> modifierRow(
+// Modifier controls one under the other, each behind its name (a combination of many keys makes
+// a control wide).
+std::shared_ptr<ui::StackView> modifierRows(
     const std::vector<std::pair<std::string, std::shared_ptr<ModKeyControl>>>& controls);
 
 }  // namespace zoral::preferences::layout

@@ -210,14 +210,14 @@ CenterActionPopUp::CenterActionPopUp() : popUpButton_(std::make_shared<ui::PopUp
     // The pop-up lives and dies with this view.
     popUpButton_->setAction([this](ui::PopUpButton& sender) { selectWithSender(sender); });
 
-    // The pop-up fills its container's height and starts 3 points left of it, so that its text
-    // lines up with the titles of the plain rows.
+    // The pop-up fills its container's height, from its leading edge: the container would cut
+    // off a pop-up that stood out of it, its edge and its focus ring with it.
     addSubview(popUpButton_);
     // The container is as wide as the longest choice needs, so that no choice is cut off.
     const platform::CGSize popUpSize = popUpButton_->fittingSize();
-    setWidth(std::max(centerTitleWidth, popUpSize.width - 3));
+    setWidth(std::max(centerTitleWidth, popUpSize.width));
     setHeight(popUpSize.height);
-    popUpButton_->setFrame({-3, 0, popUpSize.width, popUpSize.height});
+    popUpButton_->setFrame({0, 0, popUpSize.width, popUpSize.height});
 }
 
 CenterActionPopUp::~CenterActionPopUp() = default;
@@ -329,11 +329,11 @@ double stepProgress(double phase, double begin, double duration, const ui::Timin
 
 constexpr ui::TimingFunction easeIn{0.42, 0.0, 1.0, 1.0};
 
-platform::RGBColor accentColour() {
-    return platform::controlAccentColor().value_or(platform::systemBlueColor());
+desktop_calls::RGBColor accentColour() {
+    return desktop_calls::controlAccentColor().value_or(desktop_calls::systemBlueColor());
 }
 
-platform::RGBColor withAlpha(platform::RGBColor colour, double alpha) {
+desktop_calls::RGBColor withAlpha(desktop_calls::RGBColor colour, double alpha) {
     colour.alpha = alpha;
     return colour;
 }
@@ -391,7 +391,7 @@ double MultiMotionView::containerOpacity(double phase) {
 }
 
 void MultiMotionView::refresh() {
-    const platform::RGBColor accent = accentColour();
+    const desktop_calls::RGBColor accent = accentColour();
     const auto dot = [&](platform::CGPoint origin) {
         ui::ShapeLayer layer;
         layer.name = "Layer";

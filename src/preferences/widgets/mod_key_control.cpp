@@ -115,7 +115,7 @@ void ModKeyControl::mouseUp(const ui::Event&) {
 
 ModKeyPopoverViewController::~ModKeyPopoverViewController() {
     if (monitor_)
-        platform::removeMonitor(monitor_);
+        desktop_calls::removeMonitor(monitor_);
 }
 
 std::shared_ptr<ModKeyPopoverViewController> ModKeyPopoverViewController::make(
@@ -175,7 +175,7 @@ void ModKeyPopoverViewController::viewWillAppear() {
 void ModKeyPopoverViewController::viewWillDisappear() {
     ui::ViewController::viewWillDisappear();
     if (monitor_) {
-        platform::removeMonitor(monitor_);
+        desktop_calls::removeMonitor(monitor_);
         monitor_.reset();
     }
 }
@@ -235,10 +235,10 @@ void ModKeyPopoverViewController::startMonitor() {
     const std::weak_ptr<ModKeyPopoverViewController> weak =
         std::static_pointer_cast<ModKeyPopoverViewController>(shared_from_this());
     if (monitor_)
-        platform::removeMonitor(monitor_);
-    monitor_ = platform::addLocalMonitorForEvents(
-        platform::eventMaskFromType(platform::NSEventType::flagsChanged),
-        [weak](const platform::NSEvent& event) -> std::optional<platform::NSEvent> {
+        desktop_calls::removeMonitor(monitor_);
+    monitor_ = desktop_calls::addLocalMonitorForEvents(
+        desktop_calls::eventMaskFromType(desktop_calls::NSEventType::flagsChanged),
+        [weak](const desktop_calls::NSEvent& event) -> std::optional<desktop_calls::NSEvent> {
             const auto self = weak.lock();
             if (!self)
                 return event;
@@ -246,7 +246,8 @@ void ModKeyPopoverViewController::startMonitor() {
         });
 }
 
-platform::NSEvent ModKeyPopoverViewController::handleFlagsChanged(const platform::NSEvent& event) {
+desktop_calls::NSEvent ModKeyPopoverViewController::handleFlagsChanged(
+    const desktop_calls::NSEvent& event) {
     const int held = bitCount(event.modifierFlags.rawValue());
     if (flagsDown_ < held && segmentedControl_) {
         const auto& keys = modifierKeys();

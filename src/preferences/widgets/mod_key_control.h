@@ -30,10 +30,10 @@
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/view_controller.h"
 
-namespace zoral::platform {
+namespace zoral::desktop_calls {
 class EventMonitor;
 struct NSEvent;
-}  // namespace zoral::platform
+}  // namespace zoral::desktop_calls
 
 namespace zoral::preferences {
 
@@ -122,7 +122,7 @@ public:
     // The control that owns the popover; none once it has gone.
     ModKeyControl* delegate() const { return delegate_; }
     void setDelegate(ModKeyControl* delegate) { delegate_ = delegate; }
-    const std::shared_ptr<platform::EventMonitor>& monitor() const { return monitor_; }
+    const std::shared_ptr<desktop_calls::EventMonitor>& monitor() const { return monitor_; }
     const std::shared_ptr<ui::StackView>& stackView() const { return stackView_; }
     const std::shared_ptr<ui::TextField>& textField() const { return textField_; }
     const std::shared_ptr<ui::SegmentedControl>& segmentedControl() const {
@@ -149,14 +149,14 @@ public:
     virtual void startMonitor();
 
     // The monitor's handler for a flags-changed event; the event always passes on.
-    platform::NSEvent handleFlagsChanged(const platform::NSEvent& event);
+    desktop_calls::NSEvent handleFlagsChanged(const desktop_calls::NSEvent& event);
 
     // The text of the message line for a result.
     static std::string_view message(ModKeyControl::SetFlagsResult result);
 
 private:
     ModKeyControl* delegate_ = nullptr;
-    std::shared_ptr<platform::EventMonitor> monitor_;
+    std::shared_ptr<desktop_calls::EventMonitor> monitor_;
     std::shared_ptr<ui::StackView> stackView_;
     std::shared_ptr<ui::TextField> textField_;
     std::shared_ptr<ui::SegmentedControl> segmentedControl_;

@@ -20,7 +20,7 @@ void HyperlinkUnderlineTextField::mouseExited(const ui::Event&) {
 void HyperlinkUnderlineTextField::mouseUp(const ui::Event& event) {
     // An empty or malformed address opens nothing; the system refuses what it cannot open.
     if (platform::isValidURL(href_))
-        (void)platform::openURL(href_);
+        (void)desktop_calls::openURL(href_);
     mouseExited(event);
 }
 

@@ -22,7 +22,7 @@ bool TableCellView::connectOutlet(const std::string& name, const std::shared_ptr
 
 NibPreferencesController::NibPreferencesController(PreferencesEnvironment environment)
     : PreferencesWindowController(std::move(environment)),
-      tabs_(makePreferencesTabs(this->environment().program)) {
+      tabs_(makePreferencesTabs(this->environment())) {
     show();
 }
 
@@ -63,6 +63,9 @@ void NibPreferencesController::windowDidLoad() {
     tableView_->reloadData();
     windowTitle_->setStringValue("Zoral");
     selectTab(static_cast<std::int64_t>(settings::Defaults::readValue(Keys::prefsLastTab())));
+    // Opened in the middle of the screen's visible frame, as the window built in code is: its
+    // description's corner would put it over the menu bar and the front window's title bar.
+    shown->center();
 }
 
 void NibPreferencesController::showTab(PreferencesTab tab) {

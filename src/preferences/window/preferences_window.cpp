@@ -7,7 +7,7 @@
 namespace zoral::preferences {
 
 bool usesCodeBuiltPreferencesWindow() {
-    return platform::isOperatingSystemAtLeast({11, 0, 0});
+    return desktop_calls::isOperatingSystemAtLeast({11, 0, 0});
 }
 
 std::shared_ptr<PreferencesWindowController> makePreferencesWindow(

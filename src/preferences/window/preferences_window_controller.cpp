@@ -130,18 +130,18 @@ void PreferencesWindowController::setTitle(const std::string& title,
     if (!shown)
         return;
     shown->setTitle(title);
-    if (platform::isOperatingSystemAtLeast({11, 0, 0}))
+    if (desktop_calls::isOperatingSystemAtLeast({11, 0, 0}))
         shown->setSubtitle(subtitle.value_or(""));
     else if (subtitle)
         shown->setTitle(title + " " + separator + " " + *subtitle);
 }
 
 void PreferencesWindowController::windowWillEnterFullScreen(ui::TitledWindow&) {
-    (void)ui::Application::setActivationPolicy(platform::ActivationPolicy::regular);
+    (void)ui::Application::setActivationPolicy(desktop_calls::ActivationPolicy::regular);
 }
 
 void PreferencesWindowController::windowWillClose(ui::TitledWindow&) {
-    (void)ui::Application::setActivationPolicy(platform::ActivationPolicy::accessory);
+    (void)ui::Application::setActivationPolicy(desktop_calls::ActivationPolicy::accessory);
 }
 
 void PreferencesWindowController::popoverDidClose(ui::Popover&) {

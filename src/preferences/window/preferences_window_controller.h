@@ -19,28 +19,17 @@
 
 #include "app/preferences_presenter.h"
 #include "app/program_controls.h"
+#include "preferences/window/preferences_environment.h"
 #include "settings/preferences_tab.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/popover.h"
 #include "ui/widgets/titled_window.h"
 #include "ui/widgets/window_controller.h"
 
-namespace zoral::desktop {
-class AXAccess;
-}
-
 namespace zoral::preferences {
 
 class AccessibilityWindowController;
 class OnboardingPopoverController;
-
-// What the window needs of the program around it.
-struct PreferencesEnvironment {
-    // The Accessibility permission; not owned, it must outlive the controller.
-    desktop::AXAccess* access = nullptr;
-    // What the tabs act on, and what the window's Quit ends; weak, the program owns the window.
-    std::weak_ptr<app::ProgramControls> program = {};
-};
 
 class PreferencesWindowController
     : public app::PreferencesPresenter,

@@ -18,7 +18,7 @@ using Keys = settings::Defaults::Keys;
 namespace {
 
 bool hasSymbols() {
-    return platform::isOperatingSystemAtLeast({11, 0, 0});
+    return desktop_calls::isOperatingSystemAtLeast({11, 0, 0});
 }
 
 }  // namespace
@@ -57,6 +57,8 @@ void SidebarViewController::loadView() {
     tableView_->setDelegate(this);
     tableView_->setHeaderHidden(true);
     tableView_->setRowHeight(36);
+    // The rows below the fold are reached with the scroller as with the wheel.
+    scrollView_->setHasVerticalScroller(true);
     tableView_->addColumn("col");
     setView(scrollView_);
     tableView_->reloadData();
@@ -146,23 +148,23 @@ void SplitViewController::selectTab(std::int64_t index) {
 SwiftPreferencesController::SwiftPreferencesController(PreferencesEnvironment environment)
     : PreferencesWindowController(std::move(environment)),
       toolbar_(std::make_shared<ui::Toolbar>("Preferences")),
-      split_(
-          std::make_shared<SplitViewController>(makePreferencesTabs(this->environment().program))) {
+      split_(std::make_shared<SplitViewController>(makePreferencesTabs(this->environment()))) {
     auto window = ui::TitledWindow::withContentViewController(split_);
     setWindow(window);
     window->setDelegate(this);
     window->setStyleMask(window->styleMask() | ui::TitledWindow::fullSizeContentView);
     window->setCollectionBehavior(ui::TitledWindow::fullScreenPrimary);
     window->setMovableByWindowBackground(true);
-    window->setContentMinSize({300, 150});
+    window->setContentMinSize(leastContentSize);
     window->setContentSize({780, 474});
-    window->center();
     setTitle("Zoral", std::nullopt, "\u2014");
 
     toolbar_->setDelegate(this);
     toolbar_->setAllowsUserCustomization(false);
     toolbar_->setDisplayMode(ui::ToolbarDisplayMode::iconOnly);
     window->setToolbar(toolbar_);
+    // Centred once the toolbar has made the title bar taller.
+    window->center();
 
     split_->selectTab(
         static_cast<std::int64_t>(settings::Defaults::readValue(Keys::prefsLastTab())));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "preferences/widgets/small_widgets.h"
 #include "preferences/window/preferences_window_controller.h"
 #include "preferences/window/sidebar_tab.h"
@@ -59,6 +60,7 @@ public:
     // Told the row the user selected (-1 when the user cleared the selection).
     std::function<void(std::int64_t row)> onSelectionChange = [](std::int64_t) {};
 
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
 
 private:
@@ -89,6 +91,11 @@ private:
 class SwiftPreferencesController final : public PreferencesWindowController,
                                          public ui::ToolbarDelegate {
 public:
+    // The window's least content size. Narrower, the page beside the sidebar's 150 points would cut
+    // what it cannot wrap: a checkbox's title stands on one line, and the longest needs 379 points,
+    // with the page's margins and insets (64) and its scroller (14) a window of 608.
+    static constexpr platform::CGSize leastContentSize{610, 150};
+
     // Opens the window.
     explicit SwiftPreferencesController(PreferencesEnvironment environment);
     ~SwiftPreferencesController() override;

@@ -15,10 +15,10 @@ namespace zoral::ui {
 
 namespace {
 
-using platform::CGEventFlags;
-using platform::CGKeyCode;
-using platform::NSEventType;
-namespace vk = platform::virtualKey;
+using desktop_calls::CGEventFlags;
+using desktop_calls::CGKeyCode;
+using desktop_calls::NSEventType;
+namespace vk = desktop_calls::virtualKey;
 
 // Keys that type no text of the layout: the toolkit's key, the key code, the character the
 // event carries, and the bits the keyboard sets on the key's own events.
@@ -252,17 +252,17 @@ bool isKeypadCode(CGKeyCode code) {
 
 // What the key types under the current layout, with Shift or without.
 std::u16string layoutText(CGKeyCode code, bool shift, bool capsLock) {
-    const auto source = platform::tis::copyCurrentASCIICapableKeyboardLayoutInputSource();
-    const auto data = platform::tis::getUnicodeKeyLayoutData(source);
+    const auto source = desktop_calls::tis::copyCurrentASCIICapableKeyboardLayoutInputSource();
+    const auto data = desktop_calls::tis::getUnicodeKeyLayoutData(source);
     if (!data)
         return {};
     std::array<char16_t, 8> buffer{};
     std::size_t length = 0;
     std::uint32_t deadKeys = 0;
     const std::uint32_t state = (shift ? 0x02u : 0u) | (capsLock ? 0x04u : 0u);
-    if (platform::tis::ucKeyTranslate(data.get(), code, platform::tis::kUCKeyActionDown, state,
-                                      platform::tis::getKeyboardType(), 0, &deadKeys, buffer,
-                                      &length) != 0) {
+    if (desktop_calls::tis::ucKeyTranslate(data.get(), code, desktop_calls::tis::kUCKeyActionDown,
+                                           state, desktop_calls::tis::getKeyboardType(), 0,
+                                           &deadKeys, buffer, &length) != 0) {
         return {};
     }
     return std::u16string(buffer.data(), length);

@@ -21,9 +21,9 @@ namespace zoral::ui {
 
 namespace {
 
+using desktop_calls::NSEventModifierFlags;
 using platform::AttributedString;
 using platform::FontSymbolicTraits;
-using platform::NSEventModifierFlags;
 
 // The characters the toolkit gives the keys that type none, and how menus name those keys.
 struct KeyName {
@@ -205,7 +205,8 @@ QString literal(const std::string& text) {
     return QString::fromStdString(text).replace(u'&', QStringLiteral("&&"));
 }
 
-void fill(QMenu& widget, MenuStyle& style, const platform::Menu& menu, AppearanceName appearance) {
+void fill(QMenu& widget, MenuStyle& style, const desktop_calls::Menu& menu,
+          AppearanceName appearance) {
     for (const auto& item : menu.visibleItems()) {
         if (item->isSeparatorItem()) {
             widget.addSeparator();
@@ -227,14 +228,14 @@ void fill(QMenu& widget, MenuStyle& style, const platform::Menu& menu, Appearanc
             action = widget.addAction(text);
         }
         action->setEnabled(item->enabled);
-        if (item->state != platform::ControlStateValue::off) {
+        if (item->state != desktop_calls::ControlStateValue::off) {
             action->setCheckable(true);
-            action->setChecked(item->state == platform::ControlStateValue::on);
+            action->setChecked(item->state == desktop_calls::ControlStateValue::on);
         }
         if (hasAttributes(title))
             style.setRuns(text, title.runs());
         QObject::connect(action, &QAction::triggered,
-                         [weakItem = std::weak_ptr<platform::MenuItem>(item)] {
+                         [weakItem = std::weak_ptr<desktop_calls::MenuItem>(item)] {
                              const auto chosen = weakItem.lock();
                              if (chosen && chosen->action)
                                  chosen->action(*chosen);
@@ -244,7 +245,7 @@ void fill(QMenu& widget, MenuStyle& style, const platform::Menu& menu, Appearanc
 
 }  // namespace
 
-std::string keyEquivalentText(const platform::MenuItem& item) {
+std::string keyEquivalentText(const desktop_calls::MenuItem& item) {
     if (item.keyEquivalent.empty())
         return {};
     const QString equivalent = QString::fromStdString(item.keyEquivalent);
@@ -269,7 +270,7 @@ std::string keyEquivalentText(const platform::MenuItem& item) {
     return text + keyText(equivalent);
 }
 
-std::unique_ptr<QMenu> makeQMenu(const platform::Menu& menu, AppearanceName appearance) {
+std::unique_ptr<QMenu> makeQMenu(const desktop_calls::Menu& menu, AppearanceName appearance) {
     ensureApplication();
     auto widget = std::make_unique<QMenu>();
     auto* style = new MenuStyle();
@@ -282,7 +283,7 @@ std::unique_ptr<QMenu> makeQMenu(const platform::Menu& menu, AppearanceName appe
     return widget;
 }
 
-Image renderMenu(const platform::Menu& menu, AppearanceName appearance, double scale) {
+Image renderMenu(const desktop_calls::Menu& menu, AppearanceName appearance, double scale) {
     if (scale <= 0)
         return {};
     const auto widget = makeQMenu(menu, appearance);

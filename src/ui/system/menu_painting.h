@@ -18,9 +18,9 @@ namespace zoral::ui {
 // (control, option, shift, command; an upper-case equivalent adds shift), then the key, upper-case
 // ("⌃⌥⌘A"), with names for the keys that type no character ("F5", "↩", "⎋", "Space", ...). Empty
 // for an item without one.
-std::string keyEquivalentText(const platform::MenuItem& item);
+std::string keyEquivalentText(const desktop_calls::MenuItem& item);
 
 // The menu as it shows when it opens, at the scale (pixels per point).
-Image renderMenu(const platform::Menu& menu, AppearanceName appearance, double scale = 2);
+Image renderMenu(const desktop_calls::Menu& menu, AppearanceName appearance, double scale = 2);
 
 }  // namespace zoral::ui

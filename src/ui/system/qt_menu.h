@@ -11,6 +11,6 @@
 
 namespace zoral::ui {
 
-std::unique_ptr<QMenu> makeQMenu(const platform::Menu& menu, AppearanceName appearance);
+std::unique_ptr<QMenu> makeQMenu(const desktop_calls::Menu& menu, AppearanceName appearance);
 
 }  // namespace zoral::ui

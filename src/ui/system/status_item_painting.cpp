@@ -7,27 +7,42 @@
 #include <utility>
 
 #include "ui/widgets/application.h"
+#include "ui/widgets/color.h"
 #include "ui/widgets/image_assets.h"
 #include "ui/widgets/qt_image.h"
 #include "ui/widgets/qt_painting.h"
 
 namespace zoral::ui {
 
-platform::RGBColor menuBarColour(AppearanceName appearance) {
-    return isDark(appearance) ? platform::RGBColor{0.16, 0.16, 0.17, 1}
-                              : platform::RGBColor{0.93, 0.93, 0.94, 1};
+desktop_calls::RGBColor menuBarColour(AppearanceName appearance) {
+    return isDark(appearance) ? desktop_calls::RGBColor{0.16, 0.16, 0.17, 1}
+                              : desktop_calls::RGBColor{0.93, 0.93, 0.94, 1};
 }
 
-platform::RGBColor menuBarTextColour(AppearanceName appearance) {
-    return isDark(appearance) ? platform::RGBColor{1, 1, 1, 0.88}
-                              : platform::RGBColor{0, 0, 0, 0.85};
+desktop_calls::RGBColor menuBarTextColour(AppearanceName appearance) {
+    return isDark(appearance) ? desktop_calls::RGBColor{1, 1, 1, 0.88}
+                              : desktop_calls::RGBColor{0, 0, 0, 0.85};
+}
+
+desktop_calls::RGBColor textColourOnPanel(const desktop_calls::RGBColor& panel) {
+    // Each as it shows there, its alpha blended over the panel.
+    const auto over = [&panel](const desktop_calls::RGBColor& text) {
+        const auto mix = [&](double top, double bottom) {
+            return top * text.alpha + bottom * (1 - text.alpha);
+        };
+        return desktop_calls::RGBColor{mix(text.red, panel.red), mix(text.green, panel.green),
+                                       mix(text.blue, panel.blue), 1};
+    };
+    const desktop_calls::RGBColor dark = menuBarTextColour(AppearanceName::aqua);
+    const desktop_calls::RGBColor light = menuBarTextColour(AppearanceName::darkAqua);
+    return contrastRatio(over(dark), panel) >= contrastRatio(over(light), panel) ? dark : light;
 }
 
 namespace {
 
 // The shape once in the colour, shifted by a pixel in each direction around its place.
-void drawHalo(QPainter& painter, const QImage& shape, QPointF corner, platform::RGBColor colour,
-              double scale) {
+void drawHalo(QPainter& painter, const QImage& shape, QPointF corner,
+              desktop_calls::RGBColor colour, double scale) {
     QImage halo = shape;
     QPainter tint(&halo);
     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -40,8 +55,8 @@ void drawHalo(QPainter& painter, const QImage& shape, QPointF corner, platform::
 
 }  // namespace
 
-Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
-    platform::StatusBarButton* button = item.button();
+Image renderStatusItem(desktop_calls::StatusItem& item, const StatusItemLook& look) {
+    desktop_calls::StatusBarButton* button = item.button();
     if (button == nullptr || !item.isVisible() || look.thickness <= 0 || look.scale <= 0)
         return {};
     ensureApplication();
@@ -55,9 +70,9 @@ Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
     QPainter painter(&piece);
     painter.setRenderHint(QPainter::Antialiasing);
     if (look.highlighted) {
-        const platform::RGBColor highlight = isDark(look.appearance)
-                                                 ? platform::RGBColor{1, 1, 1, 0.2}
-                                                 : platform::RGBColor{0, 0, 0, 0.1};
+        const desktop_calls::RGBColor highlight = isDark(look.appearance)
+                                                      ? desktop_calls::RGBColor{1, 1, 1, 0.2}
+                                                      : desktop_calls::RGBColor{0, 0, 0, 0.1};
         const double inset = 2 * look.scale;
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(highlight));
@@ -71,11 +86,12 @@ Image renderStatusItem(platform::StatusItem& item, const StatusItemLook& look) {
             // A template: its alpha is the shape, the bar gives the colour.
             QPainter tint(&shape);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(shape.rect(), toQColor(menuBarTextColour(look.appearance)));
+            tint.fillRect(shape.rect(), toQColor(look.panel ? textColourOnPanel(*look.panel)
+                                                            : menuBarTextColour(look.appearance)));
             tint.end();
             painter.setOpacity(button->appearsDisabled() ? 0.5 : 1.0);
             const QPointF corner((pixelWidth - side) / 2.0, (pixelHeight - side) / 2.0);
-            if (!look.drawsBar)
+            if (!look.drawsBar && !look.panel)
                 drawHalo(painter, shape, corner, menuBarColour(look.appearance), look.scale);
             painter.drawImage(corner, shape);
         }

@@ -3,9 +3,14 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <chrono>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -15,28 +20,70 @@
 #include "ui/system/status_item_painting.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/qt_image.h"
+#include "ui/widgets/qt_painting.h"
 
 namespace zoral::ui {
 
+namespace {
+
+// The colour of the panel under the icon's place on screen: the commonest colour along the place's
+// rim, which the image inside never reaches. None before the tray has placed the icon, or where
+// the screen cannot be read.
+std::optional<desktop_calls::RGBColor> panelColourAround(const QRect& place) {
+    if (!place.isValid() || place.width() < 3 || place.height() < 3)
+        return std::nullopt;
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (screen == nullptr)
+        return std::nullopt;
+    const QPoint corner = place.topLeft() - screen->geometry().topLeft();
+    const QImage shot = screen->grabWindow(0, corner.x(), corner.y(), place.width(), place.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.width() < 3 || shot.height() < 3)
+        return std::nullopt;
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < shot.width(); ++x) {
+        ++counts[shot.pixel(x, 0)];
+        ++counts[shot.pixel(x, shot.height() - 1)];
+    }
+    for (int y = 1; y + 1 < shot.height(); ++y) {
+        ++counts[shot.pixel(0, y)];
+        ++counts[shot.pixel(shot.width() - 1, y)];
+    }
+    QRgb commonest = counts.begin()->first;
+    for (const auto& [colour, count] : counts) {
+        if (count > counts[commonest])
+            commonest = colour;
+    }
+    return fromQColor(QColor(commonest));
+}
+
+}  // namespace
+
 struct SystemTray::State {
-    std::shared_ptr<platform::StatusItem> item;
+    std::shared_ptr<desktop_calls::StatusItem> item;
     QSystemTrayIcon icon;
     std::unique_ptr<QMenu> menu;
     std::optional<std::string> shownImage;
     bool shownDisabled = false;
     AppearanceName shownAppearance = AppearanceName::aqua;
+    // The panel's colour, read once the tray has placed the icon, again when it moves it, and
+    // every few seconds while the program wakes (a panel drawn late, or in a new theme).
+    std::optional<desktop_calls::RGBColor> panel;
+    QRect panelReadAt;
+    std::chrono::steady_clock::time_point panelReadWhen;
 
     // The item's button's event of the type; none when the item has no button.
-    std::optional<platform::NSEvent> event(platform::NSEventType type,
-                                           platform::CGMouseButton button) const {
-        platform::StatusBarButton* itemButton = item->button();
+    std::optional<desktop_calls::NSEvent> event(desktop_calls::NSEventType type,
+                                                desktop_calls::CGMouseButton button) const {
+        desktop_calls::StatusBarButton* itemButton = item->button();
         if (itemButton == nullptr)
             return std::nullopt;
-        return platform::NSEvent{.type = type,
-                                 .clickCount = 1,
-                                 .buttonNumber = static_cast<std::int64_t>(button),
-                                 .window = itemButton->window(),
-                                 .timestamp = platform::uptimeSeconds()};
+        return desktop_calls::NSEvent{.type = type,
+                                      .clickCount = 1,
+                                      .buttonNumber = static_cast<std::int64_t>(button),
+                                      .window = itemButton->window(),
+                                      .timestamp = platform::uptimeSeconds()};
     }
 };
 
@@ -45,16 +92,16 @@ bool SystemTray::isAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-SystemTray::SystemTray(std::shared_ptr<platform::StatusItem> item)
+SystemTray::SystemTray(std::shared_ptr<desktop_calls::StatusItem> item)
     : state_(std::make_unique<State>()) {
     ensureApplication();
     state_->item = std::move(item);
     QObject::connect(&state_->icon, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          if (reason == QSystemTrayIcon::Context)
-                             click(platform::CGMouseButton::right);
+                             click(desktop_calls::CGMouseButton::right);
                          else if (reason == QSystemTrayIcon::Trigger)
-                             click(platform::CGMouseButton::left);
+                             click(desktop_calls::CGMouseButton::left);
                      });
     // The item changes only in the program's work, so the icon follows it whenever that work is
     // over and the program is about to wait: no timer wakes it.
@@ -66,29 +113,45 @@ SystemTray::SystemTray(std::shared_ptr<platform::StatusItem> item)
 SystemTray::~SystemTray() = default;
 
 void SystemTray::refresh() {
-    platform::StatusBarButton* button = state_->item->button();
+    desktop_calls::StatusBarButton* button = state_->item->button();
     const auto image = button != nullptr ? button->image() : std::nullopt;
     const bool disabled = button != nullptr && button->appearsDisabled();
     const AppearanceName appearance = systemAppearanceName();
+    // The icon stands on the tray's panel, not on the system's menu bar: its colour is the one
+    // that stands out on the panel, whatever the system's appearance.
+    bool panelChanged = false;
+    const QRect place = state_->icon.geometry();
+    const auto now = std::chrono::steady_clock::now();
+    if (state_->icon.isVisible() && place.isValid() &&
+        (place != state_->panelReadAt || now - state_->panelReadWhen >= std::chrono::seconds(3))) {
+        state_->panelReadAt = place;
+        state_->panelReadWhen = now;
+        if (const auto panel = panelColourAround(place); panel && panel != state_->panel) {
+            state_->panel = panel;
+            panelChanged = true;
+        }
+    }
     if (image != state_->shownImage || disabled != state_->shownDisabled ||
-        appearance != state_->shownAppearance || state_->icon.icon().isNull()) {
+        appearance != state_->shownAppearance || panelChanged || state_->icon.icon().isNull()) {
         state_->shownImage = image;
         state_->shownDisabled = disabled;
         state_->shownAppearance = appearance;
-        const Image drawn = renderStatusItem(
-            *state_->item,
-            {.appearance = appearance, .thickness = 24, .scale = 2, .drawsBar = false});
+        const Image drawn = renderStatusItem(*state_->item, {.appearance = appearance,
+                                                             .thickness = 24,
+                                                             .scale = 2,
+                                                             .drawsBar = false,
+                                                             .panel = state_->panel});
         state_->icon.setIcon(QIcon(QPixmap::fromImage(toQImage(drawn))));
     }
     state_->icon.setVisible(state_->item->isVisible() && isAvailable());
 }
 
-bool SystemTray::click(platform::CGMouseButton button) {
-    const bool left = button == platform::CGMouseButton::left;
-    const auto press = state_->event(
-        left ? platform::NSEventType::leftMouseDown : platform::NSEventType::rightMouseDown,
-        button);
-    if (!press || !platform::passThroughLocalMonitors(*press))
+bool SystemTray::click(desktop_calls::CGMouseButton button) {
+    const bool left = button == desktop_calls::CGMouseButton::left;
+    const auto press = state_->event(left ? desktop_calls::NSEventType::leftMouseDown
+                                          : desktop_calls::NSEventType::rightMouseDown,
+                                     button);
+    if (!press || !desktop_calls::passThroughLocalMonitors(*press))
         return false;
     bool opened = false;
     const auto menu = state_->item->menu();
@@ -97,7 +160,7 @@ bool SystemTray::click(platform::CGMouseButton button) {
             delegate->menuWillOpen(*menu);
         state_->menu = makeQMenu(*menu, systemAppearanceName());
         QObject::connect(state_->menu.get(), &QMenu::aboutToHide,
-                         [weakMenu = std::weak_ptr<platform::Menu>(menu)] {
+                         [weakMenu = std::weak_ptr<desktop_calls::Menu>(menu)] {
                              const auto closed = weakMenu.lock();
                              if (!closed)
                                  return;
@@ -108,8 +171,8 @@ bool SystemTray::click(platform::CGMouseButton button) {
         opened = true;
     }
     if (left) {
-        if (const auto release = state_->event(platform::NSEventType::leftMouseUp, button))
-            platform::passThroughLocalMonitors(*release);
+        if (const auto release = state_->event(desktop_calls::NSEventType::leftMouseUp, button))
+            desktop_calls::passThroughLocalMonitors(*release);
     }
     return opened;
 }

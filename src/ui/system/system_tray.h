@@ -23,7 +23,7 @@ public:
     // Whether the session has a tray to show items in.
     static bool isAvailable();
 
-    explicit SystemTray(std::shared_ptr<platform::StatusItem> item);
+    explicit SystemTray(std::shared_ptr<desktop_calls::StatusItem> item);
     ~SystemTray();
     SystemTray(const SystemTray&) = delete;
     SystemTray& operator=(const SystemTray&) = delete;
@@ -31,7 +31,7 @@ public:
     // Brings the tray's icon up to date with the item (its image, its visibility).
     void refresh();
     // A click on the tray's icon; true when the item's menu opened.
-    bool click(platform::CGMouseButton button);
+    bool click(desktop_calls::CGMouseButton button);
     // Whether the item's menu is open.
     bool isMenuOpen() const;
 

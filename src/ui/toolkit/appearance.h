@@ -34,7 +34,7 @@ enum class Material : std::uint8_t {
 };
 
 // The fill that stands for the material in the appearance.
-platform::RGBColor materialFill(Material material, AppearanceName appearance);
+desktop_calls::RGBColor materialFill(Material material, AppearanceName appearance);
 
 }  // namespace zoral::ui
 

@@ -4,18 +4,18 @@
 
 namespace zoral::ui {
 
-platform::ActivationPolicy Application::activationPolicy() {
-    return platform::activationPolicy();
+desktop_calls::ActivationPolicy Application::activationPolicy() {
+    return desktop_calls::activationPolicy();
 }
 
-bool Application::setActivationPolicy(platform::ActivationPolicy policy) {
-    return platform::setActivationPolicy(policy);
+bool Application::setActivationPolicy(desktop_calls::ActivationPolicy policy) {
+    return desktop_calls::setActivationPolicy(policy);
 }
 
 void Application::activateIgnoringOtherApps() {
-    if (const auto self = platform::runningApplicationWithProcessIdentifier(
-            platform::currentProcessIdentifier())) {
-        (void)platform::activate(*self, platform::activateIgnoringOtherApps);
+    if (const auto self = desktop_calls::runningApplicationWithProcessIdentifier(
+            desktop_calls::currentProcessIdentifier())) {
+        (void)desktop_calls::activate(*self, desktop_calls::activateIgnoringOtherApps);
     }
 }
 

@@ -9,9 +9,9 @@ namespace zoral::ui {
 
 class Application {
 public:
-    static platform::ActivationPolicy activationPolicy();
+    static desktop_calls::ActivationPolicy activationPolicy();
     // False, changing nothing, when the system refuses the change.
-    static bool setActivationPolicy(platform::ActivationPolicy policy);
+    static bool setActivationPolicy(desktop_calls::ActivationPolicy policy);
     // Asks the system to make the program the active application, before the others.
     static void activateIgnoringOtherApps();
 };

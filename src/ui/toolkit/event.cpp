@@ -19,9 +19,9 @@ bool isSpecial(char16_t c) {
     }
 }
 
-std::optional<SpecialKey> specialKeyOf(platform::NSEventType type,
+std::optional<SpecialKey> specialKeyOf(desktop_calls::NSEventType type,
                                        const std::u16string& charactersIgnoringModifiers) {
-    if (type != platform::NSEventType::keyDown && type != platform::NSEventType::keyUp)
+    if (type != desktop_calls::NSEventType::keyDown && type != desktop_calls::NSEventType::keyUp)
         return std::nullopt;
     if (charactersIgnoringModifiers.size() != 1 || !isSpecial(charactersIgnoringModifiers[0]))
         return std::nullopt;
@@ -34,11 +34,11 @@ std::optional<SpecialKey> Event::specialKey() const {
     return specialKeyOf(type, charactersIgnoringModifiers);
 }
 
-std::optional<SpecialKey> specialKey(const platform::NSEvent& event) {
+std::optional<SpecialKey> specialKey(const desktop_calls::NSEvent& event) {
     return specialKeyOf(event.type, event.charactersIgnoringModifiers);
 }
 
-platform::NSEvent Event::nsEvent(std::optional<platform::WindowNumber> window) const {
+desktop_calls::NSEvent Event::nsEvent(std::optional<desktop_calls::WindowNumber> window) const {
     return {.type = type,
             .modifierFlags = modifierFlags,
             .keyCode = keyCode,
@@ -58,21 +58,21 @@ bool isFunctionKey(SpecialKey key) {
            raw <= static_cast<std::uint16_t>(SpecialKey::f35);
 }
 
-platform::CGEvent Event::cgEvent() const {
-    platform::CGEvent event;
-    event.type = static_cast<platform::CGEventType>(type);
+desktop_calls::CGEvent Event::cgEvent() const {
+    desktop_calls::CGEvent event;
+    event.type = static_cast<desktop_calls::CGEventType>(type);
     event.keyCode = keyCode;
     event.flags = modifierFlags;
     event.timestamp = timestamp;
     event.autorepeat = isARepeat;
     switch (type) {
-        case platform::NSEventType::rightMouseDown:
-        case platform::NSEventType::rightMouseUp:
-            event.mouseButton = platform::CGMouseButton::right;
+        case desktop_calls::NSEventType::rightMouseDown:
+        case desktop_calls::NSEventType::rightMouseUp:
+            event.mouseButton = desktop_calls::CGMouseButton::right;
             break;
-        case platform::NSEventType::otherMouseDown:
-        case platform::NSEventType::otherMouseUp:
-            event.mouseButton = platform::CGMouseButton::center;
+        case desktop_calls::NSEventType::otherMouseDown:
+        case desktop_calls::NSEventType::otherMouseUp:
+            event.mouseButton = desktop_calls::CGMouseButton::center;
             break;
         default:
             break;

@@ -45,9 +45,9 @@ enum class SpecialKey : std::uint16_t {
 };
 
 struct Event {
-    platform::NSEventType type = platform::NSEventType::keyDown;
-    platform::CGKeyCode keyCode = 0;
-    platform::CGEventFlags modifierFlags;
+    desktop_calls::NSEventType type = desktop_calls::NSEventType::keyDown;
+    desktop_calls::CGKeyCode keyCode = 0;
+    desktop_calls::CGEventFlags modifierFlags;
     std::u16string characters;
     std::u16string charactersIgnoringModifiers;
     bool isARepeat = false;
@@ -61,10 +61,10 @@ struct Event {
 
     // The event in the event services' form: type, key code, flags, time and, for mouse
     // events, the button.
-    platform::CGEvent cgEvent() const;
+    desktop_calls::CGEvent cgEvent() const;
 
     // The event as the application hands it to its local monitors, for the window given.
-    platform::NSEvent nsEvent(std::optional<platform::WindowNumber> window) const;
+    desktop_calls::NSEvent nsEvent(std::optional<desktop_calls::WindowNumber> window) const;
 
     friend bool operator==(const Event&, const Event&) = default;
 };
@@ -73,6 +73,6 @@ struct Event {
 bool isFunctionKey(SpecialKey key);
 
 // The special key of an application event, as Event::specialKey reads it.
-std::optional<SpecialKey> specialKey(const platform::NSEvent& event);
+std::optional<SpecialKey> specialKey(const desktop_calls::NSEvent& event);
 
 }  // namespace zoral::ui

@@ -27,7 +27,7 @@ struct Layer {
     // Where the layer stands in its container.
     platform::CGRect frame;
     // None draws nothing of the layer itself (an empty layer).
-    std::optional<platform::RGBColor> backgroundColor;
+    std::optional<desktop_calls::RGBColor> backgroundColor;
     double cornerRadius = 0;
     // Which corners the radius rounds.
     std::uint8_t maskedCorners = corner::all;

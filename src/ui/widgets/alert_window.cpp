@@ -31,7 +31,7 @@ void releaseLater(std::shared_ptr<TitledWindow> window) {
 
 }  // namespace
 
-std::shared_ptr<TitledWindow> titledWindowWithNumber(platform::WindowNumber number) {
+std::shared_ptr<TitledWindow> titledWindowWithNumber(desktop_calls::WindowNumber number) {
     if (QApplication::instance() == nullptr)
         return nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -43,7 +43,8 @@ std::shared_ptr<TitledWindow> titledWindowWithNumber(platform::WindowNumber numb
     return nullptr;
 }
 
-AlertPanel makeAlertPanel(const platform::Alert& alert, std::function<void(std::size_t)> pressed) {
+AlertPanel makeAlertPanel(const desktop_calls::Alert& alert,
+                          std::function<void(std::size_t)> pressed) {
     auto icon = std::make_shared<ImageView>(static_cast<int>(iconSide), static_cast<int>(iconSide));
     icon->setImage(alert.icon.value_or(programIcon));
 
@@ -98,8 +99,8 @@ AlertWindows::~AlertWindows() {
         (void)takeOff(shown_.begin()->first);
 }
 
-std::uint64_t AlertWindows::present(const platform::Alert& alert,
-                                    std::optional<platform::WindowNumber> sheetWindow,
+std::uint64_t AlertWindows::present(const desktop_calls::Alert& alert,
+                                    std::optional<desktop_calls::WindowNumber> sheetWindow,
                                     std::function<void(std::size_t)> pressed) {
     ensureApplication();
     const std::uint64_t id = ++last_;

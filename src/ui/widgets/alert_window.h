@@ -26,7 +26,7 @@
 namespace zoral::ui {
 
 // The regular window of the program with the number, while it exists; none for another number.
-std::shared_ptr<TitledWindow> titledWindowWithNumber(platform::WindowNumber number);
+std::shared_ptr<TitledWindow> titledWindowWithNumber(desktop_calls::WindowNumber number);
 
 // The alert's content in a window of its size: `pressed` gets the place of the button pressed
 // (0 the first). The buttons come back in the order they were added.
@@ -34,9 +34,10 @@ struct AlertPanel {
     std::shared_ptr<TitledWindow> window;
     std::vector<std::shared_ptr<Button>> buttons;
 };
-AlertPanel makeAlertPanel(const platform::Alert& alert, std::function<void(std::size_t)> pressed);
+AlertPanel makeAlertPanel(const desktop_calls::Alert& alert,
+                          std::function<void(std::size_t)> pressed);
 
-class AlertWindows final : public platform::AlertPresenter {
+class AlertWindows final : public desktop_calls::AlertPresenter {
 public:
     AlertWindows() = default;
     // Takes the alerts it shows off the screen.
@@ -46,8 +47,8 @@ public:
 
     // A sheet on the window with the number, when there is one; a window of its own, centred on
     // the main display, otherwise (also for a window that is gone).
-    std::uint64_t present(const platform::Alert& alert,
-                          std::optional<platform::WindowNumber> sheetWindow,
+    std::uint64_t present(const desktop_calls::Alert& alert,
+                          std::optional<desktop_calls::WindowNumber> sheetWindow,
                           std::function<void(std::size_t)> pressed) override;
     void dismiss(std::uint64_t shown) override;
 

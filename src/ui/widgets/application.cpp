@@ -7,6 +7,11 @@
 #include <QPointingDevice>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <xcb/xcb.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -52,7 +57,46 @@ std::unique_ptr<QApplication>& madeApplication() {
     return application;
 }
 
+// Whether the toolkit will draw on an X server: the platform it is told, or its own choice here.
+bool drawsOnX() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform == nullptr || *platform == '\0' ||
+           std::string_view(platform).starts_with("xcb");
+}
+
 }  // namespace
+
+bool prepareToolkit() {
+    const bool graphical =
+        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!graphical)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The offscreen platform warns of every window feature it lacks; those are no news here.
+    setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*.warning=false", 0);
+    // A window's buffer shared with the X server is made anew, waiting for the server, at each
+    // size the window takes: a preview's glide kept the main thread waiting at every frame. Sent
+    // as images, the buffers cost the program no wait.
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
+    return graphical;
+}
+
+std::unique_ptr<DisplayHold> DisplayHold::reach() {
+    if (!drawsOnX())
+        return nullptr;
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        throw std::runtime_error("cannot reach a display: DISPLAY names none");
+    xcb_connection_t* connection = xcb_connect(name, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        throw std::runtime_error("cannot reach the display " + std::string(name));
+    }
+    return std::unique_ptr<DisplayHold>(new DisplayHold(connection));
+}
+
+DisplayHold::~DisplayHold() {
+    xcb_disconnect(connection_);
+}
 
 void ensureApplication() {
     if (QApplication::instance() != nullptr)

@@ -87,7 +87,7 @@ protected:
 // The default button's face: the accent colour, darkened where the white title would not stand
 // out enough on it (a contrast of 4.5:1).
 QColor defaultFace(const QPalette& palette) {
-    const platform::RGBColor white{1, 1, 1, 1};
+    const desktop_calls::RGBColor white{1, 1, 1, 1};
     QColor face = palette.color(QPalette::Highlight);
     for (int step = 0; step < 20; ++step) {
         if (contrastRatio(fromQColor(face), white) >= 4.5)

@@ -9,8 +9,8 @@ namespace zoral::ui {
 
 namespace {
 
-platform::RGBColor systemShade(SystemColor colour, bool dark) {
-    using platform::RGBColor;
+desktop_calls::RGBColor systemShade(SystemColor colour, bool dark) {
+    using desktop_calls::RGBColor;
     switch (colour) {
         case SystemColor::label:
             return dark ? RGBColor{1, 1, 1, 0.85} : RGBColor{0, 0, 0, 0.85};
@@ -30,7 +30,7 @@ platform::RGBColor systemShade(SystemColor colour, bool dark) {
         case SystemColor::link:
             return dark ? RGBColor{0.255, 0.612, 1, 1} : RGBColor{0, 0.408, 0.855, 1};
         case SystemColor::systemBlue:
-            return platform::systemBlueColor();
+            return desktop_calls::systemBlueColor();
         case SystemColor::systemGreen:
             return dark ? RGBColor{0.196, 0.843, 0.294, 1} : RGBColor{0.157, 0.804, 0.255, 1};
         case SystemColor::systemRed:
@@ -38,9 +38,9 @@ platform::RGBColor systemShade(SystemColor colour, bool dark) {
         case SystemColor::systemYellow:
             return dark ? RGBColor{1, 0.839, 0.039, 1} : RGBColor{1, 0.8, 0, 1};
         case SystemColor::systemGray:
-            return platform::systemGrayColor();
+            return desktop_calls::systemGrayColor();
         case SystemColor::controlAccent:
-            return platform::controlAccentColor().value_or(platform::systemBlueColor());
+            return desktop_calls::controlAccentColor().value_or(desktop_calls::systemBlueColor());
         case SystemColor::clear:
             return {0, 0, 0, 0};
     }
@@ -48,7 +48,7 @@ platform::RGBColor systemShade(SystemColor colour, bool dark) {
 }
 
 // The relative luminance of the colour's light.
-double luminance(const platform::RGBColor& colour) {
+double luminance(const desktop_calls::RGBColor& colour) {
     const auto linear = [](double channel) {
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
@@ -72,19 +72,20 @@ Color Color::withAlpha(double alpha) const {
     return copy;
 }
 
-platform::RGBColor Color::resolved(AppearanceName appearance) const {
-    platform::RGBColor rgb;
-    if (const auto* fixed = std::get_if<platform::RGBColor>(&value_))
+desktop_calls::RGBColor Color::resolved(AppearanceName appearance) const {
+    desktop_calls::RGBColor rgb;
+    if (const auto* fixed = std::get_if<desktop_calls::RGBColor>(&value_))
         rgb = *fixed;
     else if (const auto* system = std::get_if<SystemColor>(&value_))
         rgb = systemShade(*system, isDark(appearance));
     else
-        rgb = namedColor(std::get<Named>(value_).name, appearance).value_or(platform::RGBColor{});
+        rgb = namedColor(std::get<Named>(value_).name, appearance)
+                  .value_or(desktop_calls::RGBColor{});
     rgb.alpha *= alpha_;
     return rgb;
 }
 
-double contrastRatio(const platform::RGBColor& a, const platform::RGBColor& b) {
+double contrastRatio(const desktop_calls::RGBColor& a, const desktop_calls::RGBColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);

@@ -40,8 +40,8 @@ class Color {
 public:
     // Black.
     Color() = default;
-    Color(platform::RGBColor rgb) : value_(rgb) {}  // NOLINT: a colour is its components
-    Color(SystemColor system) : value_(system) {}   // NOLINT: as the catalogue names it
+    Color(desktop_calls::RGBColor rgb) : value_(rgb) {}  // NOLINT: a colour is its components
+    Color(SystemColor system) : value_(system) {}        // NOLINT: as the catalogue names it
 
     // The program's named colour; none when the assets hold no colour of that name.
     static std::optional<Color> named(std::string_view name);
@@ -49,7 +49,7 @@ public:
     // The same colour with another alpha (multiplied into the resolved colour's).
     Color withAlpha(double alpha) const;
 
-    platform::RGBColor resolved(AppearanceName appearance) const;
+    desktop_calls::RGBColor resolved(AppearanceName appearance) const;
 
     friend bool operator==(const Color&, const Color&) = default;
 
@@ -59,12 +59,12 @@ private:
         friend bool operator==(const Named&, const Named&) = default;
     };
 
-    std::variant<platform::RGBColor, SystemColor, Named> value_;
+    std::variant<desktop_calls::RGBColor, SystemColor, Named> value_;
     double alpha_ = 1;
 };
 
 // How far two opaque colours stand apart for a reader, as the accessibility guidelines measure it:
 // from 1 (the same) to 21 (black and white). Text wants 4.5, a control's edges 3.
-double contrastRatio(const platform::RGBColor& a, const platform::RGBColor& b);
+double contrastRatio(const desktop_calls::RGBColor& a, const desktop_calls::RGBColor& b);
 
 }  // namespace zoral::ui

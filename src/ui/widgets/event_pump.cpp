@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ui/widgets/application.h"
+#include "ui/widgets/view_report.h"
 
 namespace zoral::ui {
 
@@ -28,6 +29,7 @@ void processToolkitEvents() {
 
 ToolkitEventLoop::ToolkitEventLoop() : state_(std::make_unique<State>(platform::RunLoop::main())) {
     ensureApplication();
+    startViewReportWhenAsked();
     state_->dispatcher = QCoreApplication::eventDispatcher();
     state_->deadline.setSingleShot(true);
     state_->deadline.setTimerType(Qt::PreciseTimer);

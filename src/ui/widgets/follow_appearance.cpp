@@ -21,17 +21,19 @@ namespace {
 
 // The colour as it shows over the background: the toolkit's styles draw some roles as gradients
 // and frames, which take an opaque colour better than a translucent one.
-QColor over(const Color& colour, const platform::RGBColor& background, AppearanceName appearance) {
-    const platform::RGBColor top = colour.resolved(appearance);
+QColor over(const Color& colour, const desktop_calls::RGBColor& background,
+            AppearanceName appearance) {
+    const desktop_calls::RGBColor top = colour.resolved(appearance);
     const auto mix = [&](double a, double b) { return a * top.alpha + b * (1 - top.alpha); };
     return toQColor({mix(top.red, background.red), mix(top.green, background.green),
                      mix(top.blue, background.blue), 1});
 }
 
 QPalette paletteFor(AppearanceName appearance) {
-    const platform::RGBColor window = Color(SystemColor::windowBackground).resolved(appearance);
-    const platform::RGBColor base = Color(SystemColor::controlBackground).resolved(appearance);
-    const platform::RGBColor button = Color(SystemColor::control).resolved(appearance);
+    const desktop_calls::RGBColor window =
+        Color(SystemColor::windowBackground).resolved(appearance);
+    const desktop_calls::RGBColor base = Color(SystemColor::controlBackground).resolved(appearance);
+    const desktop_calls::RGBColor button = Color(SystemColor::control).resolved(appearance);
     const QColor label = over(SystemColor::label, window, appearance);
     QPalette palette(toQColor(button), toQColor(window));
     palette.setColor(QPalette::Base, toQColor(base));

@@ -26,7 +26,7 @@ void Image::setArgb(int x, int y, std::uint32_t argb) {
             static_cast<std::size_t>(x)] = argb;
 }
 
-platform::RGBColor Image::pixel(int x, int y) const {
+desktop_calls::RGBColor Image::pixel(int x, int y) const {
     const std::uint32_t value = argb(x, y);
     const double alpha = static_cast<double>((value >> 24) & 0xFF) / 255.0;
     if (alpha == 0)

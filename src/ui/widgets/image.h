@@ -24,7 +24,7 @@ public:
     // The premultiplied pixel; 0 outside the image.
     std::uint32_t argb(int x, int y) const;
     // The pixel's colour with its alpha (not premultiplied); transparent outside the image.
-    platform::RGBColor pixel(int x, int y) const;
+    desktop_calls::RGBColor pixel(int x, int y) const;
     void setArgb(int x, int y, std::uint32_t argb);
 
     std::vector<std::uint32_t>& data() { return pixels_; }

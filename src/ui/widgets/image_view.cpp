@@ -20,7 +20,7 @@ std::uint32_t channel(double value) {
 }
 
 // Source-atop with an opaque colour: every pixel takes the colour and keeps its own alpha.
-void paintAtop(Image& image, const platform::RGBColor& colour) {
+void paintAtop(Image& image, const desktop_calls::RGBColor& colour) {
     for (std::uint32_t& pixel : image.data()) {
         const double alpha = static_cast<double>(pixel >> 24) / 255.0;
         pixel = (channel(alpha) << 24) | (channel(colour.red * alpha) << 16) |
@@ -127,15 +127,15 @@ void ImageView::reload() {
     qtWidget(*this)->update();
 }
 
-void ImageView::setContentTintColor(std::optional<platform::RGBColor> colour) {
+void ImageView::setContentTintColor(std::optional<desktop_calls::RGBColor> colour) {
     tint_.reset();
     contentTint_ = std::move(colour);
     qtWidget(*this)->update();
 }
 
 void ImageView::setTintColor(const Color& colour) {
-    const platform::RGBColor rgb = colour.resolved(systemAppearanceName());
-    if (platform::isOperatingSystemAtLeast({10, 14, 0})) {
+    const desktop_calls::RGBColor rgb = colour.resolved(systemAppearanceName());
+    if (desktop_calls::isOperatingSystemAtLeast({10, 14, 0})) {
         setContentTintColor(rgb);
         tint_ = colour;
         return;

@@ -56,8 +56,8 @@ public:
     const std::optional<Image>& image() const { return image_; }
     bool isTemplate() const { return isTemplate_; }
 
-    const std::optional<platform::RGBColor>& contentTintColor() const { return contentTint_; }
-    void setContentTintColor(std::optional<platform::RGBColor> colour);
+    const std::optional<desktop_calls::RGBColor>& contentTintColor() const { return contentTint_; }
+    void setContentTintColor(std::optional<desktop_calls::RGBColor> colour);
     void setTintColor(const Color& colour);
 
     ImageScaling imageScaling() const { return scaling_; }
@@ -85,10 +85,10 @@ private:
     std::optional<Image> image_;
     bool isTemplate_ = false;
     // The image was painted in a colour (systems without content tints).
-    std::optional<platform::RGBColor> paintedColour_;
+    std::optional<desktop_calls::RGBColor> paintedColour_;
     // The colour setTintColor was given, resolved again at each change of the appearance.
     std::optional<Color> tint_;
-    std::optional<platform::RGBColor> contentTint_;
+    std::optional<desktop_calls::RGBColor> contentTint_;
     ImageScaling scaling_ = ImageScaling::proportionallyDown;
     std::string description_;
 };

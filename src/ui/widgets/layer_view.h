@@ -20,10 +20,10 @@ struct ShapeLayer {
     std::string name;
     // Where the layer stands in its container, top-left origin.
     platform::CGRect frame;
-    std::optional<platform::RGBColor> backgroundColor;
+    std::optional<desktop_calls::RGBColor> backgroundColor;
     double cornerRadius = 0;
     double borderWidth = 0;
-    std::optional<platform::RGBColor> borderColor;
+    std::optional<desktop_calls::RGBColor> borderColor;
     double opacity = 1;
     // Drawn after the layer itself, in order, in its coordinates.
     std::vector<ShapeLayer> sublayers;

@@ -14,15 +14,15 @@ namespace zoral::ui {
 namespace {
 
 struct Shades {
-    platform::RGBColor light;
-    platform::RGBColor dark;
+    desktop_calls::RGBColor light;
+    desktop_calls::RGBColor dark;
 };
 
-std::optional<platform::RGBColor> parse(const QJsonValue& value) {
+std::optional<desktop_calls::RGBColor> parse(const QJsonValue& value) {
     const QColor colour = QColor::fromString(value.toString());
     if (!colour.isValid())
         return std::nullopt;
-    return platform::RGBColor{colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
+    return desktop_calls::RGBColor{colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
 }
 
 // Read once: the resource is part of the program and never changes.
@@ -47,7 +47,8 @@ const std::map<std::string, Shades, std::less<>>& table() {
 
 }  // namespace
 
-std::optional<platform::RGBColor> namedColor(std::string_view name, AppearanceName appearance) {
+std::optional<desktop_calls::RGBColor> namedColor(std::string_view name,
+                                                  AppearanceName appearance) {
     const auto& colours = table();
     const auto found = colours.find(name);
     if (found == colours.end())

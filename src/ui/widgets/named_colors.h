@@ -12,6 +12,6 @@
 namespace zoral::ui {
 
 // The colour's shade for the appearance; none for a name the program has no colour for.
-std::optional<platform::RGBColor> namedColor(std::string_view name, AppearanceName appearance);
+std::optional<desktop_calls::RGBColor> namedColor(std::string_view name, AppearanceName appearance);
 
 }  // namespace zoral::ui

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/qt/qt_geometry.h"
@@ -24,6 +25,21 @@ namespace {
 constexpr int arrowLength = 10;
 constexpr int arrowHalfWidth = 10;
 constexpr int padding = 0;
+constexpr int bubbleRadius = 8;
+// The least room between the arrow's middle and the bubble's ends, for its round corners.
+constexpr int arrowRoom = bubbleRadius + arrowHalfWidth;
+
+// Where a bubble of the length starts along its edge: centred on the anchor's middle, slid to lie
+// within [low, high] where it fits (from low where it does not), and never so far that its arrow
+// leaves the bubble's straight side.
+int slidAlong(int centred, int length, int anchorMiddle, int low, int high) {
+    int start = centred;
+    if (length <= high - low)
+        start = std::clamp(start, low, high - length);
+    else
+        start = low;
+    return std::clamp(start, anchorMiddle - (length - arrowRoom), anchorMiddle - arrowRoom);
+}
 
 // The bubble: a rounded rectangle with the arrow at the edge that faces the anchor.
 class BubbleWidget final : public ForwardingWidget<QWidget> {
@@ -72,7 +88,7 @@ protected:
                 break;
         }
         QPainterPath path;
-        path.addRoundedRect(body, 8, 8);
+        path.addRoundedRect(body, bubbleRadius, bubbleRadius);
         QPolygonF arrow;
         const double a = arrowAt;
         switch (edge_) {
@@ -285,6 +301,18 @@ void Popover::reposition() {
             break;
     }
     const bool vertical = edge_ == RectEdge::maxY || edge_ == RectEdge::minY;
+    // Along its edge the bubble stays within its window, below the title bar (whose buttons it
+    // would cover), as far as its arrow can still point at the anchor.
+    if (TitledWindow* window = anchor->window()) {
+        const QRect area = window->popoverArea();
+        if (vertical) {
+            origin.setX(slidAlong(origin.x(), size.width(), target.center().x(), area.left(),
+                                  area.right() + 1));
+        } else {
+            origin.setY(slidAlong(origin.y(), size.height(), target.center().y(), area.top(),
+                                  area.bottom() + 1));
+        }
+    }
     bubble->arrowAt =
         vertical ? target.center().x() - origin.x() : target.center().y() - origin.y();
     bubble->move(origin);

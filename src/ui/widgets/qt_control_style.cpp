@@ -1,6 +1,7 @@
 #include "ui/widgets/qt_control_style.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFocusFrame>
 #include <QPainter>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <algorithm>
 #include <string_view>
 
@@ -121,12 +123,137 @@ void drawEdge(const QStyleOption& option, QPainter& painter) {
     painter.restore();
 }
 
+// The colour a part of the way from one colour to another.
+QColor mixed(const QColor& from, const QColor& to, double part) {
+    return QColor::fromRgbF(
+        static_cast<float>(from.redF() + (to.redF() - from.redF()) * part),
+        static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * part),
+        static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * part));
+}
+
+// A scroll bar's thumb: half way from the groove to the text, or farther where that stands less
+// than 3:1 on the groove, so that a person sees where the page stands and what to drag.
+QColor thumbColour(const QColor& groove, const QPalette& palette, bool pressed) {
+    const QColor text = palette.color(QPalette::WindowText);
+    double part = pressed ? 0.7 : 0.55;
+    QColor thumb = mixed(groove, text, part);
+    while (contrastRatio(fromQColor(thumb), fromQColor(groove)) < 3 && part < 1) {
+        part = std::min(1.0, part + 0.05);
+        thumb = mixed(groove, text, part);
+    }
+    return thumb;
+}
+
+// A scroll bar: a groove a shade off the window's colour, a rounded thumb that stands out on it,
+// and the two arrows in the thumb's colour.
+void drawScrollBar(const QStyle& style, const QStyleOptionSlider& option, QPainter& painter,
+                   const QWidget* widget) {
+    const QColor window = option.palette.color(QPalette::Window);
+    const QColor groove = mixed(window, option.palette.color(QPalette::WindowText), 0.04);
+    const bool horizontal = option.orientation == Qt::Horizontal;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(option.rect, groove);
+    // The line between the page and the groove.
+    painter.setPen(QPen(mixed(window, option.palette.color(QPalette::WindowText), 0.12), 1));
+    const QRectF whole = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (horizontal)
+        painter.drawLine(whole.topLeft(), whole.topRight());
+    else
+        painter.drawLine(whole.topLeft(), whole.bottomLeft());
+    const bool pressed = (option.activeSubControls & QStyle::SC_ScrollBarSlider) != 0 &&
+                         (option.state & QStyle::State_Sunken) != 0;
+    const QColor thumb = thumbColour(groove, option.palette, pressed);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(thumb);
+    const QRectF handle = QRectF(
+        style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, widget));
+    if (!handle.isEmpty() && option.maximum > option.minimum) {
+        const QRectF body =
+            horizontal ? handle.adjusted(1, 3, -1, -3) : handle.adjusted(3, 1, -3, -1);
+        const double radius = std::min(body.width(), body.height()) / 2;
+        painter.drawRoundedRect(body, radius, radius);
+    }
+    // Each arrow a small triangle pointing its way.
+    for (const auto control : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRectF button =
+            QRectF(style.subControlRect(QStyle::CC_ScrollBar, &option, control, widget));
+        if (button.isEmpty())
+            continue;
+        const QPointF c = button.center();
+        const double half = std::min(button.width(), button.height()) * 0.2;
+        const double sign = control == QStyle::SC_ScrollBarAddLine ? 1 : -1;
+        QPolygonF arrow;
+        if (horizontal) {
+            arrow << QPointF(c.x() + sign * half, c.y())
+                  << QPointF(c.x() - sign * half, c.y() - half * 1.2)
+                  << QPointF(c.x() - sign * half, c.y() + half * 1.2);
+        } else {
+            arrow << QPointF(c.x(), c.y() + sign * half)
+                  << QPointF(c.x() - half * 1.2, c.y() - sign * half)
+                  << QPointF(c.x() + half * 1.2, c.y() - sign * half);
+        }
+        painter.drawPolygon(arrow);
+    }
+    painter.restore();
+}
+
 // A widget the person reaches with the Tab key, in a window of its own (not an open pop-up's list).
 bool wearsRing(const QWidget* widget) {
     return widget != nullptr && !widget->isWindow() &&
            (widget->focusPolicy() & Qt::TabFocus) != 0 &&
            widget->window()->windowType() != Qt::Popup;
 }
+
+// The toolkit's focus frame, with two mends.
+// - It stands in the nearest scroll view's viewport, and hides itself when the control it is given
+//   lies outside the viewport. Tab gives the next control the focus first and scrolls it into
+//   sight after, moving the frame along with the page but leaving it hidden: so it shows itself
+//   again once a move of the control or of the page around it brings the control in.
+// - It leaves out of the ring whatever of the control the control's containers cut off, a side of
+//   the ring with it: the ring goes round the part of the control that shows.
+class RingFrame final : public QFocusFrame {
+public:
+    explicit RingFrame(QWidget* parent) : QFocusFrame(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (widget() == nullptr)
+            return;
+        QStylePainter painter(this);
+        QStyleOption option;
+        initStyleOption(&option);
+        const int across = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this);
+        const int down = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, &option, this);
+        option.rect = shownPart().adjusted(-across, -down, across, down);
+        painter.drawControl(QStyle::CE_FocusFrame, option);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool filtered = QFocusFrame::eventFilter(watched, event);
+        const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (moved && isHidden() && widget() != nullptr && widget()->isVisible() &&
+            parentWidget() != nullptr && parentWidget()->rect().intersects(geometry())) {
+            raise();
+            show();
+        }
+        return filtered;
+    }
+
+private:
+    // The part of the control that the views between it and the frame leave in sight, in the
+    // frame's coordinates.
+    QRect shownPart() const {
+        const QWidget* inner = widget();
+        QRect part = inner->rect();
+        while (inner->parentWidget() != nullptr && inner->parentWidget() != parentWidget()) {
+            part.translate(inner->pos());
+            inner = inner->parentWidget();
+            part &= inner->rect();
+        }
+        return part.translated(inner->pos() - pos());
+    }
+};
 
 class ControlStyle final : public QProxyStyle {
 public:
@@ -159,6 +286,8 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control == CC_ScrollBar && slider != nullptr)
+            return drawScrollBar(*this, *slider, *painter, widget);
         if (control == CC_Slider && slider != nullptr &&
             (slider->subControls & SC_SliderTickmarks) != 0) {
             QStyleOptionSlider rest = *slider;
@@ -204,7 +333,7 @@ private:
         }
         // The ring belongs to the window it stands in (and goes with it).
         if (!ring_)
-            ring_ = new QFocusFrame(now);
+            ring_ = new RingFrame(now);
         ring_->setWidget(now);
     }
 

@@ -17,7 +17,7 @@ namespace {
 
 // The regular window of the nearest view that holds the widget; none for the widgets of no such
 // window (popovers, the tooltips).
-std::optional<platform::WindowNumber> windowOf(const QWidget& widget) {
+std::optional<desktop_calls::WindowNumber> windowOf(const QWidget& widget) {
     for (const QWidget* current = &widget; current != nullptr; current = current->parentWidget()) {
         if (const View* view = viewOfWidget(current)) {
             if (const TitledWindow* window = view->window())
@@ -66,7 +66,7 @@ bool consumedByLocalMonitors(QObject* receiver, QEvent* event) {
         return false;
     // A monitor that hands back another event passes the original on: the widgets take the
     // toolkit's event, and no monitor of the program changes one.
-    return !platform::passThroughLocalMonitors(input->nsEvent(windowOf(*widget)));
+    return !desktop_calls::passThroughLocalMonitors(input->nsEvent(windowOf(*widget)));
 }
 
 bool performedByMainMenu(QObject* receiver, QEvent* event) {
@@ -75,7 +75,7 @@ bool performedByMainMenu(QObject* receiver, QEvent* event) {
     const auto* widget = qobject_cast<const QWidget*>(receiver);
     if (widget == nullptr)
         return false;
-    const auto menu = platform::mainMenu();
+    const auto menu = desktop_calls::mainMenu();
     if (!menu)
         return false;
     const auto input = converted(*widget, *event);

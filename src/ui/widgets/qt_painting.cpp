@@ -16,12 +16,12 @@
 
 namespace zoral::ui {
 
-QColor toQColor(const platform::RGBColor& colour) {
+QColor toQColor(const desktop_calls::RGBColor& colour) {
     return QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
                             static_cast<float>(colour.blue), static_cast<float>(colour.alpha));
 }
 
-platform::RGBColor fromQColor(const QColor& colour) {
+desktop_calls::RGBColor fromQColor(const QColor& colour) {
     return {colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
 }
 
@@ -363,8 +363,8 @@ namespace {
 // transparent where the view lies, so the fill is copied rather than blended: the same pixels, and
 // the toolkit fills whole runs of them at once instead of blending a translucent colour into each
 // (the blend, over a preview's half a million pixels at every frame, was most of a gesture's cost).
-void paintContent(QPainter& painter, const VisualEffectView& view, const platform::RGBColor& fill,
-                  double width, double height) {
+void paintContent(QPainter& painter, const VisualEffectView& view,
+                  const desktop_calls::RGBColor& fill, double width, double height) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(0, 0, width, height), view.cornerRadius, view.cornerRadius);
@@ -408,7 +408,7 @@ void VisualEffectViewPainter::paint(QPainter& painter, const VisualEffectView& v
     const QRectF bounds(0, 0, width, height);
     if (bounds.isEmpty())
         return;
-    const platform::RGBColor fill = materialFill(view.material, appearance);
+    const desktop_calls::RGBColor fill = materialFill(view.material, appearance);
     if (!view.maskImage) {
         // Nothing to cut out afterwards: drawn straight onto the target, as the picture would be
         // drawn over it.

@@ -13,8 +13,8 @@
 
 namespace zoral::ui {
 
-QColor toQColor(const platform::RGBColor& colour);
-platform::RGBColor fromQColor(const QColor& colour);
+QColor toQColor(const desktop_calls::RGBColor& colour);
+desktop_calls::RGBColor fromQColor(const QColor& colour);
 
 // Fills the rectangle with a rounded rectangle of the radius (on both axes) in black; an image
 // drawing handler, so it reports success.
@@ -49,7 +49,7 @@ private:
     // the colours whatever they depend on.
     struct Picture {
         VisualEffectView view;
-        platform::RGBColor fill;
+        desktop_calls::RGBColor fill;
         double width = 0;
         double height = 0;
 

@@ -169,11 +169,16 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(
-            rect(),
-            toQColor(Color(SystemColor::windowBackground).resolved(systemAppearanceName())));
-        // A sheet's edge, or the window's own.
-        painter.setPen(QPen(QColor(0, 0, 0, 50), 1));
+        const AppearanceName appearance = systemAppearanceName();
+        painter.fillRect(rect(),
+                         toQColor(Color(SystemColor::windowBackground).resolved(appearance)));
+        // The window's own edge, faint beside the window system's frame; a sheet's, on a window
+        // of its own colour, in the controls' edge colour that stands out there (3:1).
+        const QColor edge = isWindow() ? QColor(0, 0, 0, 50)
+                                       : toQColor(Color::named("ControlEdge")
+                                                      .value_or(Color(SystemColor::secondaryLabel))
+                                                      .resolved(appearance));
+        painter.setPen(QPen(edge, 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 
@@ -301,6 +306,9 @@ struct TitledWindow::Parts {
     platform::CGSize contentSize;
     std::shared_ptr<View> toolbarRow;
     QRect frameBeforeFullScreen;
+    // The control that had the focus when the attached sheet began: it has it again when the
+    // sheet ends.
+    QPointer<QWidget> focusBeforeSheet;
 };
 
 TitledWindow::TitledWindow(platform::CGSize contentSize, std::uint64_t styleMask)
@@ -321,17 +329,17 @@ TitledWindow::TitledWindow(platform::CGSize contentSize, std::uint64_t styleMask
         // The window manager's doing: the window leaves the screen or comes back.
         miniaturized_ = minimized;
         if (minimized)
-            platform::programWindowOrderOut(number_);
+            desktop_calls::programWindowOrderOut(number_);
         else if (visible_)
-            platform::programWindowOrderFront(number_);
+            desktop_calls::programWindowOrderFront(number_);
     };
     relayoutHeader();
-    number_ = platform::programWindowCreate({}, frame());
-    platform::programWindowSetContent(number_, [this] {
+    number_ = desktop_calls::programWindowCreate({}, frame());
+    desktop_calls::programWindowSetContent(number_, [this] {
         auto [image, corner] = renderWithPopovers();
-        return platform::ProgramWindowPixels{image.width(), image.height(), std::move(image.data()),
-                                             static_cast<int>(corner.x),
-                                             static_cast<int>(corner.y)};
+        return desktop_calls::ProgramWindowPixels{
+            image.width(), image.height(), std::move(image.data()), static_cast<int>(corner.x),
+            static_cast<int>(corner.y)};
     });
 }
 
@@ -351,7 +359,7 @@ TitledWindow::~TitledWindow() {
         sheet_->parent_.reset();
     }
     release(*parts_->root);
-    platform::programWindowDestroy(number_);
+    desktop_calls::programWindowDestroy(number_);
 }
 
 void TitledWindow::setTitle(std::string title) {
@@ -472,7 +480,7 @@ void TitledWindow::setFrameOrigin(platform::CGPoint origin) {
 
 void TitledWindow::center() {
     const platform::CGRect current = frame();
-    const std::optional<platform::NSScreen> best = screen();
+    const std::optional<desktop_calls::NSScreen> best = screen();
     if (!best)
         return;
     const platform::CGRect& visible = best->visibleFrame();
@@ -480,11 +488,11 @@ void TitledWindow::center() {
                     std::round(visible.midY() - current.height() / 2)});
 }
 
-std::optional<platform::NSScreen> TitledWindow::screen() const {
+std::optional<desktop_calls::NSScreen> TitledWindow::screen() const {
     const platform::CGRect current = frame();
-    std::optional<platform::NSScreen> best;
+    std::optional<desktop_calls::NSScreen> best;
     double bestArea = 0;
-    for (const platform::NSScreen& screen : platform::NSScreen::screens()) {
+    for (const desktop_calls::NSScreen& screen : desktop_calls::NSScreen::screens()) {
         const double width = std::min(screen.frame().maxX(), current.maxX()) -
                              std::max(screen.frame().minX(), current.minX());
         const double height = std::min(screen.frame().maxY(), current.maxY()) -
@@ -494,7 +502,7 @@ std::optional<platform::NSScreen> TitledWindow::screen() const {
             bestArea = width * height;
         }
     }
-    return best ? best : platform::NSScreen::main();
+    return best ? best : desktop_calls::NSScreen::main();
 }
 
 QRect TitledWindow::workArea() const {
@@ -515,7 +523,7 @@ QRect TitledWindow::workArea() const {
 
 void TitledWindow::updateServerFrame() {
     if (number_ != 0)
-        platform::programWindowSetFrame(number_, frame());
+        desktop_calls::programWindowSetFrame(number_, frame());
 }
 
 bool TitledWindow::hostIsVisible() const {
@@ -535,9 +543,9 @@ void TitledWindow::setShown(bool shown) {
             root->setVisible(shown);
             if (shown) {
                 root->raise();
-                platform::programWindowOrderFront(number_);
+                desktop_calls::programWindowOrderFront(number_);
             } else {
-                platform::programWindowOrderOut(number_);
+                desktop_calls::programWindowOrderOut(number_);
             }
         };
         if (sheet_)
@@ -562,7 +570,7 @@ void TitledWindow::miniaturize() {
     const auto keep = shared_from_this();
     closePopovers();
     miniaturized_ = true;
-    platform::programWindowOrderOut(number_);
+    desktop_calls::programWindowOrderOut(number_);
     qtWidget(*parts_->root)->showMinimized();
 }
 
@@ -574,7 +582,7 @@ void TitledWindow::deminiaturize() {
     root->showNormal();
     root->raise();
     if (visible_)
-        platform::programWindowOrderFront(number_);
+        desktop_calls::programWindowOrderFront(number_);
 }
 
 void TitledWindow::orderOut() {
@@ -639,6 +647,8 @@ void TitledWindow::attachSheet(PendingSheet pending) {
         sheet_->relayoutHeader();
         QWidget* sheetRoot = qtWidget(*sheet_->parts_->root);
         QWidget* root = qtWidget(*parts_->root);
+        // Taken before the window's controls are disabled, which takes their focus.
+        parts_->focusBeforeSheet = root->focusWidget();
         sheetRoot->setParent(root, Qt::Widget);
         sheetRoot->move(std::max(0, (root->width() - sheetRoot->width()) / 2),
                         pixels(headerHeight()));
@@ -685,6 +695,14 @@ void TitledWindow::endSheet(TitledWindow& sheet, std::int64_t response) {
         ending->relayoutHeader();
         qtWidget(*parts_->header)->setEnabled(true);
         qtWidget(*parts_->contentHost)->setEnabled(true);
+        // The keys go where they went before the sheet, so that a person's Space or Tab acts
+        // on the window again.
+        QWidget* back = parts_->focusBeforeSheet.data();
+        parts_->focusBeforeSheet.clear();
+        if (back != nullptr && back->isEnabled() && back->isVisible() &&
+            qtWidget(*parts_->root)->isAncestorOf(back)) {
+            back->setFocus(Qt::OtherFocusReason);
+        }
     };
     if (visible_)
         changeVisibility(*ending->parts_->root, false, change);
@@ -705,6 +723,14 @@ void TitledWindow::closePopovers() {
             popover->close();
     }
     popovers_.clear();
+}
+
+QRect TitledWindow::popoverArea() const {
+    const QWidget* root = qtWidget(*parts_->root);
+    const QPoint corner = root->mapToGlobal(QPoint(0, 0));
+    const int top = qtWidget(*parts_->contentHost)->mapToGlobal(QPoint(0, 0)).y();
+    return {QPoint(corner.x(), top),
+            QPoint(corner.x() + root->width() - 1, corner.y() + root->height() - 1)};
 }
 
 void TitledWindow::addPopover(const std::shared_ptr<Popover>& popover) {

@@ -82,7 +82,7 @@ public:
     TitledWindow(const TitledWindow&) = delete;
     TitledWindow& operator=(const TitledWindow&) = delete;
 
-    platform::WindowNumber windowNumber() const { return number_; }
+    desktop_calls::WindowNumber windowNumber() const { return number_; }
 
     // --- Title bar
     const std::string& title() const { return title_; }
@@ -177,11 +177,14 @@ private:
     void setShown(bool shown);
     void updateServerFrame();
     // The display the window lies on most (the main one when it lies on none).
-    std::optional<platform::NSScreen> screen() const;
+    std::optional<desktop_calls::NSScreen> screen() const;
     // Where a zoomed or full-screen window stands: the display's visible frame, less what the
     // window manager's panels take on a real screen.
     QRect workArea() const;
     void addPopover(const std::shared_ptr<Popover>& popover);
+    // The window below its title bar, in the screen's top-left coordinates: where its popovers
+    // keep along their edges.
+    QRect popoverArea() const;
     // Closes the window's open popovers and forgets them.
     void closePopovers();
     double headerHeight() const;
@@ -200,7 +203,7 @@ private:
     bool visible_ = false;
     bool fullScreen_ = false;
     bool miniaturized_ = false;
-    platform::WindowNumber number_ = 0;
+    desktop_calls::WindowNumber number_ = 0;
     std::shared_ptr<TitledWindow> sheet_;
     std::function<void(std::int64_t)> sheetCompletion_;
     std::vector<PendingSheet> waitingSheets_;

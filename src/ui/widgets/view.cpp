@@ -28,7 +28,7 @@ void collectControllers(View& view, std::vector<std::shared_ptr<View>>& views) {
         collectControllers(*subview, views);
 }
 
-Event crossingEvent(platform::NSEventType type) {
+Event crossingEvent(desktop_calls::NSEventType type) {
     Event event;
     event.type = type;
     return event;
@@ -97,12 +97,12 @@ void ViewAccess::release(View& view, QMouseEvent& event, const std::function<voi
 
 void ViewAccess::enter(View& view) {
     const auto keep = view.weak_from_this().lock();
-    view.mouseEntered(crossingEvent(platform::NSEventType::mouseEntered));
+    view.mouseEntered(crossingEvent(desktop_calls::NSEventType::mouseEntered));
 }
 
 void ViewAccess::leave(View& view) {
     const auto keep = view.weak_from_this().lock();
-    view.mouseExited(crossingEvent(platform::NSEventType::mouseExited));
+    view.mouseExited(crossingEvent(desktop_calls::NSEventType::mouseExited));
 }
 
 View::View() : View(nullptr) {}

@@ -103,13 +103,19 @@ public:
     void present(const QRect& geometry, const std::optional<QRegion>& shape) {
         if (isVisible() && isExposed())
             paint(geometry.size());
-        // The new shape first: a band of the old size that lies inside the new one shows the
-        // content, as the window does there once it is resized.
+        // The new shape first, but only within the old size until the paint is shown: what a
+        // resize adds to the window holds nothing yet (the screen shows it black where it keeps
+        // the window's pixels itself), while the old size holds the old paint, whose inside is
+        // the content.
+        const QSize before = this->geometry().size();
+        const bool grows = geometry.width() > before.width() || geometry.height() > before.height();
         if (shape)
-            setMask(*shape);
+            setMask(grows ? *shape & QRegion(QRect(QPoint(), before)) : *shape);
         if (geometry != this->geometry())
             setGeometry(geometry);
         flush();
+        if (shape && grows)
+            setMask(*shape);
     }
 
     // Paints the content at the window's size when it changed or the buffer's size differs, and
@@ -123,8 +129,12 @@ public:
     }
 
     void paintContent(QPainter& painter) {
-        content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(),
-                       owner_.frame().width(), owner_.frame().height());
+        const double width = owner_.frame().width();
+        const double height = owner_.frame().height();
+        // An outline shows nothing of the content.
+        if (owner_.isOutlined())
+            return paintOutline(painter, width, height);
+        content_.paint(painter, owner_.contentView(), owner_.effectiveAppearance(), width, height);
     }
 
 protected:
@@ -163,27 +173,58 @@ private:
             store_.flush(QRect(QPoint(), store_.size()));
     }
 
+    // The band the screen shows of an outlined window: its outer half in the tone that stands
+    // apart from the appearance's windows, its inner half in the other, so that one of the two
+    // stands at least 3:1 on any colour below. The inside takes the inner tone too, so that a
+    // step where the shape and the paint disagree widens the line rather than showing black.
+    void paintOutline(QPainter& painter, double width, double height) const {
+        const bool dark = isDark(owner_.effectiveAppearance());
+        const QColor outer = dark ? outlineLight : outlineDark;
+        const QColor inner = dark ? outlineDark : outlineLight;
+        const double band = owner_.outlineWidth();
+        const double radius = owner_.contentView().cornerRadius;
+        const QRectF whole(0, 0, width, height);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const QPainterPath outside = roundedRectPath(whole, radius, corner::all);
+        painter.fillPath(outside, inner);
+        const double half = band / 2;
+        QPainterPath ring = outside;
+        ring.addPath(roundedRectPath(whole.adjusted(half, half, -half, -half),
+                                     std::max(0.0, radius - half), corner::all));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(ring, outer);
+        painter.restore();
+    }
+
+    // Light and dark lines 15:1 apart: every colour lies 3.9:1 or more from one of them.
+    static inline const QColor outlineLight{0xF2, 0xF2, 0xF7};
+    static inline const QColor outlineDark{0x1C, 0x1C, 0x1E};
+
     const ui::Window& owner_;
     QBackingStore store_;
     VisualEffectViewPainter content_;
     bool stale_ = true;
 };
 
-// A band of the width along the edge of a window of the size, rounded as the content is.
-QRegion outline(const QSize& size, double width, double cornerRadius) {
-    const auto region = [](const QRectF& rect, double radius) {
-        if (rect.isEmpty())
-            return QRegion();
-        if (radius <= 0)
-            return QRegion(rect.toAlignedRect());
-        return QRegion(roundedRectPath(rect, radius, corner::all).toFillPolygon().toPolygon());
-    };
-    const QRectF whole{QPointF(), QSizeF(size)};
-    return region(whole, cornerRadius) - region(whole.adjusted(width, width, -width, -width),
-                                                std::max(0.0, cornerRadius - width));
+// The pixels of a rectangle with round corners.
+QRegion rounded(const QRectF& rect, double radius) {
+    if (rect.isEmpty())
+        return QRegion();
+    if (radius <= 0)
+        return QRegion(rect.toAlignedRect());
+    return QRegion(roundedRectPath(rect, radius, corner::all).toFillPolygon().toPolygon());
 }
 
-platform::ProgramWindowStyle serverStyle(const WindowConfiguration& configuration) {
+// A band of the width along the edge of a window of the size, rounded as the content is.
+QRegion outline(const QSize& size, double width, double cornerRadius) {
+    const QRectF whole{QPointF(), QSizeF(size)};
+    return rounded(whole, cornerRadius) - rounded(whole.adjusted(width, width, -width, -width),
+                                                  std::max(0.0, cornerRadius - width));
+}
+
+desktop_calls::ProgramWindowStyle serverStyle(const WindowConfiguration& configuration) {
     return {.level = configuration.level,
             .ignoresMouseEvents = configuration.ignoresMouseEvents,
             .canJoinAllSpaces =
@@ -242,13 +283,16 @@ struct Window::Widget {
 Window::Window(const WindowConfiguration& configuration)
     : configuration_(configuration), frame_(configuration.contentRect) {
     ensureApplication();
-    number_ = platform::programWindowCreate(serverStyle(configuration_), frame_);
+    number_ = desktop_calls::programWindowCreate(serverStyle(configuration_), frame_);
     widget_ = std::make_unique<Widget>(*this, configuration_);
     widget_->surface.setGeometry(topLeftGeometry(frame_));
-    platform::programWindowSetContent(number_, [this] {
+    // The window system's window is made now, with the program's window: made at its first show,
+    // it kept the main thread waiting on the window server in the middle of a gesture.
+    widget_->surface.create();
+    desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
-        return platform::ProgramWindowPixels{image.width(), image.height(),
-                                             std::move(image.data())};
+        return desktop_calls::ProgramWindowPixels{image.width(), image.height(),
+                                                  std::move(image.data())};
     });
 }
 
@@ -256,7 +300,7 @@ Window::~Window() {
     alphaAnimator_.cancel();
     frameAnimator_.cancel();
     std::erase(shownWindows().order, this);
-    platform::programWindowDestroy(number_);
+    desktop_calls::programWindowDestroy(number_);
 }
 
 AppearanceName Window::effectiveAppearance() const {
@@ -264,14 +308,20 @@ AppearanceName Window::effectiveAppearance() const {
 }
 
 std::optional<QRegion> Window::Widget::shape(const Window& window, const QSize& size) {
-    if (!window.outlined_)
+    if (!window.unblended_)
         return std::nullopt;
-    return outline(size, window.outlineWidth_, window.contentView_.cornerRadius);
+    const double radius = window.contentView_.cornerRadius;
+    if (window.outlineWidth_ > 0)
+        return outline(size, window.outlineWidth_, radius);
+    // A translucent window with round corners: the corners cut away, where they would show black.
+    if (window.configuration_.opaque || radius <= 0)
+        return std::nullopt;
+    return rounded(QRectF(QPointF(), QSizeF(size)), radius);
 }
 
 void Window::applyFrame(platform::CGRect frame) {
     frame_ = frame;
-    platform::programWindowSetFrame(number_, frame_);
+    desktop_calls::programWindowSetFrame(number_, frame_);
     const QRect geometry = topLeftGeometry(frame_);
     widget_->surface.invalidate();
     widget_->surface.present(geometry, Widget::shape(*this, geometry.size()));
@@ -305,10 +355,10 @@ void Window::setFrameAnimated(platform::CGRect frame) {
         });
 }
 
-std::optional<platform::NSScreen> Window::screen() const {
-    std::optional<platform::NSScreen> best;
+std::optional<desktop_calls::NSScreen> Window::screen() const {
+    std::optional<desktop_calls::NSScreen> best;
     double bestArea = 0;
-    for (const platform::NSScreen& candidate : platform::NSScreen::screens()) {
+    for (const desktop_calls::NSScreen& candidate : desktop_calls::NSScreen::screens()) {
         const platform::CGRect& display = candidate.frame();
         const double width =
             std::min(display.maxX(), frame_.maxX()) - std::max(display.minX(), frame_.minX());
@@ -333,7 +383,7 @@ void Window::centerOnScreen() {
 
 void Window::applyAlpha(double alpha) {
     alpha_ = std::clamp(alpha, 0.0, 1.0);
-    platform::programWindowSetAlpha(number_, alpha_);
+    desktop_calls::programWindowSetAlpha(number_, alpha_);
     widget_->surface.setOpacity(alpha_);
     widget_->deliverQueuedEventsSoon();
 }
@@ -354,9 +404,9 @@ void Window::animateAlphaValue(double target, double duration, TimingFunction ti
 
 void Window::orderFront() {
     visible_ = true;
-    platform::programWindowOrderFront(number_);
+    desktop_calls::programWindowOrderFront(number_);
     // The screen may have started or stopped blending since the last show.
-    outlined_ = outlineWidth_ > 0 && !screenBlendsWindows();
+    unblended_ = !screenBlendsWindows();
     WindowSurface& surface = widget_->surface;
     const QRect geometry = topLeftGeometry(frame_);
     surface.setMask(Widget::shape(*this, geometry.size()).value_or(QRegion()));
@@ -392,7 +442,7 @@ void Window::restack() {
 void Window::orderOut() {
     visible_ = false;
     std::erase(shownWindows().order, this);
-    platform::programWindowOrderOut(number_);
+    desktop_calls::programWindowOrderOut(number_);
     widget_->surface.hide();
     widget_->deliverQueuedEventsSoon();
 }

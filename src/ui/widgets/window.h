@@ -68,7 +68,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     const WindowConfiguration& configuration() const { return configuration_; }
-    platform::WindowNumber windowNumber() const { return number_; }
+    desktop_calls::WindowNumber windowNumber() const { return number_; }
     AppearanceName effectiveAppearance() const;
 
     // --- Frame
@@ -82,7 +82,7 @@ public:
     virtual double animationResizeTime(platform::CGRect newFrame) const;
     bool isAnimatingFrame() const { return frameAnimator_.isRunning(); }
     // The display that holds the largest part of the window; none when it lies on none.
-    std::optional<platform::NSScreen> screen() const;
+    std::optional<desktop_calls::NSScreen> screen() const;
     // Centres the window in its display's visible frame; a window on no display stays.
     void centerOnScreen();
 
@@ -106,11 +106,15 @@ public:
     void orderOut();
 
     // --- Where the screen cannot blend
-    // There a translucent window is an opaque block that hides what lies below it. A window given
-    // an outline width shows only a band of that width along its edge instead, and what lies
-    // below shows through its inside; at 0 (the default) it shows whole. Decided at every
-    // order-front.
+    // There a translucent window is an opaque block that hides what lies below it, its
+    // transparent parts black. A window given an outline width shows only a band of that width
+    // along its edge instead, in two tones (a light and a dark line) so that it stands out on
+    // whatever lies below, and what lies below shows through its inside; at 0 (the default) it
+    // shows whole, cut to its content's rounded corners. Decided at every order-front.
     void setOutlineWidthWithoutBlending(double width);
+    double outlineWidth() const { return outlineWidth_; }
+    // Whether the window shows as its outline (the screen did not blend at its last order-front).
+    bool isOutlined() const { return unblended_ && outlineWidth_ > 0; }
     // The parts of the window that the screen shows, in the window's top-left coordinates; empty
     // while it shows the whole window or is off screen.
     std::vector<platform::CGRect> shownShape() const;
@@ -135,10 +139,10 @@ private:
     double alpha_ = 1;
     bool visible_ = false;
     double outlineWidth_ = 0;
-    // Shown as its outline: the screen did not blend at the last order-front.
-    bool outlined_ = false;
+    // The screen did not blend at the last order-front.
+    bool unblended_ = false;
     VisualEffectView contentView_;
-    platform::WindowNumber number_ = 0;
+    desktop_calls::WindowNumber number_ = 0;
     Animator alphaAnimator_;
     Animator frameAnimator_;
     std::unique_ptr<Widget> widget_;

@@ -138,7 +138,7 @@ TEST_F(ActionExecutorTest, SendToScreenWithoutAWindowStillTakesThePointersLocati
     input().movePointer({700, 500});
     const auto [moved, flag] = perform(origin, Action(Kind::sendToScreen, Direction::right));
     EXPECT_TRUE(flag);
-    EXPECT_EQ(moved.location, platform::mouseLocation());
+    EXPECT_EQ(moved.location, desktop_calls::mouseLocation());
     EXPECT_NE(moved.location, origin.location);
     EXPECT_EQ(moved.screen, origin.screen);
 
@@ -216,7 +216,7 @@ const std::vector<ActingRow> actingRows{
          EXPECT_EQ(T::windowOf(t.front)->screen(), t.screen(1));
          EXPECT_EQ(after.screen, t.screen(1));
          // "screensMoveCursor" is on: the pointer went along, and the origin with it.
-         EXPECT_EQ(after.location, platform::mouseLocation());
+         EXPECT_EQ(after.location, desktop_calls::mouseLocation());
          EXPECT_NE(after.location, origin.location);
          EXPECT_EQ(after.window, origin.window);
      }},
@@ -346,7 +346,7 @@ const std::vector<ActingRow> actingRows{
          ASSERT_TRUE(after.window);
          EXPECT_EQ(after.window->title(), "Two");
          EXPECT_EQ(after.screen, t.screen(0));
-         EXPECT_EQ(after.location, platform::mouseLocation());
+         EXPECT_EQ(after.location, desktop_calls::mouseLocation());
          EXPECT_EQ(after.tab, origin.tab);
          EXPECT_EQ(t.windowsOf(T::browserPid).size(), 2U);
      }},
@@ -465,13 +465,15 @@ const std::vector<ActingRow> actingRows{
      [](T& t) {
          performUnchanged(t, t.originOn(t.front), Action(Kind::invokeAppSwitcher));
          EXPECT_EQ(t.posted(), (Lines{"command down", "tab down cmd", "tab up cmd", "scroll cmd"}));
-         EXPECT_TRUE(t.input().heldModifierFlags().contains(platform::CGEventFlags::maskCommand))
+         EXPECT_TRUE(
+             t.input().heldModifierFlags().contains(desktop_calls::CGEventFlags::maskCommand))
              << "Command stays down";
          EXPECT_EQ(t.frontmost(), T::editorPid) << "the switcher waits for Command";
          t.input().resetPostedEvents();
          performUnchanged(t, t.originOn(t.front), Action(Kind::exitAppSwitcher));
          EXPECT_EQ(t.posted(), (Lines{"command up"}));
-         EXPECT_FALSE(t.input().heldModifierFlags().contains(platform::CGEventFlags::maskCommand));
+         EXPECT_FALSE(
+             t.input().heldModifierFlags().contains(desktop_calls::CGEventFlags::maskCommand));
          EXPECT_NE(t.frontmost(), T::editorPid);
      }},
 };
@@ -571,7 +573,7 @@ TEST_F(ActionExecutorTest, TheScreenAndDesktopOperationsRunOnTheGlobalQueue) {
 }
 
 TEST_F(ActionExecutorTest, AnAppSwitcherLeftOpenIsClosedOnceWhenTheGestureEnds) {
-    const auto command = platform::CGEventFlags::maskCommand;
+    const auto command = desktop_calls::CGEventFlags::maskCommand;
     // Opened and never closed, as when the gesture is cancelled: the Command-up comes once.
     perform(originOn(front), Action(Kind::invokeAppSwitcher));
     EXPECT_TRUE(isAppSwitcherCommandHeld());

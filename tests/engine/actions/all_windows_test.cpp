@@ -107,7 +107,8 @@ TEST_F(AllWindowsTest, ScreenOperationsTakeTheWindowsThatOverlapTheScreenMost) {
         // Alternating applications: the screen, not the application, chooses.
         nodes.push_back(addWindow(row.frame, {}, nodes.size() % 2 == 0 ? editorPid : viewerPid));
         if (row.unreadable)
-            world->injectError(nodes.back()->element(), "AXFrame", platform::ax::cannotComplete);
+            world->injectError(nodes.back()->element(), "AXFrame",
+                               desktop_calls::ax::cannotComplete);
     }
     const ScreenSnapshot screens = ScreenSnapshot::current();
     for (const std::size_t target : {0U, 1U}) {

@@ -18,7 +18,7 @@ namespace zoral::engine::testing {
 
 class AllWindowsWorldTest : public SnapWorldTest {
 protected:
-    static constexpr platform::ProcessId viewerPid = 13;
+    static constexpr desktop_calls::ProcessId viewerPid = 13;
     // Top-left coordinates: the laptop is (0, 0, 1440, 900), the external display
     // (1440, -180, 1920, 1080).
     static constexpr CGRect onLaptop{100, 100, 600, 400};
@@ -30,12 +30,12 @@ protected:
     }
 
     std::shared_ptr<sim::WindowNode> addMinimizedWindow(const CGRect& frame,
-                                                        platform::ProcessId pid = editorPid) {
+                                                        desktop_calls::ProcessId pid = editorPid) {
         auto node = addWindow(frame, {}, pid);
         node->setMinimized(true);
         return node;
     }
-    static std::shared_ptr<desktop::Application> application(platform::ProcessId pid) {
+    static std::shared_ptr<desktop::Application> application(desktop_calls::ProcessId pid) {
         return desktop::Application::applicationForPID(pid);
     }
     static std::vector<bool> minimized(const std::vector<std::shared_ptr<sim::WindowNode>>& nodes) {

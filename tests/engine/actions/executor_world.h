@@ -64,7 +64,7 @@ public:
 
     using NodeRef = std::shared_ptr<sim::WindowNode>;
 
-    static constexpr platform::ProcessId browserPid = 14;
+    static constexpr desktop_calls::ProcessId browserPid = 14;
 
     ExecutorWorldTest() {
         sim::Dock::install(*world);
@@ -102,7 +102,7 @@ public:
         input().movePointer(location);
         Origin origin = originOn(browserWindow);
         origin.type = OriginType::tab;
-        origin.location = platform::mouseLocation();
+        origin.location = desktop_calls::mouseLocation();
         origin.tab = desktop::Tab::make(
             std::make_shared<desktop::UIElement>(strip.labels.at(index)->element()), origin.window,
             location);
@@ -139,17 +139,17 @@ public:
 
     // --- Reading the world
 
-    platform::ProcessId frontmost() const {
-        return platform::frontmostApplication()->processIdentifier;
+    desktop_calls::ProcessId frontmost() const {
+        return desktop_calls::frontmostApplication()->processIdentifier;
     }
-    bool isHidden(platform::ProcessId pid) const {
+    bool isHidden(desktop_calls::ProcessId pid) const {
         return sim::workspace(*world).infoOf(pid).hidden;
     }
     bool isOpen(const NodeRef& node) const {
         const auto listed = windowsOf(node->pid());
         return std::find(listed.begin(), listed.end(), node) != listed.end();
     }
-    std::vector<NodeRef> windowsOf(platform::ProcessId pid) const {
+    std::vector<NodeRef> windowsOf(desktop_calls::ProcessId pid) const {
         const auto* process = world->process(pid);
         if (process == nullptr)
             return {};
@@ -168,8 +168,8 @@ public:
             lines.push_back(describe(entry.event));
         return lines;
     }
-    static std::string describe(const platform::CGEvent& event) {
-        using platform::CGEventType;
+    static std::string describe(const desktop_calls::CGEvent& event) {
+        using desktop_calls::CGEventType;
         std::string text;
         switch (event.type) {
             case CGEventType::keyDown:
@@ -208,13 +208,14 @@ public:
         return text;
     }
 
-    static constexpr std::array<std::pair<platform::CGEventFlags, std::string_view>, 5> flagNames{{
-        {platform::CGEventFlags::maskControl, "ctrl"},
-        {platform::CGEventFlags::maskAlternate, "alt"},
-        {platform::CGEventFlags::maskCommand, "cmd"},
-        {platform::CGEventFlags::maskShift, "shift"},
-        {platform::CGEventFlags::maskSecondaryFn, "fn"},
-    }};
+    static constexpr std::array<std::pair<desktop_calls::CGEventFlags, std::string_view>, 5>
+        flagNames{{
+            {desktop_calls::CGEventFlags::maskControl, "ctrl"},
+            {desktop_calls::CGEventFlags::maskAlternate, "alt"},
+            {desktop_calls::CGEventFlags::maskCommand, "cmd"},
+            {desktop_calls::CGEventFlags::maskShift, "shift"},
+            {desktop_calls::CGEventFlags::maskSecondaryFn, "fn"},
+        }};
 
     SettingsFollower follower;
     ActionExecutor executor{follower.settings()};

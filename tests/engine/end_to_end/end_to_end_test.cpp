@@ -24,7 +24,7 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 using sim::KeyStroke;
@@ -33,7 +33,7 @@ using sim::PinchStroke;
 using sim::ScrollStroke;
 using Lines = std::vector<std::string>;
 using T = EndToEndWorld;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 // A pinch of enough events for the engine to see its direction.
 PinchStroke pinch(double perEvent) {
@@ -85,6 +85,18 @@ const std::vector<EndToEndRow>& endToEndRows() {
           "Origin: org.example.editor titlebar",
           "Action: snap(start: (0, 0), end: (1, 1), matrix: (1, 1)) true",
           "Action: snap(start: (1, 0), end: (2, 1), matrix: (2, 2)) true"}},
+        {"title bar scroll left then up snaps the top left quarter",
+         nullptr,
+         [](T& t) {
+             t.play(t.titleBarOf(t.front), {scroll({leftwards, upwards})});
+         },
+         [](T& t) {
+             EXPECT_EQ(T::frameOf(t.front), (CGRect{0, 25, 720, 405}));
+         },
+         {"Origin: Default height used for org.example.editor",
+          "Origin: org.example.editor titlebar",
+          "Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true",
+          "Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 2)) true"}},
         {"title bar scroll up maximises",
          nullptr,
          [](T& t) { t.play(t.titleBarOf(t.front), {scroll({upwards})}); },

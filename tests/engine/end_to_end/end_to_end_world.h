@@ -100,7 +100,7 @@ public:
 
     // The notes application, whose window (in front, over the editor's "back") holds tabs of the
     // kind that a drag detaches: "Draft" and "List".
-    static constexpr platform::ProcessId notesPid = 15;
+    static constexpr desktop_calls::ProcessId notesPid = 15;
     static constexpr CGRect notesFrame{60, 560, 600, 250};
     NodeRef addNotesWithTabs() {
         world->addProcess(notesPid, "org.example.notes", "Notes");

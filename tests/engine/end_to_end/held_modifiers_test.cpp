@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,14 +28,14 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 using sim::KeyStroke;
 using sim::ModifierChange;
 using sim::ScrollStroke;
 using Lines = std::vector<std::string>;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 const std::string snapLeftHalf = "Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true";
 
@@ -114,7 +115,7 @@ TEST_P(AfterPostedModifiers, TheNextGestureReadsTheModifiersTheUserHolds) {
     EXPECT_NE(std::find(actions.begin(), actions.end(), row.action), actions.end())
         << ::testing::PrintToString(output.lines());
     EXPECT_EQ(posted(), row.posted);
-    EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+    EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
               CGEventFlags{});
 
     // The hands hold nothing: a plain scroll on the editor's title bar snaps its window.
@@ -191,7 +192,7 @@ TEST_F(HeldModifiersTest, TheSpaceMovesKeysPassTheTapWhileTheUserHoldsTheSuperMo
         EXPECT_TRUE(sim::Spaces::of(*world).isShown(2));
         const auto records = sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
         const auto arrow = std::find_if(records.begin(), records.end(), [](const auto& record) {
-            return record.type == platform::CGEventType::keyDown;
+            return record.type == desktop_calls::CGEventType::keyDown;
         });
         ASSERT_NE(arrow, records.end());
         EXPECT_EQ(arrow->event.keyCode, vk::rightArrow);
@@ -202,12 +203,12 @@ TEST_F(HeldModifiersTest, TheSpaceMovesKeysPassTheTapWhileTheUserHoldsTheSuperMo
             << ::testing::PrintToString(output.lines());
         EXPECT_EQ(posted(), (Lines{"left down", "arrowRight down ctrl+fn", "arrowRight up ctrl+fn",
                                    "left up"}));
-        EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+        EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
                   CGEventFlags{});
         EXPECT_FALSE(ZoralCore::modifierKeyDown());
         EXPECT_FALSE(engine->core()->keyEngine());
         EXPECT_FALSE(engine->core()->gestureBlock());
-        EXPECT_EQ(platform::pressedMouseButtons(), 0U);
+        EXPECT_EQ(desktop_calls::pressedMouseButtons(), 0U);
 
         // Back on the first space for the next row.
         sim::Spaces::of(*world).switchSpace("LAPTOP", false);
@@ -265,10 +266,85 @@ TEST_F(HeldModifiersTest, TheSwitchersCommandGoesWithAGestureTheTapsDisablingCan
     EXPECT_EQ(linesStarting({"CGEventTap: interrupted", "Gesture: cancelled"}).size(), 2U)
         << ::testing::PrintToString(output.lines());
     EXPECT_TRUE(wasPosted("command up"));
-    EXPECT_EQ(platform::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+    EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
               CGEventFlags{});
     EXPECT_FALSE(ZoralCore::modifierKeyDown());
     EXPECT_FALSE(engine->core()->touchEngine());
+}
+
+// The user types Command-W's W while the application switcher holds Command, before its
+// Command-up: held open by a rested scroll on the menu bar until the lift, or for one step of it.
+// That Command is the program's, and the key reaches the browser in front without it, so its
+// window stays. A Command the user holds too (with Command bound to no role, so the scroll still
+// opens the switcher) stays on the key.
+TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherHoldsCommandCarriesOnlyTheUsersModifiers) {
+    struct Row {
+        const char* name;
+        CGEventFlags userHolds;
+        ScrollStroke stroke;
+        // The W comes once the program has posted this.
+        std::string typedAfter;
+        Lines actions;
+        // And the W goes on as it came.
+        bool windowCloses;
+    };
+    const Lines heldOpen{"Action: invokeAppSwitcher true", "Action: exitAppSwitcher true"};
+    // Last, the row whose window goes.
+    const std::vector<Row> rows{
+        {"held open", CGEventFlags{}, scroll({leftwards}, 1.0), "command down", heldOpen, false},
+        {"one step",
+         CGEventFlags{},
+         scroll({rightwards}),
+         "tab down cmd",
+         {"Action: cmdTab(right) true"},
+         false},
+        {"held open, the user holding Command", CGEventFlags::maskCommand, scroll({leftwards}, 1.0),
+         "command down", heldOpen, true},
+    };
+    enableMenubarAppSwitcher();
+    writeValue(Keys::screenModifier(),
+               settings::ModifierFlags(CGEventFlags::maskAlternate.rawValue()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->bringToFront(browserPid);
+        settle(1);
+        startEngine();
+        input().movePointer({600, 10});
+        hardware().play({ModifierChange{row.userHolds}, row.stroke});
+        for (int i = 0; i < 3000 && !wasPosted(row.typedAfter); ++i)
+            scheduler().runFor(0.001);
+        ASSERT_TRUE(wasPosted(row.typedAfter));
+        ASSERT_FALSE(wasPosted("command up"));
+        hardware().play(KeyStroke{.keyCode = vk::ansiW}, 0);
+        const auto tapped = [this] {
+            const auto records =
+                sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
+            const auto found = std::find_if(records.begin(), records.end(), [](const auto& record) {
+                return record.type == desktop_calls::CGEventType::keyDown &&
+                       record.event.keyCode == vk::ansiW;
+            });
+            return found == records.end() ? std::nullopt : std::optional(*found);
+        };
+        for (int i = 0; i < 500 && !tapped(); ++i)
+            scheduler().runFor(0.001);
+        const auto typed = tapped();
+        ASSERT_TRUE(typed);
+        // It came with the switcher's Command; the tap hands it on without, or as it came.
+        EXPECT_TRUE(typed->event.flags.contains(CGEventFlags::maskCommand));
+        EXPECT_EQ(typed->outcome,
+                  row.windowCloses ? sim::TapOutcome::delivered : sim::TapOutcome::replaced);
+        hardware().play(ModifierChange{}, 0);
+        scheduler().runFor(2);
+
+        EXPECT_EQ(browserWindow->isDestroyed(), row.windowCloses);
+        EXPECT_EQ(linesStarting({"Action: "}), row.actions)
+            << ::testing::PrintToString(output.lines());
+        EXPECT_TRUE(wasPosted("command up"));
+        EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+                  CGEventFlags{});
+        engine.reset();
+        settle(1);
+    }
 }
 
 // A display goes while the user holds modifiers and presses keys: the system moves a snapped

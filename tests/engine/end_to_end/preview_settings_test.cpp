@@ -76,7 +76,7 @@ TEST_P(PreviewSettings, TheGestureTakesDownWhatItShowedAndGivesTheCursorBack) {
 
     row.turnOff();
     if (row.escape)
-        hardware().play(sim::KeyStroke{.keyCode = platform::virtualKey::escape}, 0.0);
+        hardware().play(sim::KeyStroke{.keyCode = desktop_calls::virtualKey::escape}, 0.0);
     scheduler().runFor(seconds + 1);
 
     EXPECT_TRUE(seen().empty()) << seen().size() << " of the program's windows still up";

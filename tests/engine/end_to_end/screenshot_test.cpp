@@ -16,7 +16,7 @@ namespace zoral::engine::testing {
 namespace {
 
 // The same red, green and blue, whatever the alpha.
-bool sameRgb(const platform::RGBColor& a, const platform::RGBColor& b) {
+bool sameRgb(const desktop_calls::RGBColor& a, const desktop_calls::RGBColor& b) {
     const double tolerance = 3.0 / 255;
     return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
            std::abs(a.blue - b.blue) <= tolerance;
@@ -25,7 +25,7 @@ bool sameRgb(const platform::RGBColor& a, const platform::RGBColor& b) {
 using EndToEndScreenshotTest = EndToEndWorld;
 
 TEST_F(EndToEndScreenshotTest, ATitleBarScrollShowsItsSnapNearThePointerWhenProposed) {
-    const platform::RGBColor desktopColour{0.2, 0.4, 0.3, 1};
+    const desktop_calls::RGBColor desktopColour{0.2, 0.4, 0.3, 1};
     startEngine();
     const CGPoint pointer = titleBarOf(front);
     input().movePointer(pointer);
@@ -44,12 +44,12 @@ TEST_F(EndToEndScreenshotTest, ATitleBarScrollShowsItsSnapNearThePointerWhenProp
 
     // The 40 x 30 window tooltip stands centred on the pointer; the left half of it is the
     // snap's span, in the accent colour; its right half is the tooltip's own fill.
-    const auto accent = *platform::controlAccentColor();
+    const auto accent = *desktop_calls::controlAccentColor();
     const int x = static_cast<int>(pointer.x);
     const int y = static_cast<int>(pointer.y);
     EXPECT_TRUE(sameRgb(shot.pixel(x - 12, y - 7), accent));
     EXPECT_TRUE(sameRgb(shot.pixel(x - 4, y + 6), accent));
-    const platform::RGBColor fill = shot.pixel(x + 12, y + 6);
+    const desktop_calls::RGBColor fill = shot.pixel(x + 12, y + 6);
     EXPECT_FALSE(sameRgb(fill, accent)) << "the half the window does not take";
     EXPECT_FALSE(sameRgb(fill, desktopColour)) << "the tooltip's own fill";
     EXPECT_FALSE(sameRgb(shot.pixel(x - 30, y), accent)) << "beside it";

@@ -18,7 +18,7 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::NSEventPhase;
+using desktop_calls::NSEventPhase;
 using Lines = std::vector<std::string>;
 using T = EndToEndWorld;
 
@@ -69,7 +69,7 @@ protected:
     static std::string fates(const std::vector<sim::TapRecord>& records) {
         std::string letters;
         for (const auto& record : records) {
-            if (record.type != platform::CGEventType::scrollWheel)
+            if (record.type != desktop_calls::CGEventType::scrollWheel)
                 continue;
             letters += record.outcome == sim::TapOutcome::swallowed ? 'S' : 'D';
         }

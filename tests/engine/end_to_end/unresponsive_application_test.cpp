@@ -29,7 +29,7 @@ namespace {
 using sim::KeyStroke;
 using sim::ScrollStroke;
 using T = EndToEndWorld;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 class UnresponsiveApplicationTest : public EndToEndWorld {
 public:
@@ -154,7 +154,7 @@ std::vector<GestureRow> everyKindOfGesture() {
         {"double tap", [](T& t) { return t.titleBarOf(t.front); }, {sim::SmartMagnifyTap{}}},
         {"hotkey with several keys",
          [](T& t) { return t.titleBarOf(t.front); },
-         {sim::ModifierChange{platform::CGEventFlags::maskSecondaryFn},
+         {sim::ModifierChange{desktop_calls::CGEventFlags::maskSecondaryFn},
           KeyStroke{.keyCode = vk::leftArrow}, KeyStroke{.keyCode = vk::upArrow},
           KeyStroke{.keyCode = vk::rightArrow}, sim::ModifierChange{}}},
         {"Dock tile of a minimised window",
@@ -247,12 +247,12 @@ TEST_F(UnresponsiveApplicationTest, ASnapWhoseApplicationStopsAnsweringAsTheFing
     EXPECT_LE(editorWaits(), 1);
     expectTapKeptUp();
     // The typing went on to the editor as the user typed it.
-    std::vector<platform::CGKeyCode> typed;
+    std::vector<desktop_calls::CGKeyCode> typed;
     for (const sim::TapRecord& record : tapRecords()) {
-        if (record.type == platform::CGEventType::keyDown)
+        if (record.type == desktop_calls::CGEventType::keyDown)
             typed.push_back(record.event.keyCode);
     }
-    EXPECT_EQ(typed, (std::vector<platform::CGKeyCode>{vk::ansiA, vk::ansiB}));
+    EXPECT_EQ(typed, (std::vector<desktop_calls::CGKeyCode>{vk::ansiA, vk::ansiB}));
     world->process(editorPid)->hung = false;
     EXPECT_EQ(frameOf(front), before);
     // The program asks the editor again once it has found out that it answers.
@@ -276,7 +276,7 @@ TEST_F(UnresponsiveApplicationTest, ASnapThatCannotReadTheFrameLeavesNothingToRe
          [](T& t) { t.world->setTrusted(true); }},
         {"the frame cannot be read",
          [](T& t) {
-             t.world->injectError(t.front->element(), "AXFrame", platform::ax::cannotComplete);
+             t.world->injectError(t.front->element(), "AXFrame", desktop_calls::ax::cannotComplete);
          },
          [](T& t) { t.world->clearInjectedErrors(); }},
     };

@@ -101,7 +101,7 @@ public:
 
 class GestureTest : public zoral::testing::VirtualClockTest {
 public:
-    static constexpr platform::ProcessId editorPid = 12;
+    static constexpr desktop_calls::ProcessId editorPid = 12;
 
     GestureTest() {
         for (const auto* key : settings::Defaults::Keys::all())

@@ -17,7 +17,7 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 
@@ -46,7 +46,7 @@ struct Expected {
     OriginType type;
     std::shared_ptr<sim::Node> element;
     std::shared_ptr<sim::Node> window;
-    std::optional<platform::ProcessId> application;
+    std::optional<desktop_calls::ProcessId> application;
     bool tab = false;
     bool minDockItem = false;
     bool space = false;

@@ -21,7 +21,7 @@ namespace {
 class OriginRoundTripsTest : public OriginWorldTest {
 public:
     struct TabKind {
-        platform::ProcessId pid;
+        desktop_calls::ProcessId pid;
         const char* bundleIdentifier;
         sim::TabTreeShape shape;
     };
@@ -54,8 +54,8 @@ public:
         std::int64_t childrenReads = 0;
     };
 
-    Cost classify(platform::CGPoint pointer, platform::CGEventFlags flags = {}) {
-        const platform::CGEvent event = eventAt(pointer, flags);
+    Cost classify(platform::CGPoint pointer, desktop_calls::CGEventFlags flags = {}) {
+        const desktop_calls::CGEvent event = eventAt(pointer, flags);
         world->resetRoundTrips();
         Cost cost;
         cost.classified = originAtPointer(event, *settings).has_value();

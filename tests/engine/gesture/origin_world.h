@@ -47,10 +47,10 @@ using platform::CGRect;
 // Public, so that the rows of table tests reach the places.
 class OriginWorldTest : public zoral::testing::VirtualClockTest {
 public:
-    static constexpr platform::ProcessId editorPid = 12;
-    static constexpr platform::ProcessId browserPid = 13;
-    static constexpr platform::ProcessId agentPid = 14;
-    static constexpr platform::ProcessId clockPid = 15;
+    static constexpr desktop_calls::ProcessId editorPid = 12;
+    static constexpr desktop_calls::ProcessId browserPid = 13;
+    static constexpr desktop_calls::ProcessId agentPid = 14;
+    static constexpr desktop_calls::ProcessId clockPid = 15;
     static constexpr const char* editorIdentifier = "org.example.editor";
     static constexpr const char* editorURL = "file:///Applications/Editor.app/";
 
@@ -123,7 +123,7 @@ public:
         return {20.0 + 470.0 * column, 40.0 + 270.0 * row, 440, 240};
     }
 
-    std::shared_ptr<sim::WindowNode> addWindow(platform::ProcessId pid, const CGRect& frame) {
+    std::shared_ptr<sim::WindowNode> addWindow(desktop_calls::ProcessId pid, const CGRect& frame) {
         auto node = world->makeNode<sim::WindowNode>(pid, nextNumber++);
         node->set("AXTitle", "Window " + std::to_string(node->windowNumber()));
         node->set("AXMinimized", false);
@@ -149,14 +149,14 @@ public:
 
     // The event that begins a trackpad gesture with the pointer there and the flags held, as
     // the event services make it.
-    platform::CGEvent eventAt(CGPoint location, platform::CGEventFlags flags = {}) {
+    desktop_calls::CGEvent eventAt(CGPoint location, desktop_calls::CGEventFlags flags = {}) {
         input().movePointer(location);
         input().setHeldModifierFlags(flags);
-        auto event = platform::eventCreate();
+        auto event = desktop_calls::eventCreate();
         EXPECT_TRUE(event.has_value());
-        return event.value_or(platform::CGEvent{});
+        return event.value_or(desktop_calls::CGEvent{});
     }
-    std::optional<Origin> originAt(CGPoint location, platform::CGEventFlags flags = {}) {
+    std::optional<Origin> originAt(CGPoint location, desktop_calls::CGEventFlags flags = {}) {
         return originAtPointer(eventAt(location, flags), *settings);
     }
 

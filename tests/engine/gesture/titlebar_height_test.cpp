@@ -20,7 +20,7 @@ namespace {
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 using ::testing::ElementsAre;
-namespace ax = platform::ax;
+namespace ax = desktop_calls::ax;
 
 class TitlebarHeightTest : public OriginWorldTest {
 public:

@@ -19,21 +19,21 @@
 
 namespace zoral::engine::testing {
 
-inline std::string phaseName(platform::NSEventPhase phase) {
+inline std::string phaseName(desktop_calls::NSEventPhase phase) {
     switch (phase) {
-        case platform::NSEventPhase::none:
+        case desktop_calls::NSEventPhase::none:
             return "none";
-        case platform::NSEventPhase::began:
+        case desktop_calls::NSEventPhase::began:
             return "began";
-        case platform::NSEventPhase::stationary:
+        case desktop_calls::NSEventPhase::stationary:
             return "stationary";
-        case platform::NSEventPhase::changed:
+        case desktop_calls::NSEventPhase::changed:
             return "changed";
-        case platform::NSEventPhase::ended:
+        case desktop_calls::NSEventPhase::ended:
             return "ended";
-        case platform::NSEventPhase::cancelled:
+        case desktop_calls::NSEventPhase::cancelled:
             return "cancelled";
-        case platform::NSEventPhase::mayBegin:
+        case desktop_calls::NSEventPhase::mayBegin:
             return "mayBegin";
     }
     return "?";
@@ -70,19 +70,19 @@ protected:
 
     // What became of each event at the core's tap: its kind and phase, and the outcome.
     static std::string describe(const sim::TapRecord& record) {
-        const platform::CGEvent& event = record.event;
-        const platform::NSEventType type = platform::toolkitType(event);
+        const desktop_calls::CGEvent& event = record.event;
+        const desktop_calls::NSEventType type = desktop_calls::toolkitType(event);
         std::string line = desktop::description(type);
-        if (type == platform::NSEventType::scrollWheel) {
-            if (event.momentumPhase != platform::NSEventPhase::none) {
+        if (type == desktop_calls::NSEventType::scrollWheel) {
+            if (event.momentumPhase != desktop_calls::NSEventPhase::none) {
                 line += " momentum " + phaseName(event.momentumPhase);
             } else {
                 line += " " + phaseName(event.phase);
             }
-        } else if (type == platform::NSEventType::magnify) {
+        } else if (type == desktop_calls::NSEventType::magnify) {
             line += " " + phaseName(event.phase);
-        } else if (type == platform::NSEventType::keyDown ||
-                   type == platform::NSEventType::flagsChanged) {
+        } else if (type == desktop_calls::NSEventType::keyDown ||
+                   type == desktop_calls::NSEventType::flagsChanged) {
             line += " " + std::to_string(event.keyCode);
         }
         return line + ": " + sim::tapOutcomeName(record.outcome);

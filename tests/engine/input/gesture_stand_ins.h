@@ -24,7 +24,7 @@ public:
         ++runs;
         // The resolution reads the desktop; a stand-in read, when asked for, costs what one does.
         if (reads)
-            (void)platform::ax::copyAttributeValue(*reads, "AXRole");
+            (void)desktop_calls::ax::copyAttributeValue(*reads, "AXRole");
         if (propose && !state.directions.empty())
             return {.outcome = Proposal{.action = Action(Action::Kind::center)},
                     .grids = state.grids};
@@ -33,7 +33,7 @@ public:
 
     int runs = 0;
     bool propose = true;
-    std::optional<platform::ax::Element> reads;
+    std::optional<desktop_calls::ax::Element> reads;
 };
 
 class StillPerformer : public ActionPerformer {

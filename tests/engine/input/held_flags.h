@@ -6,8 +6,8 @@
 
 namespace zoral::engine::testing {
 
-inline constexpr platform::CGEventFlags fn = platform::CGEventFlags::maskSecondaryFn;
-inline constexpr platform::CGEventFlags option = platform::CGEventFlags::maskAlternate;
-inline constexpr platform::CGEventFlags control = platform::CGEventFlags::maskControl;
+inline constexpr desktop_calls::CGEventFlags fn = desktop_calls::CGEventFlags::maskSecondaryFn;
+inline constexpr desktop_calls::CGEventFlags option = desktop_calls::CGEventFlags::maskAlternate;
+inline constexpr desktop_calls::CGEventFlags control = desktop_calls::CGEventFlags::maskControl;
 
 }  // namespace zoral::engine::testing

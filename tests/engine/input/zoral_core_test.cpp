@@ -20,14 +20,14 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
 using sim::KeyStroke;
 using sim::ModifierChange;
 using sim::ScrollMove;
 using sim::ScrollStroke;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 // The lines a run of n events of one kind gives.
 std::vector<std::string> times(int n, std::vector<std::string> lines) {
@@ -229,7 +229,7 @@ TEST_F(CoreTest, TheProgramsOwnKeysPassTheCoreUntouched) {
         const char* name;
         // What the user's hands do while the program posts the key 0.2 s in.
         std::vector<sim::HardwareStep> hands;
-        platform::CGKeyCode posted;
+        desktop_calls::CGKeyCode posted;
         CGEventFlags flags;
         // Whether a gesture was in flight when the key came, and is still after it.
         bool inFlight;
@@ -294,7 +294,7 @@ TEST_F(CoreTest, TheProgramsOwnKeysPassTheCoreUntouched) {
 
 TEST_F(CoreTest, TheFnShiftedKeysActAsArrowsReturnAndDeleteWithAModifierHeld) {
     struct Row {
-        platform::CGKeyCode pressed;  // with fn held: the keyboard sends its twin
+        desktop_calls::CGKeyCode pressed;  // with fn held: the keyboard sends its twin
         settings::HotkeysCenterLayout undo;
         std::vector<desktop::Direction> directions;
         std::vector<Phase> phases;
@@ -435,8 +435,8 @@ TEST_F(CoreTest, AHotkeyGestureEndsWhenTheSuperModifierGoesOrAfterTheCancelTimeO
 
 TEST_F(CoreTest, ATapDisabledMidGestureIsEnabledAgainAndTheCoreStartsFromIdle) {
     writeValue(Keys::hotkeys(), true);
-    for (const auto reason : {platform::CGEventType::tapDisabledByUserInput,
-                              platform::CGEventType::tapDisabledByTimeout}) {
+    for (const auto reason : {desktop_calls::CGEventType::tapDisabledByUserInput,
+                              desktop_calls::CGEventType::tapDisabledByTimeout}) {
         SCOPED_TRACE(static_cast<std::uint32_t>(reason));
         if (core)
             core->eventTap()->invalidate();
@@ -447,14 +447,14 @@ TEST_F(CoreTest, ATapDisabledMidGestureIsEnabledAgainAndTheCoreStartsFromIdle) {
         hardware().play({ModifierChange{fn}, KeyStroke{.keyCode = vk::leftArrow}}, 0.05);
         scheduler().runFor(0.2);
         ASSERT_TRUE(core->touchEngine() && core->keyEngine());
-        if (reason == platform::CGEventType::tapDisabledByUserInput) {
+        if (reason == desktop_calls::CGEventType::tapDisabledByUserInput) {
             sim::EventTaps::of(*world).disableByUserInput();
         } else {
             // One press whose resolution waits on an application that answers only after the
             // messaging time-out, longer than the window server waits for the tap.
             world->process(editorPid)->hung = true;
             world->setMessagingTimeout(world->systemWide()->element(), 2);
-            standIns.resolver->reads = platform::ax::createApplication(editorPid);
+            standIns.resolver->reads = desktop_calls::ax::createApplication(editorPid);
             hardware().play(KeyStroke{.keyCode = vk::rightArrow});
         }
         scheduler().runFor(3);
@@ -469,7 +469,7 @@ TEST_F(CoreTest, ATapDisabledMidGestureIsEnabledAgainAndTheCoreStartsFromIdle) {
         EXPECT_FALSE(core->keyEngine());
         EXPECT_FALSE(core->gestureBlock());
         EXPECT_FALSE(core->momentumBlock());
-        EXPECT_TRUE(platform::eventTapIsEnabled(core->eventTap()->port()));
+        EXPECT_TRUE(desktop_calls::eventTapIsEnabled(core->eventTap()->port()));
         play({700, 450}, {KeyStroke{.keyCode = vk::ansiW}});
         EXPECT_EQ(transcript().back(), "keyDown 13: delivered");
     }
@@ -521,7 +521,7 @@ TEST_F(CoreTest, ModifiersLetGoWhileTheTapWasOffDoNotStayDown) {
     // for the tap; the hand lets fn go meanwhile.
     world->process(editorPid)->hung = true;
     world->setMessagingTimeout(world->systemWide()->element(), 2);
-    standIns.resolver->reads = platform::ax::createApplication(editorPid);
+    standIns.resolver->reads = desktop_calls::ax::createApplication(editorPid);
     hardware().play(KeyStroke{.keyCode = vk::rightArrow});
     hardware().play(ModifierChange{}, 0.5);
     scheduler().runFor(3);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/user_defaults.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 #include "support/temporary_home.h"
@@ -115,6 +116,15 @@ std::vector<SettingChange> followedSettingChanges() {
         settingChange<settings::SnappingCenterAction>(Keys::snappingCenterAction(),
                                                       settings::SnappingCenterAction::unsnap,
                                                       readsBack(&S::snappingCenterAction)),
+        settingChange<std::int64_t>(Keys::tooltipSize(), 9, readsBack(&S::tooltipSize)),
+        settingChange<bool>(Keys::tooltipHideCursor(), false, readsBack(&S::tooltipHideCursor)),
+        settingChange<double>(Keys::tooltipAnimationTime(), 0.4,
+                              readsBack(&S::tooltipAnimationTime)),
+        settingChange<std::int64_t>(Keys::gridOffset(), 12, readsBack(&S::gridOffset)),
+        settingChange<bool>(Keys::gridOffsetEdges(), false, readsBack(&S::gridOffsetEdges)),
+        settingChange<bool>(Keys::snappingDragUnsnap(), false, readsBack(&S::snappingDragUnsnap)),
+        settingChange<bool>(Keys::snappingResizeAdjacent(), false,
+                            readsBack(&S::snappingResizeAdjacent)),
     };
 }
 
@@ -150,6 +160,22 @@ TEST_F(EngineSettingsTest, OnceTheFollowerIsGoneTheValuesLastFollowedStay) {
     writeValue(Keys::actions(), settings::ActionUserTypeSet{ActionUserType::snapMax});
     EXPECT_FALSE(values->tooltipShow());
     EXPECT_TRUE(values->isEnabled(ActionUserType::windowClose));
+}
+
+// The process's settings serve the parts that live with or without an engine: they follow every
+// write, and their follower may go after the user defaults forgot its observers, as a test's end
+// resets the user defaults before the process's state.
+TEST_F(EngineSettingsTest, TheProcessSettingsFollowAndOutliveAResetOfTheUserDefaults) {
+    const auto values = processEngineSettings();
+    writeValue(Keys::gridOffset(), std::int64_t{12});
+    writeValue(Keys::tooltipHideCursor(), false);
+    EXPECT_EQ(values->gridOffset(), 12);
+    EXPECT_FALSE(values->tooltipHideCursor());
+    EXPECT_EQ(processEngineSettings(), values) << "one for the process";
+
+    auto follower = std::make_unique<SettingsFollower>(SettingsFollower::Observers::left);
+    platform::UserDefaults::resetForTesting();
+    follower.reset();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
     // What the trackpad engine does on a change of the modifier keys: the gesture resolves again
     // without a new phase.
     void holdRoles(Gesture& gesture, std::vector<Modifier> roles) {
-        gesture.updateModifiers(std::move(roles));
+        gesture.setModifiers(std::move(roles));
         settle();
     }
 
@@ -85,7 +85,7 @@ TEST_F(DesktopActionResolverTest, ATitleBarScrollLogsPhasesAndActionsAndExecutes
 TEST_F(DesktopActionResolverTest, AModifierChangeDoesNotStepTheSpanAgain) {
     const auto node = addWindow(onLaptop);
     auto gesture = makeGesture(originOn(OriginType::titlebar, node), resolver);
-    gesture->updateModifiers({Modifier::secondary});
+    gesture->setModifiers({Modifier::secondary});
 
     // The first scroll steps twice to the right third, the second back by one cell.
     step(*gesture, Direction::right, Phase::scrolled);
@@ -113,7 +113,7 @@ TEST_F(DesktopActionResolverTest, AModifierChangeDoesNotStepTheSpanAgain) {
 TEST_F(DesktopActionResolverTest, TheTertiaryGridStepsFromTheCentreCell) {
     const auto node = addWindow(onLaptop);
     auto gesture = makeGesture(originOn(OriginType::titlebar, node), resolver);
-    gesture->updateModifiers({Modifier::tertiary});
+    gesture->setModifiers({Modifier::tertiary});
 
     step(*gesture, Direction::left, Phase::scrolled);
     step(*gesture, Direction::right, Phase::scrolled);

@@ -42,7 +42,7 @@ TEST_F(DesktopResolutionQueryTest, AnErrorOrNoWindowCountsAsNo) {
     const auto node = addWindow(onLaptop);
     node->set("AXFullScreen", true);
     for (const char* attribute : {"AXFullScreen", "AXMinimized"})
-        world->injectError(node->element(), attribute, platform::ax::cannotComplete);
+        world->injectError(node->element(), attribute, desktop_calls::ax::cannotComplete);
     DesktopResolutionQuery failing(originOn(OriginType::titlebar, node), *settings);
     EXPECT_FALSE(failing.isFullscreen());
     EXPECT_FALSE(failing.canSetFullscreen());

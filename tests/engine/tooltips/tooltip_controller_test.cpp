@@ -25,8 +25,8 @@ protected:
         controller->hide();
         controller->update(action, {.show = true, .state = true, .clear = false}, pointer);
     }
-    std::vector<platform::WindowNumber> seenNumbers() const {
-        std::vector<platform::WindowNumber> numbers;
+    std::vector<desktop_calls::WindowNumber> seenNumbers() const {
+        std::vector<desktop_calls::WindowNumber> numbers;
         for (const auto& window : seen())
             numbers.push_back(window.number);
         return numbers;
@@ -283,8 +283,19 @@ TEST_F(LivePreviewTest, WhereTheScreenCannotBlendThePreviewIsAnOutline) {
         EXPECT_TRUE(band.width() <= 4 || band.height() <= 4)
             << "a band along the edge, not " << band.width() << " x " << band.height();
     }
+    // A tooltip shows whole, but for the corners around its disc (black squares, unblended).
     circle()->show();
-    EXPECT_TRUE(circle()->shownShape().empty()) << "a tooltip shows whole";
+    const std::vector<CGRect> disc = circle()->shownShape();
+    ASSERT_FALSE(disc.empty());
+    const auto covers = [&disc](double x, double y) {
+        return std::ranges::any_of(disc, [&](const CGRect& rect) {
+            return x >= rect.minX() && x < rect.maxX() && y >= rect.minY() && y < rect.maxY();
+        });
+    };
+    const double side = circle()->frame().width();
+    EXPECT_TRUE(covers(side / 2, side / 2));
+    EXPECT_FALSE(covers(0, 0));
+    EXPECT_FALSE(covers(side - 1, side - 1));
 
     ui::setScreenBlendsWindowsForTesting(true);
     controller->livePreview(Action::snap({{1, 0}, {2, 1}, {2, 1}}), window, screen);

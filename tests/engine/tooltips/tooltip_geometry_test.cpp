@@ -136,7 +136,7 @@ TEST_F(TooltipGeometryTest, TooltipsStandCentredOnThePointerAndStayOnItsScreen) 
 
 TEST_F(TooltipGeometryTest, TheSpanBlockTakesTheGridsProportionsAndRoundsOnlyInnerCorners) {
     namespace corner = ui::corner;
-    const platform::RGBColor colour{0, 0, 1, 1};
+    const desktop_calls::RGBColor colour{0, 0, 1, 1};
     struct Case {
         const char* what;
         GridSpan span;
@@ -178,11 +178,11 @@ TEST_F(TooltipGeometryTest, TheSpanBlockTakesTheGridsProportionsAndRoundsOnlyInn
 TEST_F(TooltipGeometryTest, EachActionDrawsItsSymbolInItsColourOrInTheInactiveColour) {
     const auto light = ui::AppearanceName::aqua;
     const auto named = [&](const char* name) { return *ui::namedColor(name, light); };
-    const auto accent = *platform::controlAccentColor();
+    const auto accent = *desktop_calls::controlAccentColor();
     struct Case {
         Action action;
         bool enabled;
-        std::optional<platform::RGBColor> colour;
+        std::optional<desktop_calls::RGBColor> colour;
         std::optional<std::string> symbol;
     };
     const Case cases[] = {
@@ -221,11 +221,11 @@ TEST_F(TooltipGeometryTest, EachActionDrawsItsSymbolInItsColourOrInTheInactiveCo
     // The accent colour is the user's; before the system had one, its blue.
     sim::setAccentColor(3);
     EXPECT_EQ(contentLayer(quarter, true, {40, 30}, light).backgroundColor,
-              platform::controlAccentColor());
-    EXPECT_NE(platform::controlAccentColor(), accent);
+              desktop_calls::controlAccentColor());
+    EXPECT_NE(desktop_calls::controlAccentColor(), accent);
     sim::SystemVersion::of(*world).setVersion({10, 13, 6});
     EXPECT_EQ(contentLayer(quarter, true, {40, 30}, light).backgroundColor,
-              platform::systemBlueColor());
+              desktop_calls::systemBlueColor());
     sim::setAccentColor(std::nullopt);
 
     // Named colours take the window's appearance.
@@ -235,7 +235,7 @@ TEST_F(TooltipGeometryTest, EachActionDrawsItsSymbolInItsColourOrInTheInactiveCo
 
 TEST_F(TooltipGeometryTest, TheScreensTooltipLightsTheWindowInTheActionsDirection) {
     const auto screens = group(TooltipShape::screens);
-    const auto accent = *platform::controlAccentColor();
+    const auto accent = *desktop_calls::controlAccentColor();
     controller->update(Action(Kind::sendToScreen, Direction::left),
                        {.show = true, .state = true, .clear = false}, {720, 450});
     for (const auto& [direction, window] : screens->windows()) {

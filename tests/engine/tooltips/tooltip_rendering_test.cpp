@@ -13,8 +13,8 @@ namespace {
 
 using Kind = Action::Kind;
 
-::testing::AssertionResult sameColour(const platform::RGBColor& actual,
-                                      const platform::RGBColor& expected) {
+::testing::AssertionResult sameColour(const desktop_calls::RGBColor& actual,
+                                      const desktop_calls::RGBColor& expected) {
     const double tolerance = 3.0 / 255;
     if (std::abs(actual.red - expected.red) <= tolerance &&
         std::abs(actual.green - expected.green) <= tolerance &&
@@ -30,7 +30,7 @@ using Kind = Action::Kind;
 
 class TooltipRenderingTest : public TooltipWorldTest {
 protected:
-    const platform::RGBColor background =
+    const desktop_calls::RGBColor background =
         ui::materialFill(ui::Material::contentBackground, ui::AppearanceName::aqua);
 };
 
@@ -55,7 +55,7 @@ TEST_F(TooltipRenderingTest, TheWindowTooltipShowsTheSpanInItsPlace) {
     const ui::Image image = windowTooltip()->render();
     ASSERT_EQ(image.width(), 40);
     ASSERT_EQ(image.height(), 30);
-    const auto accent = *platform::controlAccentColor();
+    const auto accent = *desktop_calls::controlAccentColor();
     EXPECT_TRUE(sameColour(image.pixel(8, 8), accent)) << "the top-left quarter";
     EXPECT_TRUE(sameColour(image.pixel(19, 8), accent)) << "up to the middle";
     EXPECT_TRUE(sameColour(image.pixel(8, 14), accent));
@@ -76,10 +76,10 @@ TEST_F(TooltipRenderingTest, TheWindowTooltipShowsTheSpanInItsPlace) {
 
 // The action proposed at the pointer on the simulated desktop, as the user sees the desktop.
 TEST_F(TooltipRenderingTest, AScreenshotShowsTheTooltipAtThePointer) {
-    const platform::RGBColor desktopColour{0.2, 0.4, 0.3, 1};
+    const desktop_calls::RGBColor desktopColour{0.2, 0.4, 0.3, 1};
     // Top-left coordinates, as the pointer lives.
     sim::InputDevices::of(*world).movePointer({700, 400});
-    const CGPoint point = platform::mouseLocation();
+    const CGPoint point = desktop_calls::mouseLocation();
     ASSERT_EQ(point, (CGPoint{700, 500}));
 
     controller->hide();
@@ -90,10 +90,10 @@ TEST_F(TooltipRenderingTest, AScreenshotShowsTheTooltipAtThePointer) {
 
     // The 40 x 30 window tooltip stands centred on the pointer: x 680..720, y 385..415 from the
     // top; its top-left quarter is the snap span.
-    const auto accent = *platform::controlAccentColor();
+    const auto accent = *desktop_calls::controlAccentColor();
     EXPECT_TRUE(sameColour(shot.pixel(688, 392), accent));
     EXPECT_TRUE(sameColour(shot.pixel(698, 398), accent));
-    const platform::RGBColor fill = shot.pixel(712, 408);
+    const desktop_calls::RGBColor fill = shot.pixel(712, 408);
     EXPECT_FALSE(sameColour(fill, accent));
     EXPECT_FALSE(sameColour(fill, desktopColour)) << "the tooltip's own fill";
     EXPECT_TRUE(sameColour(shot.pixel(680, 385), desktopColour)) << "its rounded corner";

@@ -30,7 +30,7 @@ std::vector<const ui::Window*> windowsOf(const TooltipController& controller) {
 }
 
 ui::Image screenshotOf(sim::World& world, const TooltipController& controller,
-                       const CGRect& display, platform::RGBColor desktopColour) {
+                       const CGRect& display, desktop_calls::RGBColor desktopColour) {
     ui::Image shot(static_cast<int>(display.width()), static_cast<int>(display.height()));
     for (std::uint32_t& pixel : shot.data()) {
         pixel = 0xFF000000u | (channel(desktopColour.red) << 16) |
@@ -50,8 +50,8 @@ ui::Image screenshotOf(sim::World& world, const TooltipController& controller,
         const int top = static_cast<int>(std::lround(display.height() - it->frame.maxY()));
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                const platform::RGBColor over = image.pixel(x, y);
-                const platform::RGBColor under = shot.pixel(left + x, top + y);
+                const desktop_calls::RGBColor over = image.pixel(x, y);
+                const desktop_calls::RGBColor under = shot.pixel(left + x, top + y);
                 const double a = over.alpha * it->alpha;
                 const auto mix = [a](double o, double u) { return o * a + u * (1 - a); };
                 shot.setArgb(left + x, top + y,

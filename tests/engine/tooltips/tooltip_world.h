@@ -38,13 +38,13 @@ std::vector<const ui::Window*> windowsOf(const TooltipController& controller);
 // The display (top-left frame) as the user sees it: a plain desktop in the colour, and the
 // controller's windows that the world shows over it, back to front, at their frames and alpha.
 ui::Image screenshotOf(sim::World& world, const TooltipController& controller,
-                       const CGRect& display, platform::RGBColor desktopColour);
+                       const CGRect& display, desktop_calls::RGBColor desktopColour);
 
 class TooltipWorldTest : public SnapWorldTest {
 protected:
     TooltipWorldTest() {
         world->programProcess();
-        platform::setSetsCursorInBackground(true);
+        desktop_calls::setSetsCursorInBackground(true);
         controller = TooltipController::make(std::make_shared<LiveTooltipWindow>());
     }
     ~TooltipWorldTest() override { controller.reset(); }
@@ -80,7 +80,7 @@ protected:
 
     // The laptop's display as the user sees it: a plain desktop in the colour, and the program's
     // windows over it, back to front, at their frames and alpha.
-    ui::Image screenshot(platform::RGBColor desktopColour) const {
+    ui::Image screenshot(desktop_calls::RGBColor desktopColour) const {
         return screenshotOf(*world, *controller, laptop().frame, desktopColour);
     }
 

@@ -171,9 +171,9 @@ TEST_F(ScreenRebuildTest, TheSnapFrameKeepsClearOfDockAndStageManagerAndInsetsBy
         sim::setStageManager(c.stageManager != off, c.stageManager == autoHide);
         settings::Defaults::writeValue(Keys::stageManagerMode(),
                                        c.stageManager != onButNotInTheProgram);
-        sim::SystemVersion::of(*world).setVersion(c.stageManager == onButOldSystem
-                                                      ? platform::OperatingSystemVersion{12, 7, 0}
-                                                      : platform::OperatingSystemVersion{14, 0, 0});
+        sim::SystemVersion::of(*world).setVersion(
+            c.stageManager == onButOldSystem ? desktop_calls::OperatingSystemVersion{12, 7, 0}
+                                             : desktop_calls::OperatingSystemVersion{14, 0, 0});
 
         reinitializeScreens();
         const auto screens = Screen::screens();
@@ -218,7 +218,7 @@ TEST_F(ScreenRebuildTest, EveryDisplayBecomesAScreenInOrderWithoutAccessibilityC
     EXPECT_EQ(screens[1].axFrame, (CGRect{1440, -280, 1920, 1080}));
     EXPECT_EQ(screens[1].snapFrame, (CGRect{1440, -255, 1920, 1055}));
     EXPECT_EQ(screens[2].axFrame, (CGRect{-1280, 100, 1280, 800}));
-    EXPECT_EQ(screens[1].nsScreen, platform::NSScreen::screens()[1]);
+    EXPECT_EQ(screens[1].nsScreen, desktop_calls::NSScreen::screens()[1]);
     EXPECT_EQ(output.lines(), (std::vector<std::string>{
                                   "StageManager: disabled", "StageManager: disabled",
                                   "StageManager: disabled", "Screens: re-initialized 3 screens"}));

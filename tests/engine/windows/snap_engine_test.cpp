@@ -171,7 +171,7 @@ TEST_F(SnapEngineTest, CentringAWindowWhoseSizeCannotBeReadLeavesItAndForgetsThe
     const auto node = addWindow({200, 150, 600, 400});
     const auto window = windowOf(node);
     snap(window, leftHalf, screen(0));
-    world->injectError(node->element(), "AXSize", platform::ax::cannotComplete);
+    world->injectError(node->element(), "AXSize", desktop_calls::ax::cannotComplete);
     output.clear();
     world->resetRoundTrips();
 
@@ -191,7 +191,7 @@ TEST_F(SnapEngineTest, ASnapThatCannotReadTheFrameWritesAndRecordsNothing) {
     const std::vector<Row> rows{
         {"the frame cannot be read",
          [](sim::World& desktop, const auto& node) {
-             desktop.injectError(node->element(), "AXFrame", platform::ax::cannotComplete);
+             desktop.injectError(node->element(), "AXFrame", desktop_calls::ax::cannotComplete);
          }},
         {"the application does not answer",
          [](sim::World& desktop, const auto&) { desktop.process(editorPid)->hung = true; }},
@@ -264,7 +264,7 @@ TEST_F(SnapEngineTest, NoRestoreWritesAnEmptySize) {
 TEST_F(SnapEngineTest, ResnappingSkipsAWindowWhoseFrameCannotBeReadAndKeepsItsRecord) {
     const auto node = addWindow({200, 150, 600, 400});
     snap(windowOf(node), leftHalf, screen(0));
-    world->injectError(node->element(), "AXFrame", platform::ax::cannotComplete);
+    world->injectError(node->element(), "AXFrame", desktop_calls::ax::cannotComplete);
     world->resetRoundTrips();
     resnapAllWindows();
     EXPECT_EQ(world->roundTripCount(sim::RoundTrip::setAttributeValue), 0);
@@ -325,7 +325,7 @@ TEST_F(SnapEngineTest, ActivatingBringsTheApplicationInFrontAndWaitsForTheFocus)
     snap(windowOf(first), leftHalf, screen(0), {.activate = true});
     EXPECT_EQ(frameOf(first), (CGRect{0, 25, 720, 875})) << "the frame does not wait";
     settle(1);
-    EXPECT_TRUE(platform::runningApplicationWithProcessIdentifier(editorPid)->active);
+    EXPECT_TRUE(desktop_calls::runningApplicationWithProcessIdentifier(editorPid)->active);
     EXPECT_EQ(windowOf(first)->boolAttribute("AXMain"), true);
     EXPECT_EQ(windowOf(second)->boolAttribute("AXMain"), false);
     std::vector<std::string> focused;

@@ -52,7 +52,7 @@ public:
     static constexpr GridSpan rightHalf{{1, 0}, {2, 1}, {2, 1}};
 
 protected:
-    static constexpr platform::ProcessId editorPid = 12;
+    static constexpr desktop_calls::ProcessId editorPid = 12;
 
     static sim::Display laptop() {
         return {.number = 1, .uuid = "LAPTOP", .frame = {0, 0, 1440, 900}, .menuBarHeight = 25};
@@ -80,7 +80,7 @@ protected:
 
     // An ordinary window of the editor (or of the process), listed in front of the earlier ones.
     std::shared_ptr<sim::WindowNode> addWindow(const CGRect& frame, sim::WindowLimits limits = {},
-                                               platform::ProcessId pid = editorPid) {
+                                               desktop_calls::ProcessId pid = editorPid) {
         auto node = world->makeNode<sim::WindowNode>(pid, nextNumber++, limits);
         node->set("AXTitle", "Window " + std::to_string(node->windowNumber()));
         node->set("AXMinimized", false);
@@ -110,7 +110,7 @@ protected:
     // Drags the window by its title bar by the distance in that many moves, holding the flags,
     // and lets go; returns when the button is up and what it set off has run.
     void userDrag(const std::shared_ptr<sim::WindowNode>& node, CGPoint distance,
-                  platform::CGEventFlags flags = {}, int moves = 5) {
+                  desktop_calls::CGEventFlags flags = {}, int moves = 5) {
         sim::Hands::of(*world).dragWindow(*node, distance, moves, flags);
         untilHandsRest();
     }

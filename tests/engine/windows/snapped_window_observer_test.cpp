@@ -200,11 +200,11 @@ TEST_F(SnappedWindowObserverTest, DraggingAWindowOutOfItsCellUnsnapsIt) {
         GridSpan span;
         CGRect before;
         CGPoint distance;
-        platform::CGEventFlags held;
+        desktop_calls::CGEventFlags held;
         CGRect expected;
         std::vector<std::string> lines;
     };
-    const platform::CGEventFlags shiftHeld = platform::CGEventFlags::maskShift;
+    const desktop_calls::CGEventFlags shiftHeld = desktop_calls::CGEventFlags::maskShift;
     const Case cases[] = {
         {"the pre-snap size comes back where the window is dragged",
          leftHalf,

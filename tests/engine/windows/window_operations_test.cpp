@@ -21,7 +21,7 @@ namespace zoral::engine {
 namespace {
 
 using desktop::Direction;
-using platform::CGEventType;
+using desktop_calls::CGEventType;
 using platform::CGPoint;
 using platform::CGRect;
 
@@ -116,7 +116,7 @@ TEST_F(WindowOperationsTest, ClosingPressesTheCloseButtonOrSendsCommandW) {
         button->set("AXSubrole", "AXCloseButton");
         button->set("AXEnabled", enabled);
         node->appendChild(button);
-        node->set("AXCloseButton", platform::ax::Value(button->element()));
+        node->set("AXCloseButton", desktop_calls::ax::Value(button->element()));
         const auto window = windowOf(node);
         input().resetPostedEvents();
         sim::workspace(*world).activateNow(editorPid);
@@ -131,7 +131,7 @@ TEST_F(WindowOperationsTest, ClosingPressesTheCloseButtonOrSendsCommandW) {
             ASSERT_EQ(posted.size(), 2U);
             EXPECT_EQ(posted[0].event.keyCode, 13) << "W";
             EXPECT_EQ(posted[0].event.targetPid, editorPid);
-            EXPECT_TRUE(posted[0].event.flags.contains(platform::CGEventFlags::maskCommand));
+            EXPECT_TRUE(posted[0].event.flags.contains(desktop_calls::CGEventFlags::maskCommand));
         }
     }
 }
@@ -141,7 +141,7 @@ TEST_F(WindowOperationsTest, ClosingPressesTheCloseButtonOrSendsCommandW) {
 TEST_F(WindowOperationsTest, ClosingAWindowWhoseProcessIsUnknownSendsNothing) {
     const auto node = addWindow({100, 100, 600, 400});
     const auto window = windowOf(node);
-    constexpr platform::ProcessId otherPid = 31;
+    constexpr desktop_calls::ProcessId otherPid = 31;
     world->addProcess(otherPid, "org.example.other", "Other");
     const auto other = addWindow({200, 200, 600, 400}, {}, otherPid);
     sim::workspace(*world).activateNow(otherPid);

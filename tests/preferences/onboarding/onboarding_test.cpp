@@ -89,8 +89,9 @@ TEST_F(OnboardingTest, ClosingWelcomeAtAnyStepSelectsGeneralAndCompletesOnce) {
 
 TEST_F(OnboardingTest, LoginAndCloseStartsTheProgramShownAtLoginAndCloses) {
     // The service from system 13 on; before, the session's list, with the program shown.
-    for (const platform::OperatingSystemVersion version :
-         {platform::OperatingSystemVersion{14, 0, 0}, platform::OperatingSystemVersion{12, 6, 0}}) {
+    for (const desktop_calls::OperatingSystemVersion version :
+         {desktop_calls::OperatingSystemVersion{14, 0, 0},
+          desktop_calls::OperatingSystemVersion{12, 6, 0}}) {
         sim::SystemVersion::of(*world).setVersion(version);
         loginitems::LoginItems::setLaunchAtLogin(false);
         welcome();

@@ -1,7 +1,10 @@
 #include "preferences/tabs/advanced_tab.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,12 +12,15 @@
 #include "advanced_tab_world.h"
 #include "desktop_calls/key_codes.h"
 #include "modifier_keys.h"
+#include "platform/plist_serialization.h"
+#include "platform/regular_file.h"
 #include "platform/user_defaults.h"
 #include "settings/defaults.h"
 #include "shortcuts/global_shortcuts.h"
 #include "sim/alerts.h"
 #include "sim/hands.h"
 #include "sim/system_commands.h"
+#include "support/file_permissions.h"
 #include "ui/widgets/alert_window.h"
 #include "ui/widgets/box.h"
 #include "ui/widgets/text_field.h"
@@ -189,17 +195,18 @@ TEST_F(AdvancedTabTest, AChosenArrowLayoutIsStoredShownAndUsedByTheNewEngine) {
 
     output.clear();
     auto& hardware = sim::Hands::of(*world);
-    const auto fnHeld = platform::CGEventFlags::maskSecondaryFn;
+    const auto fnHeld = desktop_calls::CGEventFlags::maskSecondaryFn;
     scheduler().advance(
         hardware.play(std::vector<sim::HardwareStep>{
-            sim::ModifierChange{fnHeld}, sim::KeyStroke{platform::virtualKey::leftArrow},
+            sim::ModifierChange{fnHeld}, sim::KeyStroke{desktop_calls::virtualKey::leftArrow},
             sim::ModifierChange{}}) +
         1);
     EXPECT_TRUE(linesStarting({"Action: "}).empty()) << "the arrows are no hotkeys now";
-    scheduler().advance(hardware.play(std::vector<sim::HardwareStep>{
-                            sim::ModifierChange{fnHeld},
-                            sim::KeyStroke{platform::virtualKey::ansiA}, sim::ModifierChange{}}) +
-                        1);
+    scheduler().advance(
+        hardware.play(std::vector<sim::HardwareStep>{
+            sim::ModifierChange{fnHeld}, sim::KeyStroke{desktop_calls::virtualKey::ansiA},
+            sim::ModifierChange{}}) +
+        1);
     EXPECT_EQ(linesStarting({"Action: "}),
               Lines{"Action: snap(start: (0, 0), end: (1, 1), matrix: (2, 1)) true"});
 }
@@ -443,7 +450,7 @@ TEST_F(AdvancedTabTest, RestoreAllAsksThenRemovesEverySettingAndRelaunches) {
     EXPECT_EQ(shown.messageText, "Are you sure?");
     EXPECT_EQ(shown.informativeText, "Remove all Zoral settings and restart the app.");
     EXPECT_EQ(shown.buttons, (Lines{"Confirm", "Cancel"}));
-    EXPECT_EQ(shown.style, platform::AlertStyle::critical);
+    EXPECT_EQ(shown.style, desktop_calls::AlertStyle::critical);
     EXPECT_EQ(shown.sheetWindow, window->windowNumber());
     ASSERT_TRUE(alerts.answer("Cancel"));
     settle();
@@ -469,6 +476,47 @@ TEST_F(AdvancedTabTest, RestoreAllAsksThenRemovesEverySettingAndRelaunches) {
     EXPECT_EQ(launched[0].launch.delay, 0.5);
     EXPECT_TRUE(delegate->isTerminated());
     EXPECT_EQ(ended, 1);
+}
+
+// Settings that cannot be saved (the preferences folder read-only) would come back in the new
+// program, as though nothing had been removed: Restore All then says so in an alert on the window,
+// and the program goes on without a restart. The file keeps the old settings.
+TEST_F(AdvancedTabTest, RestoreAllThatCannotSaveSaysSoAndDoesNotRelaunch) {
+    namespace fs = std::filesystem;
+    launch();
+    writeValue(Keys::screenChangeTimeout(), std::int64_t{7});
+    ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
+    show();
+    sim::Journal::of(*world).clear();
+    auto& alerts = sim::Alerts::of(*world);
+    output.clear();
+    fs::permissions(home.preferences(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        const zoral::testing::ScopedFilePermissions asAUser;
+        click(*tab->restoreAllButton());
+        ASSERT_TRUE(alerts.answer("Confirm"));
+        settle();
+        ASSERT_EQ(alerts.onScreen().size(), 1U);
+        const sim::AlertShown shown = alerts.onScreen()[0];
+        EXPECT_EQ(shown.messageText, "Could not remove the settings.");
+        EXPECT_EQ(shown.informativeText,
+                  "Zoral could not save its settings file, so the old settings would come back "
+                  "at the next start. The app was not restarted.");
+        EXPECT_EQ(shown.buttons, (Lines{"OK"}));
+        EXPECT_EQ(shown.style, desktop_calls::AlertStyle::warning);
+        EXPECT_EQ(shown.sheetWindow, window->windowNumber());
+        ASSERT_TRUE(alerts.answer("OK"));
+        settle();
+    }
+    fs::permissions(home.preferences(), fs::perms::owner_all);
+    EXPECT_TRUE(sim::Journal::of(*world).recordsOf<sim::ProcessLaunched>().empty());
+    EXPECT_FALSE(delegate->isTerminated());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(linesStarting({"User defaults: cannot save"}).size(), 1U);
+    const auto onDisk = platform::readPlist(std::get<std::vector<std::uint8_t>>(
+        platform::readRegularFile(home.preferences() / "io.zoral.Zoral.plist")));
+    EXPECT_EQ(onDisk.object.getIf<platform::PlistDictionary>()->at("screenChangeTimeout"),
+              platform::PlistObject::integer(7));
 }
 
 // On a screen the question is a sheet on the tab's window, in front of the tab: Escape is its
@@ -541,8 +589,8 @@ TEST_F(AdvancedTabTest, TheRecordedDisplayShortcutAndTheButtonSleepAndWakeTheDis
     journal.clear();
     auto& hardware = sim::Hands::of(*world);
     scheduler().advance(hardware.play(std::vector<sim::HardwareStep>{
-                            sim::ModifierChange{platform::CGEventFlags::maskControl |
-                                                platform::CGEventFlags::maskAlternate},
+                            sim::ModifierChange{desktop_calls::CGEventFlags::maskControl |
+                                                desktop_calls::CGEventFlags::maskAlternate},
                             sim::KeyStroke{2}, sim::ModifierChange{}}) +
                         3);
     auto power = journal.recordsOf<sim::DisplaySleep>();

@@ -112,7 +112,7 @@ protected:
 
     sim::EventTaps& taps() const { return sim::EventTaps::of(*world); }
     std::size_t tapsMade() const { return taps().allTaps().size(); }
-    std::vector<platform::CFMachPortRef> liveTaps() const { return taps().liveTaps(); }
+    std::vector<desktop_calls::CFMachPortRef> liveTaps() const { return taps().liveTaps(); }
 
     // The tab, made as the preferences window makes it, for the program just launched.
     void launch(std::int64_t build = 100, bool trusted = true) {

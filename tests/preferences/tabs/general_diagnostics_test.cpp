@@ -46,7 +46,7 @@ protected:
         system.symbolicHotKeys = {{"79", {.enabled = true, .parameters = {65535, 123, 0x840000}}},
                                   {"81", {.enabled = true, .parameters = {65535, 124, 0x840000}}}};
         sim::writeSystemSettings(system);
-        sim::LoginItems::of(*world).setServiceStatus(platform::SMAppServiceStatus::enabled);
+        sim::LoginItems::of(*world).setServiceStatus(desktop_calls::SMAppServiceStatus::enabled);
         sim::ProgramBundle::of(*world).setPath("/Applications/Zoral.app");
     }
 
@@ -67,7 +67,7 @@ TEST_F(GeneralDiagnosticsTest, TheLightIsRecomputedOnAppearingAndOnEachClick) {
     EXPECT_EQ(tab->diagnosticsImage()->contentTintColor(), resolved(ui::SystemColor::systemGreen));
 
     // A change the tab does not watch shows at the next click.
-    sim::LoginItems::of(*world).setServiceStatus(platform::SMAppServiceStatus::notRegistered);
+    sim::LoginItems::of(*world).setServiceStatus(desktop_calls::SMAppServiceStatus::notRegistered);
     EXPECT_EQ(tab->diagnosticsImage()->contentTintColor(), resolved(ui::SystemColor::systemGreen));
     click(*tab->diagnosticsButton());
     EXPECT_EQ(app::Diagnostics::worstStatus(), Status::yellow);
@@ -158,7 +158,7 @@ TEST_F(GeneralDiagnosticsTest, ARecheckUpdatesTheRows) {
 // summed over the pixels. It does not depend on where the lines break.
 double inkOf(const QImage& picture) {
     const ui::Image image = ui::fromQImage(picture);
-    const platform::RGBColor background =
+    const desktop_calls::RGBColor background =
         ui::testing::commonestColour(image, QRect(0, 0, image.width(), image.height()));
     double ink = 0;
     for (int y = 0; y < image.height(); ++y) {

@@ -40,7 +40,7 @@ class GeneralTabTest : public testing::GeneralTabWorldTest {};
 // The base class: the sections in one column with separators between them, the column's width
 // limits, and what the sidebar reads.
 TEST_F(GeneralTabTest, StacksItsSectionsWithSeparatorsAsTheTabsView) {
-    EXPECT_EQ(std::make_shared<GeneralTabController>()->stackView(), nullptr)
+    EXPECT_EQ(std::make_shared<GeneralTabController>(*tooltips)->stackView(), nullptr)
         << "none until the view loads";
     show();
     const auto& stack = tab->stackView();
@@ -203,7 +203,6 @@ TEST_F(GeneralTabTest, TooltipsOffDisableOnlyTheHideCursorBox) {
 
 // A new tooltip size rebuilds the tooltip windows at once, at that size.
 TEST_F(GeneralTabTest, TheTooltipSizeRebuildsTheTooltipWindows) {
-    tooltips = engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
     show();
     const auto circle = [&] {
         return std::dynamic_pointer_cast<engine::TooltipWindow>(
@@ -221,16 +220,16 @@ TEST_F(GeneralTabTest, TheTooltipSizeRebuildsTheTooltipWindows) {
 // time the tab appears.
 TEST_F(GeneralTabTest, LaunchAtLoginFollowsTheSystemsLoginItems) {
     auto& items = sim::LoginItems::of(*world);
-    items.setServiceStatus(platform::SMAppServiceStatus::enabled);
+    items.setServiceStatus(desktop_calls::SMAppServiceStatus::enabled);
     show();
     EXPECT_EQ(tab->launchAtLoginCheckbox()->state(), ControlState::on);
     click(*tab->launchAtLoginCheckbox());
-    EXPECT_EQ(items.serviceStatus(), platform::SMAppServiceStatus::notRegistered);
+    EXPECT_EQ(items.serviceStatus(), desktop_calls::SMAppServiceStatus::notRegistered);
     click(*tab->launchAtLoginCheckbox());
-    EXPECT_EQ(items.serviceStatus(), platform::SMAppServiceStatus::enabled);
+    EXPECT_EQ(items.serviceStatus(), desktop_calls::SMAppServiceStatus::enabled);
 
     hide();
-    items.setServiceStatus(platform::SMAppServiceStatus::requiresApproval);
+    items.setServiceStatus(desktop_calls::SMAppServiceStatus::requiresApproval);
     show();
     EXPECT_EQ(tab->launchAtLoginCheckbox()->state(), ControlState::off);
 }
@@ -258,7 +257,7 @@ TEST_F(GeneralTabTest, TheMenuBarBoxShowsAndHidesTheStatusItem) {
     const app::MainNib nib = app::loadMainNib();
     const auto statusItem = std::make_shared<app::StatusBarItemController>(nib.statusMenu);
     auto delegate = app::AppDelegate::make({.statusItem = statusItem});
-    tab = std::make_shared<GeneralTabController>([this] { return tooltips; }, delegate);
+    tab = std::make_shared<GeneralTabController>(*tooltips, delegate);
     statusItem->setUpStatusItem();
     const auto item = statusItem->statusItem();
     ASSERT_TRUE(item);

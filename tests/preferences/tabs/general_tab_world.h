@@ -7,6 +7,7 @@
 
 #include "app/diagnostics/diagnostics.h"
 #include "desktop/ax_access.h"
+#include "engine/tooltips/live_tooltip_window.h"
 #include "engine/tooltips/tooltip_controller.h"
 #include "preferences/tabs/general_tab.h"
 #include "support/ui_world.h"
@@ -17,7 +18,7 @@
 
 namespace zoral::preferences::testing {
 
-inline platform::RGBColor resolved(ui::SystemColor colour) {
+inline desktop_calls::RGBColor resolved(ui::SystemColor colour) {
     return ui::Color(colour).resolved(ui::systemAppearanceName());
 }
 
@@ -42,10 +43,10 @@ protected:
         scheduler().advance(desktop::AXAccess::recheckDelay);
     }
 
-    // The tooltip controller whose windows the tab rebuilds; none unless a test makes one.
-    std::shared_ptr<engine::TooltipController> tooltips;
-    std::shared_ptr<GeneralTabController> tab =
-        std::make_shared<GeneralTabController>([this] { return tooltips; });
+    // The program's tooltip controller, whose windows the tab rebuilds.
+    std::shared_ptr<engine::TooltipController> tooltips =
+        engine::TooltipController::make(std::make_shared<engine::LiveTooltipWindow>());
+    std::shared_ptr<GeneralTabController> tab = std::make_shared<GeneralTabController>(*tooltips);
     std::shared_ptr<ui::TitledWindow> window;
 };
 

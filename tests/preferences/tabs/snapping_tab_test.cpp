@@ -162,7 +162,7 @@ TEST_F(SnappingTabTest, TheEdgesBoxShowsItsSettingAndResnapsWhenClicked) {
 // The Stage Manager box is there from the system that has Stage Manager on.
 TEST_F(SnappingTabTest, TheStageManagerRowShowsFromTheSystemThatHasIt) {
     struct Case {
-        platform::OperatingSystemVersion version;
+        desktop_calls::OperatingSystemVersion version;
         bool shown;
     };
     for (const Case& row :

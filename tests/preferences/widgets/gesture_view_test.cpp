@@ -26,7 +26,7 @@ namespace {
 using settings::ActionUserType;
 using settings::Defaults::Keys;
 
-platform::RGBColor resolved(const ui::Color& colour) {
+desktop_calls::RGBColor resolved(const ui::Color& colour) {
     return colour.resolved(ui::systemAppearanceName());
 }
 
@@ -65,13 +65,14 @@ protected:
 
 struct Look {
     double alpha;
-    platform::RGBColor iconTint;
+    desktop_calls::RGBColor iconTint;
     std::string tooltip;
 };
 
 template <class Row>
 Look lookOf(const Row& row) {
-    return {row.alphaValue(), row.imageView()->contentTintColor().value_or(platform::RGBColor{}),
+    return {row.alphaValue(),
+            row.imageView()->contentTintColor().value_or(desktop_calls::RGBColor{}),
             row.headerView()->toolTip()};
 }
 
@@ -127,7 +128,7 @@ TEST_F(GestureViewTest, OneSequenceFillsTheFullStripAndTwoFillPrimaryAndSecondar
         bool center;
         std::vector<bool> hidden;  // full, primary, secondary
         std::vector<std::size_t> images;
-        std::vector<platform::RGBColor> tints;  // of the first image of each strip shown
+        std::vector<desktop_calls::RGBColor> tints;  // of the first image of each strip shown
     };
     const Case cases[] = {
         {"one sequence",
@@ -180,14 +181,14 @@ TEST_F(GestureViewTest, OneSequenceFillsTheFullStripAndTwoFillPrimaryAndSecondar
                       plain->gestureSecondaryView()};
             made = plain;
         }
-        std::vector<platform::RGBColor> tints;
+        std::vector<desktop_calls::RGBColor> tints;
         for (std::size_t i = 0; i < strips.size(); ++i) {
             EXPECT_EQ(strips[i]->isHidden(), test.hidden[i]) << "strip " << i;
             EXPECT_EQ(strips[i]->arrangedSubviews().size(), test.images[i]) << "strip " << i;
             if (!strips[i]->arrangedSubviews().empty()) {
                 const auto& image =
                     dynamic_cast<const ui::ImageView&>(*strips[i]->arrangedSubviews().front());
-                tints.push_back(image.contentTintColor().value_or(platform::RGBColor{}));
+                tints.push_back(image.contentTintColor().value_or(desktop_calls::RGBColor{}));
             }
         }
         ASSERT_EQ(tints.size(), test.tints.size());
@@ -249,8 +250,9 @@ TEST_F(GestureViewTest, GestureImagesAreNamedTippedAndOnlyModifiersAreClickable)
         EXPECT_EQ(view->imageName(), test.name);
         EXPECT_TRUE(view->image().has_value()) << "drawn from the program's images";
         EXPECT_EQ(view->toolTip(), test.tooltip);
-        EXPECT_TRUE(ui::testing::sameColour(view->contentTintColor().value_or(platform::RGBColor{}),
-                                            resolved(GestureTint::zoral())));
+        EXPECT_TRUE(
+            ui::testing::sameColour(view->contentTintColor().value_or(desktop_calls::RGBColor{}),
+                                    resolved(GestureTint::zoral())));
         EXPECT_EQ(dynamic_cast<ModKeyImageView*>(view.get()) != nullptr, test.modifier);
         EXPECT_EQ(view->cursor() == ui::Cursor::pointingHand, test.modifier);
     }
@@ -336,8 +338,8 @@ TEST_F(GestureViewTest, TheDotsSlideUpInTwoStepsFadeAndStartAgainEveryTwoSeconds
     scheduler().advance(5.0);  // the clock has run before the view is made
     const auto view = std::make_shared<MultiMotionView>();
     show(view);
-    const platform::RGBColor accent =
-        platform::controlAccentColor().value_or(platform::systemBlueColor());
+    const desktop_calls::RGBColor accent =
+        desktop_calls::controlAccentColor().value_or(desktop_calls::systemBlueColor());
     // Is the first dot's ring drawn (in the accent colour, opaque), at the container's offset?
     const auto dotAt = [&](double y) {
         const ui::Image image = view->render();

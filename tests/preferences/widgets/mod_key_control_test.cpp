@@ -406,10 +406,10 @@ TEST_F(ModKeyControlTest, TheMonitorCountsEveryHeldBitAndPassesEveryEventOn) {
     open();
     picker->maxMultiSelection = 1;
     // The right shift key: shift and the device's right-shift bit, two bits held.
-    platform::NSEvent event;
-    event.type = platform::NSEventType::flagsChanged;
-    event.modifierFlags = platform::NSEventModifierFlags(0x20000 | 0x4);
-    const auto passed = platform::passThroughLocalMonitors(event);
+    desktop_calls::NSEvent event;
+    event.type = desktop_calls::NSEventType::flagsChanged;
+    event.modifierFlags = desktop_calls::NSEventModifierFlags(0x20000 | 0x4);
+    const auto passed = desktop_calls::passThroughLocalMonitors(event);
     ASSERT_TRUE(passed.has_value());
     EXPECT_EQ(*passed, event);
     EXPECT_EQ(popover().flagsDown(), 2);

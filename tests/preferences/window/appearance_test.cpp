@@ -106,7 +106,7 @@ QWidget* shownTopLevel(const char* className) {
 }
 
 // On the appearance's side: a dark colour in the dark appearance, a light one in the light.
-::testing::AssertionResult onSide(const platform::RGBColor& colour, bool dark) {
+::testing::AssertionResult onSide(const desktop_calls::RGBColor& colour, bool dark) {
     const double value = luminance(colour);
     if (dark ? value < 0.1 : value > 0.4)
         return ::testing::AssertionSuccess();

@@ -16,12 +16,15 @@
 #include "preferences/tabs/general_tab.h"
 #include "preferences_world.h"
 #include "shortcuts/recorder_cocoa.h"
+#include "support/focus_ring.h"
+#include "ui/widgets/event_pump.h"
 #include "ui/widgets/popover.h"
 #include "ui/widgets/qt_view.h"
 #include "ui/widgets/scroll_view.h"
 #include "ui/widgets/stack_view.h"
 #include "ui/widgets/table_view.h"
 #include "ui/widgets/titled_window.h"
+#include "ui/widgets/toolbar.h"
 
 namespace zoral::preferences {
 namespace {
@@ -137,6 +140,44 @@ TEST_F(PreferencesKeyboardTest, TabReadsEveryPageTopToBottomAndStopsOnlyAtContro
         // Shift-Tab walks the same stops backwards.
         tab(false);
         EXPECT_EQ(focus(), stops.back());
+    }
+}
+
+// A Tab that scrolls the page to the next control leaves the ring on it as much as one that does
+// not: at every stop of the walk down each page, the focused control wears the ring all round.
+TEST_F(PreferencesKeyboardTest, EveryStopOfATabWalkWearsTheRing) {
+    open();
+    window().setContentSize({780, 526 - ui::TitledWindow::toolbarTitleBarHeight});
+    const auto& tabs = split().contentViewControllers();
+    for (std::size_t index = 0; index < tabs.size(); ++index) {
+        SCOPED_TRACE(tabs[index]->tabTitle());
+        controller->showTab(static_cast<settings::PreferencesTab>(index));
+        turn();
+        window().makeFirstResponder(nullptr);
+        int scrolls = 0;
+        for (int step = 1; step < 60; ++step) {
+            const QRect page = onScreen(ui::qtWidget(*tabs[index]->view()));
+            tab();
+            QWidget* stop = focus();
+            ASSERT_NE(stop, nullptr);
+            ui::flushLayout();
+            ui::processToolkitEvents();
+            scrolls += onScreen(ui::qtWidget(*tabs[index]->view())) != page ? 1 : 0;
+            const QWidget* top = stop->window();
+            const QRect place(stop->mapTo(top, QPoint(0, 0)), stop->size());
+            const ui::Image ringed = window().render();
+            // The same page without the ring.
+            stop->clearFocus();
+            const ui::Image plain = window().render();
+            EXPECT_GE(ui::testing::ringCoverage(plain, ringed, place), 0.9)
+                << "Tab " << step << " to " << describe(stop) << " shows no ring";
+            stop->setFocus(Qt::TabFocusReason);
+            if (step > 2 && focus() == ui::qtWidget(*window().toolbar()->items().front()->view))
+                break;
+        }
+        if (index == static_cast<std::size_t>(settings::PreferencesTab::advanced)) {
+            EXPECT_GT(scrolls, 0) << "the walk down the page scrolls it";
+        }
     }
 }
 

@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(popover() && popover()->isShown());
         const platform::CGRect bubble = popover()->frame();
         const platform::CGRect frame = window().frame();
-        const auto display = platform::NSScreen::main();
+        const auto display = desktop_calls::NSScreen::main();
         ASSERT_TRUE(display);
         EXPECT_GE(bubble.minX(), display->frame().minX());
         EXPECT_LE(bubble.maxX(), display->frame().maxX());

@@ -1,3 +1,5 @@
+#include <QRect>
+#include <QWidget>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "desktop_calls/activation_policy.h"
 #include "desktop_calls/workspace.h"
 #include "platform/user_defaults.h"
+#include "preferences/tabs/general_tab.h"
 #include "preferences_world.h"
 #include "sim/displays.h"
 #include "sim/program_windows.h"
@@ -27,7 +30,7 @@ protected:
         for (const auto& request : sim::workspace(*world).requests()) {
             if (request.kind == sim::WorkspaceRequest::Kind::activate &&
                 request.pid == world->programProcess().pid &&
-                request.options.contains(platform::activateIgnoringOtherApps)) {
+                request.options.contains(desktop_calls::activateIgnoringOtherApps)) {
                 ++count;
             }
         }
@@ -74,7 +77,8 @@ TEST_F(PreferencesWindowTest, OpensInFrontOnTheTabShownLast) {
         EXPECT_EQ(sidebar().numberOfRows(), 7);
         EXPECT_EQ(toolbarItems(), std::vector<std::string>{"Quit"});
         EXPECT_EQ(window().contentSize(), (platform::CGSize{780, 474}));
-        EXPECT_EQ(window().contentMinSize(), (platform::CGSize{300, 150}));
+        // As narrow as the pages go without cutting a line (layout_test.cpp).
+        EXPECT_EQ(window().contentMinSize(), (platform::CGSize{610, 150}));
         EXPECT_EQ(window().delegate(), controller.get()) << "the controller is the delegate";
         controller.reset();
     }
@@ -84,7 +88,7 @@ TEST_F(PreferencesWindowTest, TheSidebarAndTitleFollowTheSystemVersion) {
     const std::vector<std::string> titles = {"General", "Windows",  "Snapping", "Apps",
                                              "Menubar", "Advanced", "About"};
     struct Case {
-        platform::OperatingSystemVersion version;
+        desktop_calls::OperatingSystemVersion version;
         bool symbols;
         std::vector<std::string> images;
         const char* titleWithSubtitle;
@@ -221,15 +225,15 @@ TEST_F(PreferencesWindowTest, TheWheelOverAnyControlScrollsThePageAndChangesNoSe
 
 TEST_F(PreferencesWindowTest, ShowBringsTheClosedWindowBackAndTheWindowSetsTheActivationPolicy) {
     open();
-    ASSERT_TRUE(platform::setActivationPolicy(platform::ActivationPolicy::accessory));
+    ASSERT_TRUE(desktop_calls::setActivationPolicy(desktop_calls::ActivationPolicy::accessory));
 
     clickTitleBarButton(2);  // zoom: full screen
     EXPECT_TRUE(window().isFullScreen());
-    EXPECT_EQ(platform::activationPolicy(), platform::ActivationPolicy::regular);
+    EXPECT_EQ(desktop_calls::activationPolicy(), desktop_calls::ActivationPolicy::regular);
 
     clickTitleBarButton(0);  // close
     EXPECT_FALSE(window().isVisible());
-    EXPECT_EQ(platform::activationPolicy(), platform::ActivationPolicy::accessory);
+    EXPECT_EQ(desktop_calls::activationPolicy(), desktop_calls::ActivationPolicy::accessory);
 
     const std::size_t before = activations();
     const auto* const same = &window();
@@ -308,6 +312,29 @@ protected:
 
     std::shared_ptr<ui::TitledWindow> sheet() { return window().attachedSheet(); }
 };
+
+// The sheet hangs below the toolbar over the General tab, short enough to leave the tab's own
+// Accessibility row (its light and its Grant Access button) in sight.
+TEST_F(AccessibilitySheetTest, TheSheetLeavesTheGeneralTabsAccessibilityRowInSight) {
+    open();
+    controller->showTab(settings::PreferencesTab::general);
+    controller->requireAccessibility([] {});
+    ASSERT_TRUE(sheet());
+    ui::flushLayout();
+    const auto& general = dynamic_cast<GeneralTabController&>(*split().contentViewControllers()[0]);
+    const QWidget* top = ui::qtWidget(*window().contentView())->window();
+    const auto place = [top](const ui::View& view) {
+        const QWidget* widget = ui::qtWidget(view);
+        return QRect(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    };
+    const QRect covered = place(*sheet()->contentView());
+    for (const ui::View* part :
+         {static_cast<const ui::View*>(general.accessibilityStatus().get()),
+          static_cast<const ui::View*>(general.accessibilityPrompt().get())}) {
+        EXPECT_FALSE(covered.intersects(place(*part)))
+            << "sheet to y " << covered.bottom() << ", row from y " << place(*part).top();
+    }
+}
 
 TEST_F(AccessibilitySheetTest, TheSheetAsksAndItsCloseButtonEndsIt) {
     open();

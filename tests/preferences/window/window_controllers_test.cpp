@@ -195,7 +195,7 @@ class ProgramPreferencesWindowTest : public testing::PreferencesWorldTest {};
 // The program's window: the one built in code from system 11 on, the described one before.
 TEST_F(ProgramPreferencesWindowTest, TheProgramBuildsTheWindowTheSystemVersionCallsFor) {
     struct Case {
-        platform::OperatingSystemVersion version;
+        desktop_calls::OperatingSystemVersion version;
         bool codeBuilt;
     };
     const Case cases[] = {
@@ -209,6 +209,11 @@ TEST_F(ProgramPreferencesWindowTest, TheProgramBuildsTheWindowTheSystemVersionCa
         EXPECT_EQ(dynamic_cast<SwiftPreferencesController*>(&made) != nullptr, test.codeBuilt);
         EXPECT_EQ(dynamic_cast<NibPreferencesController*>(&made) != nullptr, !test.codeBuilt);
         EXPECT_TRUE(made.window()->isVisible()) << "made with the window open";
+        // Centred in the visible frame, clear of the menu bar and the front window's title bar.
+        const platform::CGRect frame = made.window()->frame();
+        const platform::CGRect visible = desktop_calls::NSScreen::main()->visibleFrame();
+        EXPECT_NEAR(frame.midX(), visible.midX(), 1) << "on system " << test.version.majorVersion;
+        EXPECT_NEAR(frame.midY(), visible.midY(), 1) << "on system " << test.version.majorVersion;
 
         program.showTab(PreferencesTab::snapping);
         EXPECT_EQ(storedTab(), 2);
@@ -236,9 +241,9 @@ const Type* firstViewOf(const ui::View& root) {
 // A modifier key's image in a gesture row asks the window that shows it for the Advanced tab, in
 // both windows the program may make.
 TEST_F(ProgramPreferencesWindowTest, AModifierImageInARowOpensTheWindowOnTheAdvancedTab) {
-    for (const platform::OperatingSystemVersion version :
-         {platform::OperatingSystemVersion{14, 0, 0},
-          platform::OperatingSystemVersion{10, 15, 7}}) {
+    for (const desktop_calls::OperatingSystemVersion version :
+         {desktop_calls::OperatingSystemVersion{14, 0, 0},
+          desktop_calls::OperatingSystemVersion{10, 15, 7}}) {
         sim::SystemVersion::of(*world).setVersion(version);
         const auto window = makePreferencesWindow(environment());
         window->showTab(PreferencesTab::windows);

@@ -39,7 +39,7 @@ public:
 
     void setUpStatusItem() override;
     // A stand-in puts nothing in the status bar.
-    std::shared_ptr<platform::StatusItem> statusItem() const override { return nullptr; }
+    std::shared_ptr<desktop_calls::StatusItem> statusItem() const override { return nullptr; }
     const std::vector<std::string>& calls() const { return log_.calls(); }
 
 private:

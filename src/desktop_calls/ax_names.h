@@ -7,36 +7,36 @@
 
 #include <string_view>
 
-namespace zoral::platform::ax {
+namespace zoral::desktop_calls::ax {
 
 // Notifications an observer can register.
 namespace notification {
 #define AX_NOTIFICATION(identifier, name) inline constexpr std::string_view identifier = name;
-#include "platform/ax_names.def"
+#include "desktop_calls/ax_names.def"
 }  // namespace notification
 
 // Roles ("AXRole").
 namespace role {
 #define AX_ROLE(identifier, name) inline constexpr std::string_view identifier = name;
-#include "platform/ax_names.def"
+#include "desktop_calls/ax_names.def"
 }  // namespace role
 
 // Subroles ("AXSubrole").
 namespace subrole {
 #define AX_SUBROLE(identifier, name) inline constexpr std::string_view identifier = name;
-#include "platform/ax_names.def"
+#include "desktop_calls/ax_names.def"
 }  // namespace subrole
 
 // Attribute names.
 namespace attribute {
 #define AX_ATTRIBUTE(identifier, name) inline constexpr std::string_view identifier = name;
-#include "platform/ax_names.def"
+#include "desktop_calls/ax_names.def"
 }  // namespace attribute
 
 // Action names.
 namespace action {
 #define AX_ACTION(identifier, name) inline constexpr std::string_view identifier = name;
-#include "platform/ax_names.def"
+#include "desktop_calls/ax_names.def"
 }  // namespace action
 
-}  // namespace zoral::platform::ax
+}  // namespace zoral::desktop_calls::ax

@@ -1,4 +1,4 @@
-#include "engine/input/hotkey_engine.h"
+#include "engine/input/hotkeys_engine.h"
 
 #include <bit>
 #include <utility>
@@ -9,12 +9,12 @@ namespace zoral::engine {
 
 using desktop::Direction;
 using desktop::Key;
-using platform::NSEventPhase;
+using desktop_calls::NSEventPhase;
 
-std::set<platform::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrows,
-                                              settings::HotkeysCenterLayout undo) {
+std::set<desktop_calls::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrows,
+                                                   settings::HotkeysCenterLayout undo) {
     const ArrowKeys& keys = arrowKeys(arrows);
-    std::set<platform::CGKeyCode> codes;
+    std::set<desktop_calls::CGKeyCode> codes;
     for (const Key key : {keys.up, keys.down, keys.left, keys.right, undoKey(undo)})
         codes.merge(desktop::keyCodes(key));
     return codes;
@@ -46,7 +46,7 @@ void HotkeysEngine::rescheduleCancel() {
     arm(cancelDispatchItem_, cancelTimeout_, &HotkeysEngine::onCancelTimeout);
 }
 
-void HotkeysEngine::handleKey(std::optional<Key> key, platform::CGEventFlags flags,
+void HotkeysEngine::handleKey(std::optional<Key> key, desktop_calls::CGEventFlags flags,
                               NSEventPhase phase) {
     if (phase == NSEventPhase::ended) {
         gesture_->appendPhase(Phase::released);
@@ -78,13 +78,13 @@ void HotkeysEngine::handleKey(std::optional<Key> key, platform::CGEventFlags fla
     rescheduleCancel();
 }
 
-void HotkeysEngine::updateModifiers(platform::CGEventFlags flags) {
+void HotkeysEngine::updateModifiers(desktop_calls::CGEventFlags flags) {
     const int count = std::popcount(flags.rawValue());
     if (count <= flagsDown_ && gesture_->action()) {
         flagsDown_ = count;
         return;
     }
-    gesture_->updateModifiers(
+    gesture_->setModifiers(
         settings_->modifiersFromFlags(settings::ModifierFlags(flags.rawValue())));
     flagsDown_ = count;
 }

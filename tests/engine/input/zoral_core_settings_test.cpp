@@ -21,7 +21,7 @@
 namespace zoral::engine::testing {
 namespace {
 
-using platform::CGEventFlags;
+using desktop_calls::CGEventFlags;
 using platform::PlistObject;
 using platform::UserDefaults;
 using settings::ModifierFlags;
@@ -31,7 +31,7 @@ using settings::Defaults::writeValue;
 using sim::KeyStroke;
 using sim::ModifierChange;
 using sim::ScrollStroke;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
@@ -43,9 +43,9 @@ std::string joined(const std::vector<std::string>& parts) {
 // The core made before the settings change, with the hotkeys on; each probe plays the user's hands
 // through the simulated event tap and tells what the core made of them. Public, so that the rows
 // of table tests reach the probes.
-class InputSettingsTest : public CoreWorldTest {
+class ZoralCoreSettingsTest : public CoreWorldTest {
 public:
-    InputSettingsTest() { writeValue(Keys::hotkeys(), true); }
+    ZoralCoreSettingsTest() { writeValue(Keys::hotkeys(), true); }
 
     // As the fixtures reset the process between tests: no core, no stored settings, the user
     // defaults read again from the home, the defaults registered as at launch.
@@ -96,7 +96,7 @@ public:
 
     // The roles, directions and phases of the hotkey gesture that pressing the key with the
     // modifiers held starts; released again afterwards.
-    std::string hotkey(CGEventFlags held, platform::CGKeyCode key = vk::leftArrow) {
+    std::string hotkey(CGEventFlags held, desktop_calls::CGKeyCode key = vk::leftArrow) {
         play({700, 450}, {ModifierChange{held}, KeyStroke{.keyCode = key}}, 0.01);
         std::string made = "no gesture";
         if (core->keyEngine())
@@ -136,28 +136,28 @@ public:
 
 // Each setting the callback and its engines read, changed while the core runs: the next event
 // sees the new value. The engines' own settings are read when the next gesture makes its engine.
-TEST_F(InputSettingsTest, AChangeOfEachSettingIsSeenByTheNextEvent) {
+TEST_F(ZoralCoreSettingsTest, AChangeOfEachSettingIsSeenByTheNextEvent) {
     struct Row {
         const char* name;
         std::function<void()> change;
-        std::function<std::string(InputSettingsTest&)> probe;
+        std::function<std::string(ZoralCoreSettingsTest&)> probe;
         std::string before;
         std::string after;
     };
     const auto role = [](Modifier changed) {
         return [changed] { writeValue(settingsKey(changed), ModifierFlags::option); };
     };
-    const auto withOption = [](InputSettingsTest& f) { return f.hotkey(fn | option); };
+    const auto withOption = [](ZoralCoreSettingsTest& f) { return f.hotkey(fn | option); };
     const std::vector<Row> rows{
         {"requireSuperMod", [] { writeValue(Keys::requireSuperMod(), true); },
-         [](InputSettingsTest& f) { return f.scroll(); }, "taken", "passed"},
+         [](ZoralCoreSettingsTest& f) { return f.scroll(); }, "taken", "passed"},
         {"tapMagicMouse", [] { writeValue(Keys::tapMagicMouse(), false); },
-         [](InputSettingsTest& f) { return f.scroll(true); }, "taken", "passed"},
+         [](ZoralCoreSettingsTest& f) { return f.scroll(true); }, "taken", "passed"},
         {"tapAndHold", [] { writeValue(Keys::tapAndHold(), false); },
-         [](InputSettingsTest& f) { return f.rest(); }, "Phase: rested Phase: released",
+         [](ZoralCoreSettingsTest& f) { return f.rest(); }, "Phase: rested Phase: released",
          "Phase: released"},
         {"superModifier", [] { writeValue(Keys::superModifier(), ModifierFlags::control); },
-         [](InputSettingsTest& f) { return f.hotkey(control); }, "no gesture",
+         [](ZoralCoreSettingsTest& f) { return f.hotkey(control); }, "no gesture",
          "super | left | scrolled paused"},
         {"generalModifier", role(Modifier::general), withOption, "super | left | scrolled paused",
          "super general | left | scrolled paused"},
@@ -169,19 +169,19 @@ TEST_F(InputSettingsTest, AChangeOfEachSettingIsSeenByTheNextEvent) {
          "super screen | left | scrolled paused"},
         {"scrollingSensitivity",
          [] { writeValue(Keys::scrollingSensitivity(), settings::MultitouchSensitivity::low); },
-         [](InputSettingsTest& f) { return f.nextTouchEngine(); }, "4 events, 0.8 s",
+         [](ZoralCoreSettingsTest& f) { return f.nextTouchEngine(); }, "4 events, 0.8 s",
          "8 events, 0.8 s"},
         {"cancelTimeout", [] { writeValue(Keys::cancelTimeout(), std::int64_t{1500}); },
-         [](InputSettingsTest& f) { return f.nextTouchEngine(); }, "4 events, 0.8 s",
+         [](ZoralCoreSettingsTest& f) { return f.nextTouchEngine(); }, "4 events, 0.8 s",
          "4 events, 1.5 s"},
         // The tap still listens for the keys it was made with: the arrow is pressed, but in the
         // new layout it is no direction.
         {"hotkeyArrow", [] { writeValue(Keys::hotkeyArrow(), settings::HotkeysArrowLayout::wasd); },
-         [](InputSettingsTest& f) { return f.hotkey(fn); }, "super | left | scrolled paused",
+         [](ZoralCoreSettingsTest& f) { return f.hotkey(fn); }, "super | left | scrolled paused",
          "super | - | -"},
         {"hotkeyUndo",
          [] { writeValue(Keys::hotkeyUndo(), settings::HotkeysCenterLayout::letterQ); },
-         [](InputSettingsTest& f) { return f.hotkey(fn, vk::escape); }, "super | - | tapped",
+         [](ZoralCoreSettingsTest& f) { return f.hotkey(fn, vk::escape); }, "super | - | tapped",
          "super | - | -"},
     };
     for (const Row& row : rows) {
@@ -198,7 +198,7 @@ TEST_F(InputSettingsTest, AChangeOfEachSettingIsSeenByTheNextEvent) {
 // However the value a read gives changes (the settings store, the user defaults themselves, the
 // global domain, the registration, a reload of the file, a write that notifies no observation of
 // settings), the next event sees it; and a reset of the settings leaves nothing behind.
-TEST_F(InputSettingsTest, EveryWayTheStoredValueChangesReachesTheNextEvent) {
+TEST_F(ZoralCoreSettingsTest, EveryWayTheStoredValueChangesReachesTheNextEvent) {
     auto& defaults = UserDefaults::standard();
     const std::string name = Keys::requireSuperMod().name();
     const auto file =
@@ -251,7 +251,7 @@ TEST_F(InputSettingsTest, EveryWayTheStoredValueChangesReachesTheNextEvent) {
 
 // A gesture in flight reads what it reads per event at that event: the roles at a modifier change,
 // tap and hold when the fingers have rested long enough.
-TEST_F(InputSettingsTest, AChangeWhileAGestureRunsReachesItsNextEvent) {
+TEST_F(ZoralCoreSettingsTest, AChangeWhileAGestureRunsReachesItsNextEvent) {
     startCore();
     play({700, 450}, {ModifierChange{fn}, KeyStroke{.keyCode = vk::leftArrow}}, 0.01);
     ASSERT_TRUE(core->keyEngine());
@@ -287,7 +287,7 @@ TEST_F(InputSettingsTest, AChangeWhileAGestureRunsReachesItsNextEvent) {
 // Settings written on other threads while events arrive on the main thread: two threads write the
 // same setting at once, so their observers may run in either order; once they are done, the core
 // holds what the store holds, and the next event acts on it.
-TEST_F(InputSettingsTest, WritesFromOtherThreadsLandWhileEventsArrive) {
+TEST_F(ZoralCoreSettingsTest, WritesFromOtherThreadsLandWhileEventsArrive) {
     startCore();
     constexpr int writes = 50;
     std::atomic<int> running = 3;

@@ -1,4 +1,4 @@
-#include "engine/input/trackpad_engine.h"
+#include "engine/input/multitouch_engine.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,8 +14,8 @@ namespace zoral::engine {
 namespace {
 
 using desktop::Direction;
-using platform::NSEventPhase;
-using platform::NSEventType;
+using desktop_calls::NSEventPhase;
+using desktop_calls::NSEventType;
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
@@ -76,11 +76,11 @@ void MultitouchEngine::arm(desktop::DispatchControlItem& item, double delay,
     });
 }
 
-void MultitouchEngine::handleEvent(const platform::CGEvent& event, NSEventPhase phase) {
+void MultitouchEngine::handleEvent(const desktop_calls::CGEvent& event, NSEventPhase phase) {
     switch (phase) {
         case NSEventPhase::began:
         case NSEventPhase::changed:
-            switch (platform::toolkitType(event)) {
+            switch (desktop_calls::toolkitType(event)) {
                 case NSEventType::scrollWheel: {
                     const double factor = event.isDirectionInvertedFromDevice ? 1.0 : -1.0;
                     ++eventCounter_;
@@ -123,8 +123,8 @@ void MultitouchEngine::handleEvent(const platform::CGEvent& event, NSEventPhase 
     }
 }
 
-void MultitouchEngine::updateModifiers(const platform::CGEvent& event) {
-    gesture_->updateModifiers(
+void MultitouchEngine::updateModifiers(const desktop_calls::CGEvent& event) {
+    gesture_->setModifiers(
         settings_->modifiersFromFlags(settings::ModifierFlags(event.flags.rawValue())));
     arm(cancelDispatchItem_, cancelTimeout_, &MultitouchEngine::onCancelTimeout);
 }

@@ -62,8 +62,8 @@ constexpr desktop::Key undoKey(settings::HotkeysCenterLayout layout) {
 
 // The key codes the core's tap listens for: those of the four keys of the layout and of the undo
 // key, with their twins (the fn-shifted navigation keys, enter, forward delete).
-std::set<platform::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrows,
-                                              settings::HotkeysCenterLayout undo);
+std::set<desktop_calls::CGKeyCode> hotkeysKeyCodes(settings::HotkeysArrowLayout arrows,
+                                                   settings::HotkeysCenterLayout undo);
 
 class HotkeysEngine : public std::enable_shared_from_this<HotkeysEngine> {
 protected:
@@ -94,11 +94,11 @@ public:
     int flagsDown() const { return flagsDown_; }
 
     // A press (phase changed) or the release of the super modifier (phase ended).
-    virtual void handleKey(std::optional<desktop::Key> key, platform::CGEventFlags flags,
-                           platform::NSEventPhase phase);
+    virtual void handleKey(std::optional<desktop::Key> key, desktop_calls::CGEventFlags flags,
+                           desktop_calls::NSEventPhase phase);
     // Tells the gesture the roles of the flags (it resolves again for them unless it is cancelled,
     // chaining or cmd-tabbing), unless modifiers were only released after an action was chosen.
-    virtual void updateModifiers(platform::CGEventFlags flags);
+    virtual void updateModifiers(desktop_calls::CGEventFlags flags);
     // Re-arms the cancel timer; the core does so on every modifier change.
     void rescheduleCancel();
     // Called once the cancel timer has cancelled the gesture.

@@ -1,4 +1,4 @@
-#include "engine/input/trackpad_engine.h"
+#include "engine/input/multitouch_engine.h"
 
 #include <cmath>
 #include <limits>
@@ -13,8 +13,8 @@ namespace zoral::engine::testing {
 namespace {
 
 using desktop::Direction;
-using platform::CGEvent;
-using platform::NSEventPhase;
+using desktop_calls::CGEvent;
+using desktop_calls::NSEventPhase;
 using settings::MultitouchSensitivity;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
@@ -23,22 +23,22 @@ using settings::Defaults::writeValue;
 // scrolling on or off.
 CGEvent scrollEvent(double dx, double dy, bool natural = true) {
     CGEvent event;
-    event.type = platform::CGEventType::scrollWheel;
+    event.type = desktop_calls::CGEventType::scrollWheel;
     event.scrollingDeltaX = natural ? dx : -dx;
     event.scrollingDeltaY = natural ? dy : -dy;
     event.isDirectionInvertedFromDevice = natural;
     return event;
 }
 
-CGEvent gestureEvent(platform::NSEventType type, double magnification = 0) {
+CGEvent gestureEvent(desktop_calls::NSEventType type, double magnification = 0) {
     CGEvent event;
-    event.type = platform::gestureEventType;
+    event.type = desktop_calls::gestureEventType;
     event.gestureType = type;
     event.magnification = magnification;
     return event;
 }
 
-class TrackpadEngineTest : public EngineFixture {
+class MultitouchEngineTest : public EngineFixture {
 protected:
     std::shared_ptr<MultitouchEngine> makeEngine() {
         gesture = makeGesture();
@@ -64,7 +64,7 @@ struct DirectionRow {
     std::vector<Phase> phases;
 };
 
-TEST_F(TrackpadEngineTest, ScrollDirectionsFollowTheSensitivityTheAngleAndThePauses) {
+TEST_F(MultitouchEngineTest, ScrollDirectionsFollowTheSensitivityTheAngleAndThePauses) {
     using enum Direction;
     using enum Phase;
     using enum MultitouchSensitivity;
@@ -130,7 +130,7 @@ TEST_F(TrackpadEngineTest, ScrollDirectionsFollowTheSensitivityTheAngleAndThePau
     }
 }
 
-TEST_F(TrackpadEngineTest, TheDirectionArithmetic) {
+TEST_F(MultitouchEngineTest, TheDirectionArithmetic) {
     struct Row {
         std::int64_t x, y;
         std::optional<Direction> direction;
@@ -155,7 +155,7 @@ TEST_F(TrackpadEngineTest, TheDirectionArithmetic) {
     }
 }
 
-TEST_F(TrackpadEngineTest, RestingFingersAddRestedOnlyWithTapAndHold) {
+TEST_F(MultitouchEngineTest, RestingFingersAddRestedOnlyWithTapAndHold) {
     for (const bool tapAndHold : {true, false}) {
         SCOPED_TRACE(tapAndHold);
         writeValue(Keys::tapAndHold(), tapAndHold);
@@ -169,7 +169,7 @@ TEST_F(TrackpadEngineTest, RestingFingersAddRestedOnlyWithTapAndHold) {
     }
 }
 
-TEST_F(TrackpadEngineTest, HoldingStillCancelsOnlyAGestureWithAnAction) {
+TEST_F(MultitouchEngineTest, HoldingStillCancelsOnlyAGestureWithAnAction) {
     for (const bool proposes : {true, false}) {
         SCOPED_TRACE(proposes);
         standIns.resolver->propose = proposes;
@@ -187,33 +187,36 @@ TEST_F(TrackpadEngineTest, HoldingStillCancelsOnlyAGestureWithAnAction) {
     }
 }
 
-TEST_F(TrackpadEngineTest, PinchesCountAboveTheThresholdAndDoubleTapsAndLiftsAddTheirPhases) {
+TEST_F(MultitouchEngineTest, PinchesCountAboveTheThresholdAndDoubleTapsAndLiftsAddTheirPhases) {
     const auto engine = makeEngine();
     for (int i = 0; i < 20; ++i)
-        engine->handleEvent(gestureEvent(platform::NSEventType::magnify, 0.002),
+        engine->handleEvent(gestureEvent(desktop_calls::NSEventType::magnify, 0.002),
                             NSEventPhase::changed);
     EXPECT_EQ(engine->eventCounter(), 0);
     scheduler().advance(1);
     EXPECT_TRUE(gesture->phases().empty());
 
     for (int i = 0; i < 8; ++i)
-        engine->handleEvent(gestureEvent(platform::NSEventType::magnify, 0.01),
+        engine->handleEvent(gestureEvent(desktop_calls::NSEventType::magnify, 0.01),
                             NSEventPhase::changed);
     for (int i = 0; i < 12; ++i)
-        engine->handleEvent(gestureEvent(platform::NSEventType::magnify, -0.01),
+        engine->handleEvent(gestureEvent(desktop_calls::NSEventType::magnify, -0.01),
                             NSEventPhase::changed);
     EXPECT_EQ(gesture->directions(), (std::vector{Direction::outwards, Direction::inwards}));
     scheduler().advance(0.06);
-    engine->handleEvent(gestureEvent(platform::NSEventType::smartMagnify), NSEventPhase::began);
-    engine->handleEvent(gestureEvent(platform::NSEventType::smartMagnify), NSEventPhase::ended);
+    engine->handleEvent(gestureEvent(desktop_calls::NSEventType::smartMagnify),
+                        NSEventPhase::began);
+    engine->handleEvent(gestureEvent(desktop_calls::NSEventType::smartMagnify),
+                        NSEventPhase::ended);
     EXPECT_EQ(gesture->phases(), (std::vector{Phase::zoomed, Phase::zoomed, Phase::paused,
                                               Phase::tapped, Phase::released}));
 }
 
-TEST_F(TrackpadEngineTest, ModifierChangesSetTheRolesAndResolveAgainUnlessCancelled) {
+TEST_F(MultitouchEngineTest, ModifierChangesSetTheRolesAndResolveAgainUnlessCancelled) {
     const auto engine = makeEngine();
     CGEvent flags = scrollEvent(0, 0);
-    flags.flags = platform::CGEventFlags::maskSecondaryFn | platform::CGEventFlags::maskControl;
+    flags.flags =
+        desktop_calls::CGEventFlags::maskSecondaryFn | desktop_calls::CGEventFlags::maskControl;
     const int before = standIns.resolver->runs;
     engine->updateModifiers(flags);
     EXPECT_EQ(gesture->modifiers(), (std::vector{Modifier::super, Modifier::general}));

@@ -56,10 +56,11 @@ public:
 
     // One event with the phase the core determined: began or changed (movement), ended, mayBegin
     // (fingers down, not yet moving); other phases are ignored.
-    virtual void handleEvent(const platform::CGEvent& event, platform::NSEventPhase phase);
+    virtual void handleEvent(const desktop_calls::CGEvent& event,
+                             desktop_calls::NSEventPhase phase);
     // Tells the gesture the roles the event's flags hold (it resolves again for them unless it is
     // cancelled, chaining or cmd-tabbing), and re-arms the cancel timer.
-    virtual void updateModifiers(const platform::CGEvent& event);
+    virtual void updateModifiers(const desktop_calls::CGEvent& event);
     // Ends a stroke: forgets its events and directions (the gesture keeps its own).
     virtual void reset();
     virtual void analyzeScroll();

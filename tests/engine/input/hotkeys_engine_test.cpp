@@ -1,4 +1,4 @@
-#include "engine/input/hotkey_engine.h"
+#include "engine/input/hotkeys_engine.h"
 
 #include <set>
 #include <vector>
@@ -14,15 +14,15 @@ namespace {
 
 using desktop::Direction;
 using desktop::Key;
-using platform::CGEventFlags;
-using platform::NSEventPhase;
+using desktop_calls::CGEventFlags;
+using desktop_calls::NSEventPhase;
 using settings::HotkeysArrowLayout;
 using settings::HotkeysCenterLayout;
 using settings::Defaults::Keys;
 using settings::Defaults::writeValue;
-namespace vk = platform::virtualKey;
+namespace vk = desktop_calls::virtualKey;
 
-class HotkeyEngineTest : public EngineFixture {
+class HotkeysEngineTest : public EngineFixture {
 protected:
     std::shared_ptr<HotkeysEngine> makeEngine() {
         gesture = makeGesture(OriginType::hotkey);
@@ -31,11 +31,11 @@ protected:
     std::shared_ptr<Gesture> gesture;
 };
 
-TEST_F(HotkeyEngineTest, TheLayoutsGiveTheKeyCodesTheTapListensFor) {
+TEST_F(HotkeysEngineTest, TheLayoutsGiveTheKeyCodesTheTapListensFor) {
     struct Row {
         HotkeysArrowLayout arrows;
         HotkeysCenterLayout undo;
-        std::set<platform::CGKeyCode> codes;
+        std::set<desktop_calls::CGKeyCode> codes;
     };
     const std::vector<Row> rows{
         {HotkeysArrowLayout::arrows,
@@ -62,7 +62,7 @@ TEST_F(HotkeyEngineTest, TheLayoutsGiveTheKeyCodesTheTapListensFor) {
         EXPECT_EQ(hotkeysKeyCodes(row.arrows, row.undo), row.codes);
 }
 
-TEST_F(HotkeyEngineTest, LayoutKeysGiveDirectionsAndTheUndoKeyATapOthersNothing) {
+TEST_F(HotkeysEngineTest, LayoutKeysGiveDirectionsAndTheUndoKeyATapOthersNothing) {
     writeValue(Keys::hotkeyArrow(), HotkeysArrowLayout::wasd);
     writeValue(Keys::hotkeyUndo(), HotkeysCenterLayout::letterQ);
     const auto engine = makeEngine();
@@ -76,7 +76,7 @@ TEST_F(HotkeyEngineTest, LayoutKeysGiveDirectionsAndTheUndoKeyATapOthersNothing)
                                               Phase::scrolled, Phase::tapped}));
 }
 
-TEST_F(HotkeyEngineTest, TwoPressesGiveTwoDirectionsAndOnePauseAfterTheLast) {
+TEST_F(HotkeysEngineTest, TwoPressesGiveTwoDirectionsAndOnePauseAfterTheLast) {
     const auto engine = makeEngine();
     engine->handleKey(Key::arrowLeft, fn, NSEventPhase::changed);
     scheduler().advance(0.05);
@@ -90,7 +90,7 @@ TEST_F(HotkeyEngineTest, TwoPressesGiveTwoDirectionsAndOnePauseAfterTheLast) {
     EXPECT_EQ(gesture->phases().back(), Phase::released);
 }
 
-TEST_F(HotkeyEngineTest, ReleasingAModifierAfterAnActionKeepsTheRolesAddingOneResolvesAgain) {
+TEST_F(HotkeysEngineTest, ReleasingAModifierAfterAnActionKeepsTheRolesAddingOneResolvesAgain) {
     const auto engine = makeEngine();
     engine->handleKey(Key::arrowLeft, fn | control, NSEventPhase::changed);
     ASSERT_TRUE(gesture->action());
@@ -108,7 +108,7 @@ TEST_F(HotkeyEngineTest, ReleasingAModifierAfterAnActionKeepsTheRolesAddingOneRe
 }
 
 // Proposing or not: a gesture left alone would keep the core swallowing the keyboard.
-TEST_F(HotkeyEngineTest, HoldingTheKeysStillCancelsTheGestureWithOrWithoutAnAction) {
+TEST_F(HotkeysEngineTest, HoldingTheKeysStillCancelsTheGestureWithOrWithoutAnAction) {
     for (const bool proposes : {true, false}) {
         SCOPED_TRACE(proposes);
         standIns.resolver->propose = proposes;

@@ -10,6 +10,7 @@
 
 #include "desktop_calls/accessibility.h"
 #include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "desktop_calls/window_list.h"
 #include "platform/run_loop.h"
 #include "sim/displays.h"

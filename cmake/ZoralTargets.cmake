@@ -155,10 +155,13 @@ function(zoral_add_test folder)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
     list(APPEND picture_properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  # A parameterised case is named by its suite's name generator alone: the printout of its value
+  # (for most of them a pointer or a dump of bytes) would make names that change at every listing.
   if(ARG_PICTURES)
     set(checks_filter "-${ARG_PICTURES}")
     gtest_discover_tests(${folder}_tests
       TEST_FILTER ${ARG_PICTURES}
+      NO_PRETTY_VALUES
       PROPERTIES ${picture_properties}
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -167,6 +170,7 @@ function(zoral_add_test folder)
   endif()
   gtest_discover_tests(${folder}_tests
     TEST_FILTER ${checks_filter}
+    NO_PRETTY_VALUES
     PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test.
+# Installs what is needed, builds everything and runs every test: the build that CI makes first.
+# It is a debug build with warnings as errors and line tables for the stacks of a failed test, and
+# a unity build: each library and test binary compiles as one source, which is several times
+# faster than file by file (scripts/check-standalone.sh shows that each file compiles alone).
 #   BUILD_DIR     build directory (default: build/debug)
-#   CMAKE_ARGS    extra arguments for cmake's configure step
+#   CMAKE_ARGS    extra arguments for cmake's configure step, after those above (for instance
+#                 -DCMAKE_UNITY_BUILD=OFF, or -DCMAKE_BUILD_TYPE=Release)
 #   IN_PROCESS    when 1, each test binary runs all of its tests in one process, shuffled
 #                 (scripts/test-shuffled.sh --scripts), in place of CTest's process per test
 set -euo pipefail
@@ -10,7 +14,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build/debug}
 # shellcheck disable=SC2086
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug ${CMAKE_ARGS:-} >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DZORAL_WERROR=ON ${CMAKE_ARGS:-} \
+  >/dev/null
 cmake --build "$build_dir"
 if [[ ${IN_PROCESS:-0} == 1 ]]; then
   bash scripts/test-shuffled.sh --scripts "$build_dir"

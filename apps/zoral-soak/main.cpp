@@ -20,8 +20,10 @@
 #include "desktop/ax_access.h"
 #include "desktop/unresponsive_applications.h"
 #include "engine/assembly/engine.h"
+#include "engine/input/zoral_core.h"
 #include "engine/windows/snapped_windows.h"
 #include "engine_steps.h"
+#include "platform/dispatch.h"
 #include "platform/home.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
@@ -31,6 +33,7 @@
 #include "sim/event_taps.h"
 #include "sim/hands.h"
 #include "sim/input_devices.h"
+#include "sim/input_pipeline.h"
 #include "sim/journal.h"
 #include "sim/world.h"
 #include "sim/world_file.h"
@@ -47,15 +50,22 @@ constexpr std::string_view usage = R"(usage: zoral-soak [--seed N] [--gestures N
 Makes random but plausible gestures (on title bars, tabs of every kind, Dock tiles, the menu bar
 and Mission Control; scrolls, pinches, double taps, wheels and hotkeys, with modifiers held, and
 sends to the next space with the super modifier held past the lift) on simulated worlds of
-several displays and applications, half of them with the hotkeys on, with the program's gesture
-engine attached, while applications hang and quit, windows close, displays go and come, the
-Accessibility permission is revoked and granted, settings change and the system disables the
-program's event tap. After every gesture it checks that no window was lost but by the engine's own
-close or quit in an application its gesture started on, that every window lies at least partly on
-a display, that no modifier is held that the user does not hold (in the devices and in the
-engine), that the program's tap took none of the program's own events as the user's, that the
-cursor shows and no tooltip is up between gestures, that the snapped-window registry holds only
-living windows, and that the heap stays flat.
+several displays and applications, some of them slow to answer, half of the worlds with the
+hotkeys on, with the program's gesture engine attached, while applications hang and quit, windows
+close, displays go and come (the program hearing of it a while later), the Accessibility
+permission is revoked and granted (also while the program holds a hung application as not
+answering), settings change and the system disables the program's event tap; and the user's own
+hazards: new windows (Command-N), resizes by the top edge, tabs dragged off every display or onto
+one that goes, Shift drags across the other hand's release of fn, presses that overlap, letters
+typed as a gesture that may invoke the app switcher ends, and snaps released just after a display
+went. After every gesture it checks that no window was lost but by the engine's own close or quit
+in an application its gesture started on, that every window lies at least partly on a display with
+its title bar where the pointer can take it, that no window stays held with no button down, that
+no modifier is held that the user does not hold (in the devices and in the engine), that no key
+the user typed carried a modifier only the program held, that the program's tap took none of the
+program's own events as the user's, that a hung application the program held stays held until it
+answers, that the cursor shows and no tooltip is up between gestures, that the snapped-window
+registry holds only living windows, and that the heap stays flat.
 
   --seed N          the run's seed (1); the same seed makes the same run
   --gestures N      gestures in all (1000)
@@ -196,6 +206,13 @@ private:
             }
             run(Json{{"engine", true}});
             run(Json{{"enable", enabledKinds}});
+            // The core keeps, for the process, whether a modifier is down: a world that ended with
+            // it stuck (a violation) would hand it on. A press and release of Shift, which a new
+            // process's run does not need, sets it right.
+            if (engine::ZoralCore::modifierKeyDown())
+                run(Json{
+                    {"hardware", Json::array({Json{{"modifiers", {{"flags", {"shift"}}}}},
+                                              Json{{"modifiers", {{"flags", Json::array()}}}}})}});
             heap_.push_back(soak::heapInUse());
             for (std::int64_t i = 0; i < options_.perWorld && gesture_ < options_.gestures; ++i) {
                 const bool broke = runGesture(*world, *engine.engine(), run);
@@ -215,6 +232,10 @@ private:
         engine::SnappedWindows::shared().removeAll();
         // The next world's processes are others, whatever their numbers.
         desktop::UnresponsiveApplications::shared().forgetAll();
+        held_.clear();
+        targets_.clear();
+        askedQuit_.clear();
+        askedClosed_.clear();
         // The next world starts from the settings' defaults, as a world runner's run does.
         for (const auto* key : settings::Defaults::Keys::all())
             platform::UserDefaults::standard().setObject(std::nullopt, key->name());
@@ -226,8 +247,27 @@ private:
         const auto before = soak::livingWindows(world);
         sim::Journal::of(world).clear();
         sim::EventTaps::of(world).clearRecords();
-        targets_.clear();
-        const soak::Gesture gesture = soak::makeGesture(random_, world, options_.faultRate);
+        sim::InputPipeline::of(world).clearTypedKeys();
+        soak::Gesture gesture = soak::makeGesture(random_, world, options_.faultRate);
+        // A quit or a close asked for waits for the main queue: it may come in a later gesture
+        // of the world, and its windows' loss is asked for then too.
+        askedQuit_.insert(gesture.quitProcesses.begin(), gesture.quitProcesses.end());
+        askedClosed_.insert(gesture.closedWindows.begin(), gesture.closedWindows.end());
+        gesture.quitProcesses = askedQuit_;
+        gesture.closedWindows = askedClosed_;
+        // The steps' moments count from now: the meanwhile steps take no time.
+        const double start = platform::uptimeSeconds();
+        for (const auto& unhang : gesture.unhangs)
+            held_.unhangsAt(unhang.pid, start + unhang.at);
+        for (const auto& probe : gesture.holdProbes) {
+            // Only looks: the replay needs no step for it.
+            platform::DispatchQueue::main().asyncAfter(
+                platform::DispatchTime::now() + probe.at,
+                [this, weakWorld = world.weak(), pid = probe.pid] {
+                    if (const auto living = weakWorld.lock())
+                        held_.probe(*living, pid);
+                });
+        }
         for (const auto& fault : gesture.faults)
             ++faults_[fault];
         ++kinds_[gesture.kind];
@@ -246,13 +286,29 @@ private:
             }
             run(Json{{"advance", 0.5}});
         }
+        // What the user did while the window server had the program's tap off, the program learns
+        // only when it hears the tap was turned off: its main thread, busy with a slow
+        // application (a gesture's every question to it waits its answer), may hear it many
+        // seconds after the gesture.
+        for (int unheard = 0; unheard < 60 && soak::tapIsOff(world); ++unheard)
+            run(Json{{"advance", 0.5}});
         // The tooltips fade out after the gesture; an action still under way (waiting, at most
         // once, on an application that stopped answering) keeps its tooltip a while longer.
         run(Json{{"advance", 1}});
         for (int lingering = 0; lingering < 16 && soak::showsGesture(world); ++lingering)
             run(Json{{"advance", 0.5}});
+        // The engine's close or quit may land in a later gesture (its close waits for the main
+        // queue, a slow application takes its time): like a fault's, it counts for the rest of
+        // the world.
+        for (const auto pid : targets_) {
+            if (soak::engineClosedOrQuit(world, pid))
+                askedQuit_.insert(pid);
+        }
+        gesture.quitProcesses = askedQuit_;
         const auto checked = soak::check(world, engine, before, gesture, targets_);
         found.insert(found.end(), checked.begin(), checked.end());
+        const auto letGo = held_.check(world);
+        found.insert(found.end(), letGo.begin(), letGo.end());
         if ((gesture_ + 1) % 1000 == 0) {
             heap_.push_back(soak::heapInUse());
             if (!options_.quiet) {
@@ -306,6 +362,11 @@ private:
         std::cout << "zoral-soak: the program's last lines:\n";
         for (const auto& line : log_)
             std::cout << "  " << line << "\n";
+        if (world_ != nullptr) {
+            std::cout << "zoral-soak: the windows now:\n";
+            for (const auto& line : zoral::soak::windowLines(*world_))
+                std::cout << "  " << line << "\n";
+        }
         std::cout.flush();
     }
 
@@ -358,10 +419,14 @@ private:
     std::int64_t hotkeyWorlds_ = 0;
     // The kinds of violation whose replay was written.
     std::set<std::string> replayed_;
-    // The world of the run now, and the applications the engine's gestures started on in the
-    // gesture now.
+    // The world of the run now, and the applications the engine's gestures started on in it.
     zoral::sim::World* world_ = nullptr;
     std::set<zoral::desktop_calls::ProcessId> targets_;
+    // The hung applications the program held, to be held until they answer; the processes and
+    // windows the faults (and the engine) asked to quit or close in the world now.
+    zoral::soak::HeldApplications held_;
+    std::set<zoral::desktop_calls::ProcessId> askedQuit_;
+    std::set<std::string> askedClosed_;
 };
 
 }  // namespace

@@ -3,20 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <malloc.h>
 
+#include "desktop/unresponsive_applications.h"
 #include "desktop_calls/events.h"
 #include "engine/assembly/engine.h"
 #include "engine/input/zoral_core.h"
 #include "engine/windows/snapped_windows.h"
+#include "platform/scheduler.h"
 #include "sim/application_node.h"
 #include "sim/cursor.h"
 #include "sim/displays.h"
 #include "sim/dock.h"
 #include "sim/event_taps.h"
 #include "sim/input_devices.h"
+#include "sim/input_pipeline.h"
 #include "sim/journal.h"
 #include "sim/program_windows.h"
 #include "sim/spaces.h"
@@ -84,6 +90,9 @@ Json point(CGPoint at) {
 
 constexpr int keyW = 13;
 constexpr int keyQ = 12;
+constexpr int keyN = 45;
+// Letters a user may type as a gesture ends: W, Q, A, N, H.
+const std::vector<int> typedLetters{keyW, keyW, keyW, keyQ, 0, keyN, 4};
 const std::vector<int> hotkeyKeys{123, 124, 125, 126, 115, 119, 116, 121, 6};
 const std::vector<std::vector<std::string>> hotkeyModifiers{
     {"fn"}, {"control", "option"}, {"command", "option"}, {"fn", "shift"}, {"control"}};
@@ -154,6 +163,15 @@ CGPoint anywhere(Random& random, sim::World& world) {
             random.uniform(frame.minY(), frame.maxY() - 1)};
 }
 
+// A point in the menu bar of one of the displays.
+CGPoint menuBarPoint(Random& random, sim::World& world) {
+    const auto displays = sim::Displays::of(world).displays();
+    const auto& display = displays[static_cast<std::size_t>(
+        random.between(0, static_cast<int>(displays.size()) - 1))];
+    const CGRect frame = *sim::Displays::of(world).topLeftFrame(display.uuid);
+    return {random.uniform(frame.minX(), frame.maxX() - 1), frame.minY() + random.uniform(1, 20)};
+}
+
 Json scrollStroke(Random& random) {
     Json moves = Json::array();
     const int count = random.chance(0.7) ? 1 : random.between(2, 3);
@@ -205,8 +223,10 @@ Json modifiersStep(const std::vector<std::string>& flags) {
 }
 
 // What happens to the world while the gesture runs: at most one fault, at a moment within the
-// gesture's first half second.
-void addFault(Random& random, sim::World& world, Gesture& gesture) {
+// gesture's first half second (or, for an application held while the permission flaps, over the
+// seconds after). Gives the window the gesture must take, for a fault that needs one.
+std::optional<OnScreenWindow> addFault(Random& random, sim::World& world, Gesture& gesture) {
+    std::optional<OnScreenWindow> target;
     const double in = random.uniform(0, 0.5);
     const auto meanwhile = [&](Json what, double at) {
         what["in"] = at;
@@ -217,8 +237,24 @@ void addFault(Random& random, sim::World& world, Gesture& gesture) {
     const std::string kind = random.pick(faultKinds);
     if (kind == "hang" && !apps.empty()) {
         const ProcessId pid = random.pick(apps);
+        const double answers = in + random.uniform(0.5, 12);
         meanwhile({{"hang", pid}}, in);
-        meanwhile({{"unhang", pid}}, in + random.uniform(0.5, 12));
+        meanwhile({{"unhang", pid}}, answers);
+        gesture.unhangs.push_back({pid, answers});
+    } else if (kind == "heldFlap" && !windows.empty()) {
+        // The application of the window the gesture takes hangs as it starts; the program holds
+        // it as not answering once a call to it has waited out its time-out; then the permission
+        // goes and comes back; the application answers again long after.
+        const auto& window = random.pick(windows);
+        const double flap = random.uniform(1.0, 3.0);
+        const double answers = random.uniform(15, 40);
+        meanwhile({{"hang", window.pid}}, 0);
+        meanwhile({{"trusted", false}}, flap);
+        meanwhile({{"trusted", true}}, flap + random.uniform(0.2, 2));
+        meanwhile({{"unhang", window.pid}}, answers);
+        gesture.unhangs.push_back({window.pid, answers});
+        gesture.holdProbes.push_back({window.pid, flap - 0.01});
+        target = window;
     } else if (kind == "quit" && apps.size() > 1) {
         const ProcessId pid = random.pick(apps);
         meanwhile({{"quit", pid}}, in);
@@ -242,7 +278,7 @@ void addFault(Random& random, sim::World& world, Gesture& gesture) {
         else if (kind == "addDisplay" && !addable.empty())
             meanwhile({{"addDisplay", random.pick(addable)}}, in);
         else
-            return;
+            return target;
     } else if (kind == "trusted") {
         meanwhile({{"trusted", false}}, in);
         meanwhile({{"trusted", true}}, in + random.uniform(0.1, 3));
@@ -256,11 +292,199 @@ void addFault(Random& random, sim::World& world, Gesture& gesture) {
     } else if (kind == "tapTimeout" || kind == "tapUserInput") {
         meanwhile({{"tapDisabled", kind == "tapTimeout" ? "timeout" : "userInput"}}, in);
     } else {
-        return;
+        return target;
     }
     gesture.faults.push_back(kind);
+    return target;
 }
 
+// A point on one of the displays that a world may lose and gain again, when one is there.
+std::optional<std::pair<Json, CGRect>> removablePresent(Random& random, sim::World& world) {
+    const auto present = sim::Displays::of(world).displays();
+    std::vector<std::pair<Json, CGRect>> found;
+    for (const Json& display : removableDisplays()) {
+        for (const sim::Display& shown : present) {
+            if (shown.number == display["number"].get<std::int64_t>())
+                found.emplace_back(display, *sim::Displays::of(world).topLeftFrame(shown.uuid));
+        }
+    }
+    if (found.empty())
+        return std::nullopt;
+    return random.pick(found);
+}
+
+Json dragStep(CGPoint from, CGPoint by, int moves, std::vector<std::string> flags, bool alongside) {
+    Json drag{{"from", point(from)}, {"by", point(by)}, {"moves", moves}};
+    if (!flags.empty())
+        drag["flags"] = std::move(flags);
+    if (alongside)
+        drag["alongside"] = true;
+    return Json{{"drag", std::move(drag)}};
+}
+
+// The seconds a drag of that many moves takes, to its release.
+double dragSeconds(int moves) {
+    return (moves + 1) / 60.0;
+}
+
+// The hazards of the user's own hands: a new window, a resize by the top edge, a tab dragged off
+// every display (or onto one that goes), a Shift drag across the other hand's release of fn,
+// presses that overlap, a key typed as a gesture that invoked the app switcher ends, and a snap
+// released just after a display went. Each is a gesture of its own, replayed like the others.
+Gesture makeHazard(Random& random, sim::World& world, int roll, Gesture gesture) {
+    const auto windows = windowsOf(world);
+    Json hardware = Json::array();
+    const auto meanwhile = [&](Json what, double at) {
+        what["in"] = at;
+        gesture.steps.push_back(Json{{"meanwhile", std::move(what)}});
+    };
+    if (roll < 4 || windows.empty()) {
+        // Command-N: the front application opens a window where the system puts new ones.
+        gesture.kind = "Command-N";
+        hardware.push_back(modifiersStep({"command"}));
+        hardware.push_back({{"key", {{"code", keyN}}}});
+        hardware.push_back(modifiersStep({}));
+    } else if (roll < 9) {
+        // The top edge (with a side, now and then) taken up past the menu bar, or down.
+        const auto& window = random.pick(windows);
+        gesture.kind = "top-edge resize";
+        Json edges = Json::array({"top"});
+        double across = 0;
+        if (random.chance(0.4)) {
+            edges.push_back(random.chance(0.5) ? "left" : "right");
+            across = random.uniform(-400, 400);
+        }
+        const double down =
+            random.chance(0.7) ? -random.uniform(40, 1200) : random.uniform(20, 400);
+        gesture.steps.push_back(Json{{"resize",
+                                      {{"window", window.name},
+                                       {"edges", std::move(edges)},
+                                       {"by", point({across, down})},
+                                       {"moves", random.between(1, 8)}}}});
+        return gesture;
+    } else if (roll < 12) {
+        // A tab dragged out of its bar and let go beyond every display, or on a display that goes
+        // before the tab's window comes.
+        sim::Tabs& tabs = sim::Tabs::install(world);
+        std::vector<CGRect> found;
+        for (const auto& window : windows) {
+            for (const auto& bar : tabs.barsOf(*window.node)) {
+                for (const auto& tab : bar.tabs) {
+                    if (const auto frame = tab->frame())
+                        found.push_back(*frame);
+                }
+            }
+        }
+        if (found.empty())
+            return makeHazard(random, world, 0, std::move(gesture));
+        gesture.kind = "tab off display";
+        const CGRect frame = random.pick(found);
+        const CGPoint from{frame.midX(), frame.midY()};
+        const int moves = random.between(3, 8);
+        CGPoint to;
+        const auto going = random.chance(0.5) ? removablePresent(random, world) : std::nullopt;
+        if (going) {
+            const CGRect on = going->second;
+            to = {random.uniform(on.minX(), on.maxX() - 1),
+                  random.uniform(on.minY(), on.maxY() - 1)};
+            // After the release, before the tab's window comes.
+            meanwhile({{"removeDisplay", going->first["number"]}},
+                      dragSeconds(moves) + random.uniform(0.005, 0.15));
+        } else {
+            const std::vector<CGPoint> beyond{
+                {from.x, -2500}, {-6000, from.y}, {7000, from.y}, {from.x, 4000}};
+            to = random.pick(beyond);
+        }
+        hardware.push_back(dragStep(from, {to.x - from.x, to.y - from.y}, moves, {}, false));
+    } else if (roll < 16) {
+        // A drag holding Shift while the other hand lets go of fn (and holds Control, now and
+        // then, with the fingers scrolling): what the program holds when the drag ends is no
+        // hand's.
+        const auto& window = random.pick(windows);
+        gesture.kind = "shift drag";
+        const bool control = random.chance(0.4);
+        std::vector<std::string> other{"fn"};
+        if (control)
+            other.emplace_back("control");
+        hardware.push_back(modifiersStep(other));
+        const int moves = random.between(4, 12);
+        hardware.push_back(dragStep(titleBarPoint(random, window.frame),
+                                    {random.uniform(-300, 300), random.uniform(-200, 200)}, moves,
+                                    {"shift"}, true));
+        hardware.push_back(Json{{"pause", random.uniform(0, dragSeconds(moves))}});
+        std::vector<std::string> kept{"shift"};
+        if (control)
+            kept.emplace_back("control");
+        hardware.push_back(modifiersStep(kept));
+        if (random.chance(0.5))
+            hardware.push_back(scrollStroke(random));
+        hardware.push_back(Json{{"pause", 0.3}});
+        hardware.push_back(modifiersStep({}));
+    } else if (roll < 20) {
+        // A second press of the button while a drag of a title bar holds it, with the space key
+        // now and then: the window it took is held no longer.
+        const auto& first = random.pick(windows);
+        gesture.kind = "overlapping presses";
+        const int moves = random.between(4, 12);
+        hardware.push_back(dragStep(titleBarPoint(random, first.frame),
+                                    {random.uniform(-200, 200), random.uniform(-100, 100)}, moves,
+                                    {}, true));
+        hardware.push_back(Json{{"pause", random.uniform(0.005, dragSeconds(moves))}});
+        const auto& second = random.pick(windows);
+        const CGPoint press =
+            random.chance(0.5) ? titleBarPoint(random, second.frame) : anywhere(random, world);
+        hardware.push_back(dragStep(press, {random.uniform(-50, 50), random.uniform(-50, 50)},
+                                    random.between(1, 6), {}, false));
+        if (random.chance(0.4)) {
+            hardware.push_back(modifiersStep({"control", "fn"}));
+            hardware.push_back({{"key", {{"code", random.chance(0.5) ? 123 : 124}}}});
+            hardware.push_back(modifiersStep({}));
+        }
+    } else if (roll < 25) {
+        // A pinch on the menu bar (which may invoke the app switcher), and a letter typed as the
+        // fingers lift: the user holds no modifier.
+        gesture.kind = "switcher key";
+        hardware.push_back({{"pointer", point(menuBarPoint(random, world))}});
+        // Fingers that rest first invoke the switcher; it goes with their lift.
+        Json stroke = random.chance(0.5) ? pinchStroke(random) : scrollStroke(random);
+        stroke.begin().value()["restBefore"] = random.uniform(0.05, 0.5);
+        hardware.push_back(std::move(stroke));
+        if (random.chance(0.5))
+            hardware.push_back(Json{{"pause", random.uniform(0, 0.1)}});
+        hardware.push_back({{"key", {{"code", random.pick(typedLetters)}}}});
+    } else {
+        // A title-bar scroll whose fingers lift just after a display went.
+        gesture.kind = "snap at display loss";
+        const auto going = removablePresent(random, world);
+        std::vector<OnScreenWindow> on;
+        for (const auto& window : windows) {
+            if (going && going->second.containsPoint({window.frame.midX(), window.frame.midY()}))
+                on.push_back(window);
+        }
+        const auto& window = on.empty() ? random.pick(windows) : random.pick(on);
+        hardware.push_back({{"pointer", point(titleBarPoint(random, window.frame))}});
+        const int events = random.between(3, 10);
+        const double gap = 0.012;
+        Json gaps = Json::array();
+        for (int i = 0; i < events; ++i)
+            gaps.push_back(i == 0 ? 0.0 : gap);
+        const double distance = random.uniform(60, 400);
+        const std::vector<CGPoint> travels{
+            {distance, 0}, {-distance, 0}, {0, distance}, {0, -distance}};
+        hardware.push_back(Json{{"scroll",
+                                 {{"moves", Json::array({{{"travel", point(random.pick(travels))},
+                                                          {"events", events},
+                                                          {"gaps", std::move(gaps)}}})},
+                                  {"liftAfter", gap}}}});
+        if (going) {
+            const double lift = gap * events;
+            meanwhile({{"removeDisplay", going->first["number"]}},
+                      std::max(0.0, lift - random.uniform(0, 0.04)));
+        }
+    }
+    gesture.steps.push_back(Json{{"hardware", std::move(hardware)}});
+    return gesture;
+}
 }  // namespace
 
 // --- Random
@@ -357,7 +581,10 @@ Json makeWorld(Random& random) {
                      {"name", name},
                      {"bundleURL", url},
                      {"children", std::move(windows)}};
-        if (random.chance(0.3))
+        // Some applications answer slowly: a few beyond the program's patience.
+        if (random.chance(0.1))
+            process["latency"] = random.uniform(0.1, 0.8);
+        else if (random.chance(0.3))
             process["latency"] = random.uniform(0.001, 0.05);
         processes.push_back(std::move(process));
         tiles.push_back({{"kind", "application"}, {"title", name}, {"url", url}});
@@ -367,7 +594,12 @@ Json makeWorld(Random& random) {
     tiles.push_back({{"kind", "trash"}});
     return Json{{"latency", 0.001},
                 {"trusted", true},
-                {"timing", {{"activation", 0.05}, {"termination", 0.1}, {"fullScreenExit", 0.15}}},
+                {"timing",
+                 {{"activation", 0.05},
+                  {"termination", 0.1},
+                  {"fullScreenExit", 0.15},
+                  // A change of the displays reaches the program a while after it happened.
+                  {"displayChange", random.uniform(0.1, 1.0)}}},
                 {"displays", std::move(displayList)},
                 {"mainDisplay", 1},
                 {"pointer", {700, 400}},
@@ -380,8 +612,9 @@ Json makeWorld(Random& random) {
 
 Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
     Gesture gesture;
+    std::optional<OnScreenWindow> target;
     if (random.chance(faultRate))
-        addFault(random, world, gesture);
+        target = addFault(random, world, gesture);
     const auto windows = windowsOf(world);
     Json hardware = Json::array();
     const auto withModifiers = [&](Json stroke) {
@@ -400,8 +633,15 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
             hardware.push_back(std::move(stroke));
         }
     };
-    const int roll = random.between(0, 99);
-    if (roll < 26 && !windows.empty()) {
+    const int roll = random.between(0, 129);
+    if (target) {
+        // The fault's window: a title-bar gesture on it.
+        gesture.kind = "title bar";
+        hardware.push_back({{"pointer", point(titleBarPoint(random, target->frame))}});
+        withModifiers(scrollStroke(random));
+    } else if (roll >= 100) {
+        return makeHazard(random, world, roll - 100, std::move(gesture));
+    } else if (roll < 26 && !windows.empty()) {
         const auto& window = random.pick(windows);
         gesture.kind = "title bar";
         hardware.push_back({{"pointer", point(titleBarPoint(random, window.frame))}});
@@ -458,12 +698,7 @@ Gesture makeGesture(Random& random, sim::World& world, double faultRate) {
         withModifiers(scrollStroke(random));
     } else if (roll < 62) {
         gesture.kind = "menu bar";
-        const auto displays = sim::Displays::of(world).displays();
-        const auto& display = displays[static_cast<std::size_t>(
-            random.between(0, static_cast<int>(displays.size()) - 1))];
-        const CGRect frame = *sim::Displays::of(world).topLeftFrame(display.uuid);
-        hardware.push_back({{"pointer", point({random.uniform(frame.minX(), frame.maxX() - 1),
-                                               frame.minY() + random.uniform(1, 20)})}});
+        hardware.push_back({{"pointer", point(menuBarPoint(random, world))}});
         withModifiers(scrollStroke(random));
     } else if (roll < 70 && !windows.empty()) {
         const auto& window = random.pick(windows);
@@ -550,10 +785,6 @@ bool engineIsIdle(const engine::Engine& engine) {
     return !core->touchEngine() && !core->keyEngine();
 }
 
-namespace {
-
-// Whether the engine asked, during the gesture, for what closes windows or ends an application:
-// Command-W or Command-Q, a middle click (a tab's close), or a termination.
 bool engineClosedOrQuit(sim::World& world, ProcessId pid) {
     for (const sim::JournalEntry& entry : sim::Journal::of(world).entries()) {
         if (const auto* posted = std::get_if<sim::PostedEvent>(&entry)) {
@@ -573,6 +804,8 @@ bool engineClosedOrQuit(sim::World& world, ProcessId pid) {
     return false;
 }
 
+namespace {
+
 double overlap(const CGRect& a, const CGRect& b) {
     const double width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
     const double height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
@@ -585,9 +818,28 @@ std::string frameText(const CGRect& frame) {
 
 }  // namespace
 
+std::vector<std::string> windowLines(sim::World& world) {
+    std::vector<std::string> lines;
+    forEachWindow(world, [&](ProcessId pid, const std::shared_ptr<sim::WindowNode>& window) {
+        const auto frame = window->frame();
+        lines.push_back(sim::elementName(world, window->element()) + " of " + std::to_string(pid) +
+                        ": " + (frame ? frameText(*frame) : std::string("no frame")) +
+                        (window->isMinimized() ? " minimised" : "") +
+                        (window->isFullScreen() ? " full screen" : ""));
+    });
+    return lines;
+}
+
 bool showsGesture(sim::World& world) {
     return sim::Cursor::of(world).hideCount() > 0 ||
            !sim::ProgramWindows::of(world).visible().empty();
+}
+
+bool tapIsOff(sim::World& world) {
+    const auto& taps = sim::EventTaps::of(world);
+    const auto live = taps.liveTaps();
+    return std::any_of(live.begin(), live.end(),
+                       [&](const auto& tap) { return !taps.isEnabled(tap); });
 }
 
 std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
@@ -614,6 +866,26 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
         if (!shown)
             found.push_back(
                 {"window off every display", window.name + " at " + frameText(window.frame)});
+        // Where the pointer can take its title bar: below a menu bar, part of it across on a
+        // display, as the window server keeps every window it moves (one in full screen fills
+        // its display instead).
+        const CGPoint reachable = sim::WindowServer::of(world).reachableOrigin(window.frame);
+        const double off =
+            std::hypot(reachable.x - window.frame.minX(), reachable.y - window.frame.minY());
+        // Less than a thousandth of a point is the arithmetic's, not the window's.
+        if (!window.node->isFullScreen() && !displays.empty() && off > 0.001) {
+            found.push_back({"title bar out of reach",
+                             window.name + " at " + frameText(window.frame) + ", reachable at " +
+                                 Json::array({reachable.x, reachable.y}).dump()});
+        }
+    }
+
+    // A title bar the button took is held only while a button is down.
+    const auto heldWindow = sim::WindowServer::of(world).heldWindow();
+    if (heldWindow && !heldWindow->isDestroyed() &&
+        sim::InputDevices::of(world).pressedMouseButtons() == 0) {
+        found.push_back({"window held",
+                         sim::elementName(world, heldWindow->element()) + " with no button down"});
     }
 
     const CGEventFlags modifiers = CGEventFlags::maskShift | CGEventFlags::maskControl |
@@ -623,8 +895,34 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
     if (!held.isEmpty()) {
         found.push_back({"device modifier held", "flags " + std::to_string(held.rawValue())});
     }
-    if (engine::ZoralCore::modifierKeyDown())
-        found.push_back({"engine modifier held", "the core believes a modifier is down"});
+    if (engine::ZoralCore::modifierKeyDown()) {
+        // The tap misses what comes while the window server has disabled it.
+        const auto& taps = sim::EventTaps::of(world);
+        found.push_back({"engine modifier held",
+                         "the core believes a modifier is down (the tap timed out " +
+                             std::to_string(taps.outcomeCount(sim::TapOutcome::timedOut)) +
+                             " times and missed " +
+                             std::to_string(taps.outcomeCount(sim::TapOutcome::missed)) +
+                             " events in the gesture" +
+                             (tapIsOff(world) ? ", and the tap is still off)" : ")")});
+    }
+
+    // A key the user types never carries a modifier that only the program holds.
+    const CGEventFlags typedModifiers = CGEventFlags::maskShift | CGEventFlags::maskControl |
+                                        CGEventFlags::maskAlternate | CGEventFlags::maskCommand;
+    for (const sim::TypedKey& key : sim::InputPipeline::of(world).typedKeys()) {
+        // The press is what acts (Command-W closes a window); its release acts on nothing.
+        const CGEventFlags extra = key.event.flags & typedModifiers & ~key.heldByHands;
+        if (key.event.type != desktop_calls::CGEventType::keyDown || extra.isEmpty())
+            continue;
+        found.push_back(
+            {"typed key carries the program's modifier",
+             "key " + std::to_string(key.event.keyCode) +
+                 (key.event.type == desktop_calls::CGEventType::keyDown ? " down" : " up") +
+                 " with flags " + std::to_string(key.event.flags.rawValue()) +
+                 " while the hands held " + std::to_string(key.heldByHands.rawValue())});
+        break;
+    }
 
     // What the program posts is meant for the system: its own tap taking such an event as the
     // user's input (swallowing it, or changing it) starts what nobody asked for and keeps the
@@ -671,6 +969,50 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
         }
     }
     return found;
+}
+
+void HeldApplications::probe(sim::World& world, ProcessId pid) {
+    const sim::Process* process = world.process(pid);
+    if (process != nullptr && process->hung &&
+        desktop::UnresponsiveApplications::shared().isUnresponsive(pid)) {
+        heldSince_.emplace(pid, platform::uptimeSeconds());
+    }
+}
+
+void HeldApplications::unhangsAt(ProcessId pid, double time) {
+    unhangs_.emplace(pid, time);
+}
+
+std::vector<Violation> HeldApplications::check(sim::World& world) {
+    std::vector<Violation> found;
+    const double now = platform::uptimeSeconds();
+    for (auto held = heldSince_.begin(); held != heldSince_.end();) {
+        const auto [pid, since] = *held;
+        const sim::Process* process = world.process(pid);
+        const auto [first, last] = unhangs_.equal_range(pid);
+        const bool answered = std::any_of(first, last, [&, since = since](const auto& unhang) {
+            return unhang.second > since && unhang.second <= now;
+        });
+        if (process == nullptr || !process->hung || answered) {
+            held = heldSince_.erase(held);
+            continue;
+        }
+        if (!desktop::UnresponsiveApplications::shared().isUnresponsive(pid)) {
+            found.push_back({"hung application let go", "process " + std::to_string(pid) +
+                                                            ", held at " + std::to_string(since) +
+                                                            " s, hung since, let go by " +
+                                                            std::to_string(now) + " s"});
+            held = heldSince_.erase(held);
+            continue;
+        }
+        ++held;
+    }
+    return found;
+}
+
+void HeldApplications::clear() {
+    heldSince_.clear();
+    unhangs_.clear();
 }
 
 std::size_t heapInUse() {

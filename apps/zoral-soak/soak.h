@@ -57,10 +57,17 @@ std::vector<platform::Json> removableDisplays();
 
 // The kinds of what happens to the world while a gesture runs; "tapTimeout" and "tapUserInput"
 // are the window server disabling the program's event tap, for a slow moment or for the user's
-// input.
+// input; "heldFlap" is an application that stops answering under the gesture and the permission
+// revoked and granted again while the program holds it as not answering.
 inline const std::vector<std::string> faultKinds{
-    "hang",    "quit",     "close",    "removeDisplay", "addDisplay",
-    "trusted", "defaults", "overview", "tapTimeout",    "tapUserInput"};
+    "hang",     "quit",     "close",      "removeDisplay", "addDisplay", "trusted",
+    "defaults", "overview", "tapTimeout", "tapUserInput",  "heldFlap"};
+
+// When, in seconds from the gesture's start, something happens to a process.
+struct ProcessMoment {
+    desktop_calls::ProcessId pid = 0;
+    double at = 0;
+};
 
 // One gesture: the steps that make it (what happens meanwhile first, then the hardware's input),
 // the kinds of fault it injects, and who may lose windows by it.
@@ -71,6 +78,10 @@ struct Gesture {
     // Processes quit and windows closed by the faults.
     std::set<desktop_calls::ProcessId> quitProcesses;
     std::set<std::string> closedWindows;
+    // When hung applications answer again; and when to look whether the program holds a hung
+    // application as not answering (just before the permission it needs goes).
+    std::vector<ProcessMoment> unhangs;
+    std::vector<ProcessMoment> holdProbes;
 };
 
 // A gesture on the world as it is now, with faults at the rate given.
@@ -83,12 +94,20 @@ struct Violation {
 };
 
 // The invariants' names, in the order reports list them.
-inline const std::vector<std::string> invariantNames{
-    "window lost",          "window off every display",
-    "device modifier held", "engine modifier held",
-    "unasked action",       "cursor hidden",
-    "tooltip up",           "registry holds a gone window",
-    "gesture never ends",   "memory grows"};
+inline const std::vector<std::string> invariantNames{"window lost",
+                                                     "window off every display",
+                                                     "title bar out of reach",
+                                                     "window held",
+                                                     "device modifier held",
+                                                     "engine modifier held",
+                                                     "typed key carries the program's modifier",
+                                                     "unasked action",
+                                                     "hung application let go",
+                                                     "cursor hidden",
+                                                     "tooltip up",
+                                                     "registry holds a gone window",
+                                                     "gesture never ends",
+                                                     "memory grows"};
 
 // The application windows that live now, by their names in the world.
 struct LivingWindow {
@@ -96,6 +115,8 @@ struct LivingWindow {
     std::string name;
 };
 std::map<std::string, LivingWindow> livingWindows(sim::World& world);
+// The application windows that live now, a line each: name, frame and state, for a report.
+std::vector<std::string> windowLines(sim::World& world);
 
 // The application a gesture of the engine started on, from the line the engine logs for its
 // origin ("Origin: <bundle identifier> <type>"): the application of that bundle, or, for a
@@ -103,11 +124,19 @@ std::map<std::string, LivingWindow> livingWindows(sim::World& world);
 // the tile under the pointer. None for another line, or an origin of no application.
 std::optional<desktop_calls::ProcessId> originTarget(sim::World& world, std::string_view line);
 
+// Whether the engine asked, during the gesture, for what closes windows or ends an application:
+// Command-W or Command-Q, a middle click (a tab's close), or a termination of that one.
+bool engineClosedOrQuit(sim::World& world, desktop_calls::ProcessId pid);
+
 // Whether the engine is between gestures.
 bool engineIsIdle(const engine::Engine& engine);
 
 // Whether the program still shows a gesture: a tooltip up or the cursor hidden.
 bool showsGesture(sim::World& world);
+
+// Whether the window server turned off one of the program's event taps and the program has not
+// yet heard of it and turned it back on (its main thread still busy, say).
+bool tapIsOff(sim::World& world);
 
 // The checks after a gesture, with the windows that lived before it and the applications the
 // engine's gestures started on (whose windows the engine may close or quit); the journal of the
@@ -116,6 +145,25 @@ std::vector<Violation> check(sim::World& world, const engine::Engine& engine,
                              const std::map<std::string, LivingWindow>& before,
                              const Gesture& gesture,
                              const std::set<desktop_calls::ProcessId>& targets);
+
+// The applications the program held as not answering while they hung, and whether it still holds
+// them: an application that stays hung is held until it answers, whatever else happens (the
+// permission revoked and granted, say). Looks only where asked to (probes), and forgets an
+// application that answers or goes.
+class HeldApplications {
+public:
+    // Whether the program holds the application, hung now, as not answering: remembered if so.
+    void probe(sim::World& world, desktop_calls::ProcessId pid);
+    // The application answers again at that time (virtual seconds).
+    void unhangsAt(desktop_calls::ProcessId pid, double time);
+    // Those let go of while they still hang, each said once.
+    std::vector<Violation> check(sim::World& world);
+    void clear();
+
+private:
+    std::map<desktop_calls::ProcessId, double> heldSince_;
+    std::multimap<desktop_calls::ProcessId, double> unhangs_;
+};
 
 // Bytes of the heap in use now, with the blocks the allocator maps on its own.
 std::size_t heapInUse();

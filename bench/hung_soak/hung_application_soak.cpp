@@ -94,7 +94,12 @@ private:
             waitedOn_ = false;
             for (int i = 0; i < 100 && static_cast<std::int64_t>(costs_.size()) < gestures_; ++i)
                 runGesture(*world, *engine.engine(), hung, run);
-            world->process(hung)->hung = false;
+            // A gesture may have quit it.
+            if (sim::Process* process = world->process(hung)) {
+                process->hung = false;
+            } else {
+                ++quitWorlds_;
+            }
             engine.detach();
             platform::Scheduler::current().runUntilIdle();
         }
@@ -166,7 +171,8 @@ private:
             worst.second = std::max(worst.second, cost.blocked);
         }
         std::cout << "zoral-hung-soak: " << costs_.size() << " gestures, the front application "
-                  << (hangs_ ? "hung" : "answering") << "\n";
+                  << (hangs_ ? "hung" : "answering") << "; in " << quitWorlds_
+                  << " worlds a gesture quit it\n";
         std::cout << "  gestures by calls charged to it:";
         for (const auto& [calls, count] : byCalls)
             std::cout << " " << calls << ": " << count << ";";
@@ -222,6 +228,8 @@ private:
     std::vector<Cost> costs_;
     // Whether a gesture in the world now waited on the hung application.
     bool waitedOn_ = false;
+    // The worlds whose front application a gesture quit.
+    std::int64_t quitWorlds_ = 0;
 };
 
 bool parse(std::string_view text, auto& value) {

@@ -12,7 +12,8 @@ namespace zoral::sim {
 
 using desktop_calls::ModalResponse;
 
-Alerts::Alerts(World& world) : world_(world), queue_("AlertAnswers") {}
+Alerts::Alerts(World& world, Journal& journal)
+    : world_(world), journal_(journal), queue_("AlertAnswers") {}
 
 Alerts& Alerts::of(World& world) {
     return world.component<Alerts>();
@@ -41,31 +42,32 @@ std::shared_ptr<Alerts::Shown> Alerts::show(
                                .buttons = alert.buttonTitles(),
                                .sheetWindow = sheetWindow};
     onScreen_.push_back(shown);
-    Journal::of(world_).record(shown->record);
+    journal_.record(shown->record);
     if (presenter_ != nullptr) {
         shown->presented =
             presenter_->present(alert, sheetWindow,
-                                [weakWorld = world_.weak(),
+                                [this, weakWorld = world_.weak(),
                                  weakShown = std::weak_ptr<Shown>(shown)](std::size_t button) {
+                                    // The alerts are the world's: while it lives, so do they.
                                     const auto world = weakWorld.lock();
                                     const auto target = weakShown.lock();
                                     if (!world || !target)
                                         return;
                                     // Gone from the screen already.
                                     target->presented.reset();
-                                    Alerts::of(*world).press(target, button);
+                                    press(target, button);
                                 });
     }
     if (!arranged_.empty()) {
         const Arranged arranged = arranged_.front();
         arranged_.pop_front();
         queue_.asyncAfter(platform::DispatchTime::now() + arranged.delay,
-                          [weakWorld = world_.weak(), weakShown = std::weak_ptr<Shown>(shown),
+                          [this, weakWorld = world_.weak(), weakShown = std::weak_ptr<Shown>(shown),
                            button = arranged.button] {
                               const auto world = weakWorld.lock();
                               const auto target = weakShown.lock();
                               if (world && target)
-                                  Alerts::of(*world).press(target, button);
+                                  press(target, button);
                           });
     }
     return shown;
@@ -98,7 +100,7 @@ bool Alerts::press(std::shared_ptr<Shown> shown, std::size_t button) {
     const ModalResponse response =
         desktop_calls::alertFirstButtonReturn + static_cast<ModalResponse>(button);
     shown->response = response;
-    Journal::of(world_).record(AlertAnswered{
+    journal_.record(AlertAnswered{
         .time = platform::uptimeSeconds(), .alert = shown->record.alert, .response = response});
     if (auto completion = std::move(shown->completion)) {
         auto deliver = [completion = std::move(completion), response] { completion(response); };
@@ -140,13 +142,14 @@ ModalResponse Alerts::runModalSession(desktop_calls::WindowNumber /*window*/) {
     // Out of the list however the session ends, also when the scheduler unwinds it after the
     // world has gone.
     struct Leave {
+        Alerts& alerts;
         std::weak_ptr<World> world;
         std::shared_ptr<Session> session;
         ~Leave() {
             if (const auto owner = world.lock())
-                std::erase(Alerts::of(*owner).sessions_, session);
+                std::erase(alerts.sessions_, session);
         }
-    } leave{world_.weak(), session};
+    } leave{*this, world_.weak(), session};
     for (;;) {
         while (!session->inbox.empty()) {
             auto work = std::move(session->inbox.front());
@@ -168,7 +171,7 @@ void Alerts::stopModal(ModalResponse code) {
 }
 
 void Alerts::beep() {
-    Journal::of(world_).record(Beep{.time = platform::uptimeSeconds()});
+    journal_.record(Beep{.time = platform::uptimeSeconds()});
 }
 
 }  // namespace zoral::sim

@@ -36,7 +36,7 @@ class World;
 
 class Alerts {
 public:
-    explicit Alerts(World& world);
+    Alerts(World& world, Journal& journal);
     static Alerts& of(World& world);
     static Alerts& current();
 
@@ -88,6 +88,7 @@ private:
     void waitUntil(const std::function<bool()>& condition, const char* what);
 
     World& world_;
+    Journal& journal_;
     // The system's own queue, on which arranged answers come.
     platform::DispatchQueue queue_;
     std::uint64_t lastAlert_ = 0;

@@ -15,13 +15,29 @@
 
 namespace zoral::sim {
 
+class Displays;
+class EnhancedInterface;
 class WindowNode;
+class WindowServer;
+class Workspace;
+
+// The parts of the desktop an application element acts through, handed to each application
+// element its world makes (a part of the world).
+struct ApplicationSurroundings {
+    WindowServer& server;
+    Workspace& workspace;
+    EnhancedInterface& enhanced;
+    const Displays& displays;
+};
 
 class ApplicationNode : public Node {
 public:
     static constexpr std::string_view role = ax::role::application;
+    using Surroundings = ApplicationSurroundings;
 
     explicit ApplicationNode(desktop_calls::ProcessId pid) : Node(pid, std::string(role)) {}
+    // Its world hands it the parts it acts through as it makes it.
+    void surround(ApplicationSurroundings& surroundings) { surroundings_ = &surroundings; }
 
     // Front-most first; a window on its way out of full screen, or on a space no display shows,
     // is not listed.
@@ -37,6 +53,12 @@ public:
     ax::Result<bool> isSettable(std::string_view attribute) const override;
     ax::Error write(std::string_view attribute, const ax::Value& value) override;
     std::vector<std::string> attributeNames() const override;
+
+private:
+    // The parts the element acts through while its world lives; none before or after.
+    ApplicationSurroundings* surroundings() const;
+
+    ApplicationSurroundings* surroundings_ = nullptr;
 };
 
 // The application element of a running process; none when the process has gone.

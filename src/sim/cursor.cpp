@@ -42,7 +42,7 @@ bool Cursor::setsCursorInBackground() const {
 }
 
 bool Cursor::mayChange() const {
-    return setsCursorInBackground() || workspace(world_).frontmost() == world_.programPid();
+    return setsCursorInBackground() || workspace_.frontmost() == world_.programPid();
 }
 
 void Cursor::hide() {

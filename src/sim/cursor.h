@@ -15,10 +15,11 @@
 namespace zoral::sim {
 
 class World;
+class Workspace;
 
 class Cursor {
 public:
-    explicit Cursor(World& world) : world_(world) {}
+    Cursor(World& world, const Workspace& workspace) : world_(world), workspace_(workspace) {}
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
@@ -42,6 +43,7 @@ private:
     bool mayChange() const;
 
     World& world_;
+    const Workspace& workspace_;
     mutable platform::Mutex mutex_;
     std::int64_t hideCount_ ZORAL_GUARDED_BY(mutex_) = 0;
     std::int64_t hideCalls_ ZORAL_GUARDED_BY(mutex_) = 0;

@@ -196,13 +196,29 @@ void Displays::bringWindowsHome(const std::vector<Display>& before,
         }
         return *best;
     };
+    // The display that went and that held the frame: the one under its middle, else the one it
+    // overlapped most (a window whose middle lay beyond every display, its title bar on that one).
+    const auto cameFrom = [&](const platform::CGRect& frame) -> const Display* {
+        const platform::CGPoint centre{frame.midX(), frame.midY()};
+        const Display* most = nullptr;
+        double largest = 0;
+        for (const Display& display : gone) {
+            const platform::CGRect shown = topLeftOf(display.frame, before);
+            if (shown.containsPoint(centre))
+                return &display;
+            const double area = overlapArea(shown, frame);
+            if (area > largest) {
+                largest = area;
+                most = &display;
+            }
+        }
+        return onAnyOf(before, centre) ? nullptr : most;
+    };
     // Where a frame on a display that went lies now, or none when it stays where it is.
     const auto relocated = [&](const platform::CGRect& frame) -> std::optional<Relocation> {
         const platform::CGPoint centre{frame.midX(), frame.midY()};
-        const auto from = std::find_if(gone.begin(), gone.end(), [&](const Display& display) {
-            return topLeftOf(display.frame, before).containsPoint(centre);
-        });
-        if (from == gone.end() || onAnyOf(after, centre))
+        const Display* from = cameFrom(frame);
+        if (from == nullptr || onAnyOf(after, centre))
             return std::nullopt;
         const Display& to = destination(frame);
         const platform::CGRect visible = topLeftOf(to.visibleFrame(), after);
@@ -276,6 +292,11 @@ void Displays::setMainDisplay(std::optional<std::int64_t> number) {
 void Displays::setChangeLatency(double seconds) {
     const platform::MutexLock lock(mutex_);
     changeLatency_ = seconds;
+}
+
+double Displays::changeLatency() const {
+    const platform::MutexLock lock(mutex_);
+    return changeLatency_;
 }
 
 void Displays::changed() {

@@ -8,12 +8,14 @@
 // the screen-parameters notification on the process's notification centre, as the system does
 // (after the latency a test gives, on the main queue).
 // When a display goes, the window server brings its windows, of every level, onto the displays
-// that remain, as the system does: a window that overlaps a remaining display goes onto the one
-// it overlaps most, where it is; any other onto the primary display, keeping its place relative
-// to the visible frame it was on; each keeps its size, pulled inside the visible frame. A window
-// in full screen fills its new display, and the frame it returns to when it leaves full screen
-// comes over the same way. The display's desktops go with it, their windows joining the primary
-// display's current space; its full-screen spaces join the primary display's spaces.
+// that remain, as the system does (those whose middle lay on it, and those whose middle lay beyond
+// every display that it held most of): a window that overlaps a remaining display goes onto the
+// one it overlaps most, where it is; any other onto the primary display, keeping its place
+// relative to the visible frame it was on; each keeps its size, pulled inside the visible frame. A
+// window in full screen fills its new display, and the frame it returns to when it leaves full
+// screen comes over the same way. The display's desktops go with it, their windows joining the
+// primary display's current space; its full-screen spaces join the primary display's spaces.
+//
 // The settings live where the system keeps them, in user defaults: the appearance in the global
 // domain, Stage Manager in "com.apple.WindowManager", the Dock's side in "com.apple.Dock".
 
@@ -99,6 +101,7 @@ public:
     // the system delivers on the program's main queue; 0 (the default) posts it with the change.
     // The displays themselves change at once.
     void setChangeLatency(double seconds);
+    double changeLatency() const;
 
 private:
     // Replaces the displays, brings the windows of those that went onto the primary display and

@@ -73,20 +73,22 @@ namespace {
 
 class TileGrab : public PointerGrab {
 public:
-    explicit TileGrab(std::shared_ptr<DockTileNode> tile) : tile_(std::move(tile)) {}
+    TileGrab(std::shared_ptr<DockTileNode> tile, const WindowServer& server)
+        : tile_(std::move(tile)), server_(server) {}
 
+    // The grab is the world's input pipeline's: while it lives, so does the window server.
     void released(const desktop_calls::CGEvent& event) override {
         const auto tile = tile_.lock();
-        const auto owner = tile ? tile->world() : nullptr;
-        if (!owner || tile->isDestroyed())
+        if (!tile || tile->isDestroyed())
             return;
-        const auto under = WindowServer::of(*owner).hitTest(event.location, tile->pid());
+        const auto under = server_.hitTest(event.location, tile->pid());
         if (under == tile)
             tile->perform(ax::action::press);
     }
 
 private:
     std::weak_ptr<DockTileNode> tile_;
+    const WindowServer& server_;
 };
 
 }  // namespace
@@ -94,7 +96,7 @@ private:
 Dock& Dock::install(World& world, desktop_calls::ProcessId pid) {
     DockSlot& slot = world.component<DockSlot>();
     if (!slot.dock) {
-        slot.dock = std::make_unique<Dock>(world, pid);
+        slot.dock = std::make_unique<Dock>(world, pid, Displays::of(world));
         Process& process = world.addProcess(pid, std::string(dockBundleIdentifier), "Dock");
         process.windowOptions = {
             .level = windowLevel::dock, .clickThrough = false, .allSpaces = true};
@@ -106,11 +108,13 @@ Dock& Dock::install(World& world, desktop_calls::ProcessId pid) {
         InputPipeline& input = InputPipeline::of(world);
         input.routePressesOf(pid, Receiver::dock);
         input.addPressHandler(
-            Receiver::dock, [](World&, const Press& press) -> std::shared_ptr<PointerGrab> {
+            Receiver::dock,
+            [&server = WindowServer::of(world)](
+                World&, const Press& press) -> std::shared_ptr<PointerGrab> {
                 auto tile = std::dynamic_pointer_cast<DockTileNode>(press.element);
                 if (press.event.type != desktop_calls::CGEventType::leftMouseDown || !tile)
                     return nullptr;
-                return std::make_shared<TileGrab>(std::move(tile));
+                return std::make_shared<TileGrab>(std::move(tile), server);
             });
     }
     return *slot.dock;
@@ -181,7 +185,7 @@ std::shared_ptr<DockTileNode> Dock::tileOf(const WindowNode& window) const {
 
 void Dock::layOut() {
     // One row along the bottom of the primary display, centred, in top-left coordinates.
-    const auto displays = Displays::of(world_).displays();
+    const auto displays = displays_.displays();
     const platform::CGRect screen =
         displays.empty() ? platform::CGRect(0, 0, 0, tileSize) : displays.front().frame;
     const auto& tiles = list_->children();

@@ -19,6 +19,7 @@
 
 namespace zoral::sim {
 
+class Displays;
 class World;
 class WindowNode;
 
@@ -46,7 +47,8 @@ public:
     static Dock& install(World& world, desktop_calls::ProcessId pid = defaultPid);
     static Dock* of(World& world);
 
-    Dock(World& world, desktop_calls::ProcessId pid) : world_(world), pid_(pid) {}
+    Dock(World& world, desktop_calls::ProcessId pid, const Displays& displays)
+        : world_(world), pid_(pid), displays_(displays) {}
 
     desktop_calls::ProcessId pid() const { return pid_; }
     std::shared_ptr<Node> list() const { return list_; }
@@ -68,6 +70,7 @@ private:
 
     World& world_;
     desktop_calls::ProcessId pid_ = 0;
+    const Displays& displays_;
     std::shared_ptr<Node> list_;
 };
 

@@ -18,16 +18,16 @@ void EnhancedInterface::setValue(desktop_calls::ProcessId pid, std::optional<boo
 
 void EnhancedInterface::write(desktop_calls::ProcessId pid, bool value) {
     values_[pid] = value;
-    Journal::of(world_).record(
+    journal_.record(
         EnhancedInterfaceWrite{pid, value, platform::DispatchTime::now().uptimeSeconds()});
 }
 
 std::vector<EnhancedInterfaceWrite> EnhancedInterface::writes() const {
-    return Journal::of(world_).recordsOf<EnhancedInterfaceWrite>();
+    return journal_.recordsOf<EnhancedInterfaceWrite>();
 }
 
 void EnhancedInterface::clearWrites() {
-    Journal::of(world_).clear<EnhancedInterfaceWrite>();
+    journal_.clear<EnhancedInterfaceWrite>();
 }
 
 }  // namespace zoral::sim

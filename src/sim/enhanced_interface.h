@@ -16,11 +16,9 @@
 
 namespace zoral::sim {
 
-class World;
-
 class EnhancedInterface {
 public:
-    explicit EnhancedInterface(World& world) : world_(world) {}
+    explicit EnhancedInterface(Journal& journal) : journal_(journal) {}
 
     static constexpr std::string_view attribute =
         desktop_calls::ax::attribute::enhancedUserInterface;
@@ -37,7 +35,7 @@ public:
     void clearWrites();
 
 private:
-    World& world_;
+    Journal& journal_;
     std::map<desktop_calls::ProcessId, bool> values_;
 };
 

@@ -184,11 +184,11 @@ std::optional<CGEvent> EventTaps::Tap::filter(const CGEvent& event) {
 
 void EventTaps::Tap::notify(CGEventType reason) {
     platform::DispatchQueue::main().async(
-        [weakWorld = owner_.world_.weak(), reference = reference_, reason] {
+        [&taps = owner_, weakWorld = owner_.world_.weak(), reference = reference_, reason] {
+            // The taps are the world's: while it lives, so do they.
             const auto world = weakWorld.lock();
             if (!world)
                 return;
-            EventTaps& taps = EventTaps::of(*world);
             const auto tap = taps.find(reference);
             if (!tap || !taps.isValid(reference) || !taps.isServed(reference))
                 return;
@@ -206,7 +206,7 @@ void EventTaps::Tap::notify(CGEventType reason) {
         });
 }
 
-EventTaps::EventTaps(World& world) : world_(world) {}
+EventTaps::EventTaps(World& world, InputPipeline& pipeline) : world_(world), pipeline_(pipeline) {}
 
 EventTaps::~EventTaps() = default;
 
@@ -376,8 +376,7 @@ CFMachPortRef EventTaps::create(desktop_calls::CGEventTapLocation location,
         tap = std::make_shared<Tap>(*this, reference, options, mask, std::move(callback));
         taps_.emplace(reference.identifier(), tap);
     }
-    InputPipeline::of(world_).addTap(
-        tap, placement == desktop_calls::CGEventTapPlacement::headInsertEventTap);
+    pipeline_.addTap(tap, placement == desktop_calls::CGEventTapPlacement::headInsertEventTap);
     return tap->reference_;
 }
 
@@ -422,7 +421,7 @@ void EventTaps::invalidate(CFMachPortRef reference) {
     }
     if (source)
         source->invalidate();
-    InputPipeline::of(world_).removeTap(*tap);
+    pipeline_.removeTap(*tap);
 }
 
 }  // namespace zoral::sim

@@ -29,6 +29,7 @@
 
 namespace zoral::sim {
 
+class InputPipeline;
 class World;
 
 // What became of one event at a tap.
@@ -65,7 +66,7 @@ public:
     // How long the window server waits for a tap's answer unless the world says otherwise.
     static constexpr double defaultTimeout = 1.0;
 
-    explicit EventTaps(World& world);
+    EventTaps(World& world, InputPipeline& pipeline);
     ~EventTaps();
     EventTaps(const EventTaps&) = delete;
     EventTaps& operator=(const EventTaps&) = delete;
@@ -127,6 +128,7 @@ private:
                      desktop_calls::CGEventType reason);
 
     World& world_;
+    InputPipeline& pipeline_;
     mutable platform::Mutex mutex_;
     std::map<std::uint64_t, std::shared_ptr<Tap>> taps_ ZORAL_GUARDED_BY(mutex_);
     std::deque<TapRecord> records_ ZORAL_GUARDED_BY(mutex_);

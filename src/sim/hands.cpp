@@ -36,18 +36,27 @@ CGPoint along(CGPoint start, CGPoint delta, double fraction) {
 
 }  // namespace
 
-Hands::Hands(World& world) : world_(world), queue_("HID") {}
+Hands::Hands(World& world, InputPipeline& pipeline, InputDevices& devices,
+             SystemStatusBar& statusBar)
+    : world_(world), pipeline_(pipeline), devices_(devices), statusBar_(statusBar), queue_("HID") {}
+
+void Hands::setHeldModifiers(CGEventFlags flags) {
+    held_ = flags & modifierKeyFlags;
+}
 
 Hands& Hands::of(World& world) {
     return world.component<Hands>();
 }
 
 CGEvent Hands::make(CGEventType type) const {
-    return InputPipeline::of(world_).hardwareEvent(type);
+    return pipeline_.hardwareEvent(type);
 }
 
 void Hands::enter(CGEvent event) {
-    InputPipeline::of(world_).enterFromHardware(std::move(event));
+    pipeline_.enter({.event = std::move(event),
+                     .source = InputSource::hardware,
+                     .tap = std::nullopt,
+                     .heldByHands = held_});
 }
 
 void Hands::later(double delay, std::function<void(Hands&)> step) {
@@ -61,18 +70,18 @@ void Hands::later(double delay, std::function<void(Hands&)> step) {
 void Hands::queue(double delay, std::function<void(Hands&)> step) {
     ++stepsToCome_;
     queue_.asyncAfter(platform::DispatchTime::now() + std::max(delay, 0.0),
-                      [weakWorld = world_.weak(), step = std::move(step)] {
+                      [&hands = *this, weakWorld = world_.weak(), step = std::move(step)] {
+                          // The hands are the world's: while it lives, so do they.
                           const auto world = weakWorld.lock();
                           if (!world)
                               return;
-                          Hands& hands = Hands::of(*world);
                           --hands.stepsToCome_;
                           step(hands);
                       });
 }
 
 void Hands::movePointer(CGPoint location) {
-    const std::uint64_t held = InputDevices::of(world_).pressedMouseButtons();
+    const std::uint64_t held = devices_.pressedMouseButtons();
     CGEventType type = CGEventType::mouseMoved;
     CGMouseButton button = CGMouseButton::left;
     if ((held & bit(CGMouseButton::left)) != 0) {
@@ -109,28 +118,40 @@ void Hands::changeButton(CGMouseButton button, bool down) {
     enter(std::move(event));
 }
 
+void Hands::changeModifier(const ModifierKeyPair& key, bool down, bool rightHand) {
+    CGEventFlags held = devices_.heldModifierFlags();
+    // A key comes up on the hand that holds it.
+    const bool right = down ? rightHand : !key.rightBit.isEmpty() && held.contains(key.rightBit);
+    const CGEventFlags deviceBit = right ? key.rightBit : key.leftBit;
+    held = down ? held | key.flag | deviceBit : held & ~(key.flag | key.leftBit | key.rightBit);
+    CGEvent event = make(CGEventType::flagsChanged);
+    event.keyCode = right ? key.right : key.left;
+    event.flags = held | CGEventFlags::maskNonCoalesced;
+    enter(std::move(event));
+}
+
 void Hands::holdModifiers(CGEventFlags flags, bool rightHand) {
-    const auto change = [&](const ModifierKeyPair& key, bool down) {
-        CGEventFlags held = InputDevices::of(world_).heldModifierFlags();
-        // A key comes up on the hand that holds it.
-        const bool right =
-            down ? rightHand : !key.rightBit.isEmpty() && held.contains(key.rightBit);
-        const CGEventFlags deviceBit = right ? key.rightBit : key.leftBit;
-        held = down ? held | key.flag | deviceBit : held & ~(key.flag | key.leftBit | key.rightBit);
-        CGEvent event = make(CGEventType::flagsChanged);
-        event.keyCode = right ? key.right : key.left;
-        event.flags = held | CGEventFlags::maskNonCoalesced;
-        enter(std::move(event));
-    };
+    // The hands let go only of the keys they hold: one the program holds down (the app switcher's
+    // Command) is no hand's to lift.
+    const CGEventFlags ownKeys = held_;
+    held_ = flags & modifierKeyFlags;
     for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
-        const bool held = InputDevices::of(world_).heldModifierFlags().contains(key->flag);
-        if (held && !flags.contains(key->flag))
-            change(*key, false);
+        const bool held = devices_.heldModifierFlags().contains(key->flag);
+        if (held && ownKeys.contains(key->flag) && !flags.contains(key->flag))
+            changeModifier(*key, false, rightHand);
     }
     for (const ModifierKeyPair& key : modifierKeyPairs) {
-        const bool held = InputDevices::of(world_).heldModifierFlags().contains(key.flag);
+        const bool held = devices_.heldModifierFlags().contains(key.flag);
         if (!held && flags.contains(key.flag))
-            change(key, true);
+            changeModifier(key, true, rightHand);
+    }
+}
+
+void Hands::releaseModifiers(CGEventFlags flags) {
+    held_ = held_ & ~flags;
+    for (auto key = modifierKeyPairs.rbegin(); key != modifierKeyPairs.rend(); ++key) {
+        if (flags.contains(key->flag) && devices_.heldModifierFlags().contains(key->flag))
+            changeModifier(*key, false, false);
     }
 }
 
@@ -229,9 +250,12 @@ void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, dou
     moves = std::max(moves, 1);
     // The drag presses only the keys not down yet, and at its end lets go of those alone: a key
     // that another hand holds, or lets go of meanwhile, is that hand's.
-    const CGEventFlags held = InputDevices::of(world_).heldModifierFlags();
+    const CGEventFlags held = devices_.heldModifierFlags();
     const CGEventFlags pressed = flags & ~held;
+    const CGEventFlags ownKeys = held_;
     holdModifiers(held | flags);
+    // What the device held may be the program's: the hands hold theirs and the drag's.
+    held_ = ownKeys | (flags & modifierKeyFlags);
     movePointer(grip);
     pressButton(CGMouseButton::left);
     for (int i = 1; i <= moves; ++i) {
@@ -240,9 +264,11 @@ void Hands::drag(CGPoint grip, CGPoint delta, int moves, CGEventFlags flags, dou
                 along(grip, delta, static_cast<double>(i) / static_cast<double>(moves)));
         });
     }
+    // Only letting go: what the device holds then may be the program's, and a key it lets go of
+    // as the drag's keys come up is no hand's to press again.
     later((moves + 1) * interval, [pressed](Hands& hands) {
         hands.releaseButton(CGMouseButton::left);
-        hands.holdModifiers(InputDevices::of(hands.world_).heldModifierFlags() & ~pressed);
+        hands.releaseModifiers(pressed);
     });
 }
 
@@ -259,7 +285,7 @@ void Hands::resizeWindow(const WindowNode& window, std::uint8_t edges, CGPoint d
 }
 
 bool Hands::clickStatusItem(const desktop_calls::StatusItem& item, CGMouseButton button) {
-    const auto frame = SystemStatusBar::of(world_).frameOf(item);
+    const auto frame = statusBar_.frameOf(item);
     if (!frame)
         return false;
     movePointer({frame->midX(), frame->midY()});
@@ -270,7 +296,7 @@ bool Hands::clickStatusItem(const desktop_calls::StatusItem& item, CGMouseButton
 
 bool Hands::dragStatusItemOut(const desktop_calls::StatusItem& item, double distance, int moves,
                               double interval) {
-    const auto frame = SystemStatusBar::of(world_).frameOf(item);
+    const auto frame = statusBar_.frameOf(item);
     if (!frame)
         return false;
     drag({frame->midX(), frame->midY()}, {0, distance}, moves, CGEventFlags::maskCommand, interval);
@@ -278,7 +304,7 @@ bool Hands::dragStatusItemOut(const desktop_calls::StatusItem& item, double dist
 }
 
 bool Hands::chooseMenuItem(const std::vector<std::string>& titles) {
-    return SystemStatusBar::of(world_).choose(titles);
+    return statusBar_.choose(titles);
 }
 
 }  // namespace zoral::sim

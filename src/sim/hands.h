@@ -25,6 +25,10 @@
 
 namespace zoral::sim {
 
+class InputDevices;
+class InputPipeline;
+struct ModifierKeyPair;
+class SystemStatusBar;
 class World;
 class WindowNode;
 
@@ -39,7 +43,7 @@ public:
     static constexpr double keyRepeatDelay = 0.5;
     static constexpr double keyRepeatInterval = 0.1;
 
-    explicit Hands(World& world);
+    Hands(World& world, InputPipeline& pipeline, InputDevices& devices, SystemStatusBar& statusBar);
     static Hands& of(World& world);
 
     // --- One step, now
@@ -48,8 +52,9 @@ public:
     void pressButton(desktop_calls::CGMouseButton button = desktop_calls::CGMouseButton::left);
     void releaseButton(desktop_calls::CGMouseButton button = desktop_calls::CGMouseButton::left);
     // Presses and releases modifier keys (shift, control, option, command, fn; the left one of
-    // each pair, or the right one) until exactly the flags' keys are held: one flags-changed event
-    // per key, with its key code and device bit; a key comes up on the hand that holds it.
+    // each pair, or the right one) until the hands hold exactly the flags' keys: one flags-changed
+    // event per key, with its key code and device bit; a key comes up on the hand that holds it,
+    // and one that the program holds down stays down.
     void holdModifiers(desktop_calls::CGEventFlags flags, bool rightHand = false);
     // A key down and up, with the modifiers held.
     void pressKey(desktop_calls::CGKeyCode code);
@@ -110,6 +115,12 @@ public:
     // Whether a stroke, a drag or a play still has events to come.
     bool isBusy() const { return stepsToCome_ > 0; }
 
+    // The modifier keys the user's hands hold (device-independent flags), as the steps asked:
+    // the device's flags may carry the program's keys as well. A world starts with the hands
+    // holding what its devices hold.
+    desktop_calls::CGEventFlags heldModifiers() const { return held_; }
+    void setHeldModifiers(desktop_calls::CGEventFlags flags);
+
 private:
     void enter(desktop_calls::CGEvent event);
     desktop_calls::CGEvent make(desktop_calls::CGEventType type) const;
@@ -131,6 +142,10 @@ private:
     void fingersScroll(platform::CGPoint travel, desktop_calls::NSEventPhase phase,
                        desktop_calls::NSEventPhase momentumPhase);
     void key(desktop_calls::CGKeyCode physical, bool down, bool repeat);
+    // One modifier key goes down or comes up: its flags-changed event.
+    void changeModifier(const ModifierKeyPair& key, bool down, bool rightHand);
+    // Lets go of those of the flags' keys that are held, pressing none.
+    void releaseModifiers(desktop_calls::CGEventFlags flags);
     double playScroll(double at, const ScrollStroke& stroke);
     double playPinch(double at, const PinchStroke& pinch);
     double playKey(double at, const KeyStroke& stroke);
@@ -139,6 +154,10 @@ private:
     double gap(const std::optional<double>& given);
 
     World& world_;
+    desktop_calls::CGEventFlags held_;
+    InputPipeline& pipeline_;
+    InputDevices& devices_;
+    SystemStatusBar& statusBar_;
     platform::DispatchQueue queue_;
     int stepsToCome_ = 0;
     bool natural_ = true;

@@ -104,8 +104,7 @@ void Hands::fingersScroll(CGPoint travel, NSEventPhase phase, NSEventPhase momen
 }
 
 void Hands::key(CGKeyCode physical, bool down, bool repeat) {
-    const bool function =
-        InputDevices::of(world_).heldModifierFlags().contains(CGEventFlags::maskSecondaryFn);
+    const bool function = devices_.heldModifierFlags().contains(CGEventFlags::maskSecondaryFn);
     const CGKeyCode sent = function ? withFunction(physical) : physical;
     CGEvent event = make(down ? CGEventType::keyDown : CGEventType::keyUp);
     event.keyCode = sent;
@@ -241,6 +240,8 @@ double Hands::play(const std::vector<HardwareStep>& steps, std::optional<double>
     const double now = platform::uptimeSeconds();
     const double start = startIn ? std::max(*startIn, 0.0) : std::max(busyUntil_, now) - now;
     double at = start;
+    // The end of the last drag that goes on alongside the steps after it.
+    double dragsEnd = start;
     gap_ = 0;
     for (const HardwareStep& step : steps) {
         at = std::visit(
@@ -287,12 +288,21 @@ double Hands::play(const std::vector<HardwareStep>& steps, std::optional<double>
                     const CGPoint location = description.location;
                     queue(at, [location](Hands& input) { input.movePointer(location); });
                     return at;
+                } else if constexpr (std::is_same_v<Step, PointerDrag>) {
+                    const PointerDrag drag = description;
+                    queue(at, [drag](Hands& input) {
+                        input.drag(drag.from, drag.by, drag.moves, drag.flags, defaultInterval);
+                    });
+                    const double end = at + (std::max(drag.moves, 1) + 1) * defaultInterval;
+                    dragsEnd = std::max(dragsEnd, end);
+                    return drag.alongside ? at : end;
                 } else {
                     return at + std::max(description.seconds, 0.0);
                 }
             },
             step);
     }
+    at = std::max(at, dragsEnd);
     busyUntil_ = std::max(busyUntil_, now + at);
     return at - start;
 }

@@ -294,6 +294,25 @@ HardwareStep step(const Json& json) {
     }
     if (key == "pointer")
         return PointerMove{point(value, key, farthestCoordinate)};
+    if (key == "drag") {
+        fields(value, key, {"from", "by", "moves", "flags", "alongside"});
+        const auto flagsOf = value.find("flags");
+        const PointerDrag drag{
+            .from = point(required(value, key, "from"), placeOf(key, "from"), farthestCoordinate),
+            .by = point(required(value, key, "by"), placeOf(key, "by"), farthestCoordinate),
+            .moves = count(value, key, "moves", PointerDrag{}.moves, 1, maxDragMoves),
+            .flags =
+                flagsOf != value.end() ? flags(*flagsOf, placeOf(key, "flags")) : CGEventFlags(),
+            .alongside = field(value, key, "alongside", false)};
+        // The pointer stays where worlds have coordinates, so that the world after it loads.
+        if (std::abs(drag.from.x + drag.by.x) > farthestCoordinate ||
+            std::abs(drag.from.y + drag.by.y) > farthestCoordinate) {
+            throw FieldError(placeOf(key, "by"), "the drag would end beyond " +
+                                                     bounds::boundText(farthestCoordinate) +
+                                                     " points of the origin");
+        }
+        return drag;
+    }
     if (key == "pause")
         return Pause{seconds(value, key)};
     throw JsonDecodeError("unknown hardware step \"" + key + "\"");
@@ -398,6 +417,16 @@ Json stepJson(const HardwareStep& step) {
                 return {{"modifiers", std::move(body)}};
             } else if constexpr (std::is_same_v<Step, PointerMove>) {
                 return {{"pointer", pointJson(description.location)}};
+            } else if constexpr (std::is_same_v<Step, PointerDrag>) {
+                body["from"] = pointJson(description.from);
+                body["by"] = pointJson(description.by);
+                if (description.moves != usual.moves)
+                    body["moves"] = description.moves;
+                if (!description.flags.isEmpty())
+                    body["flags"] = flagsJson(description.flags);
+                if (description.alongside)
+                    body["alongside"] = true;
+                return {{"drag", std::move(body)}};
             } else {
                 return {{"pause", description.seconds}};
             }

@@ -14,6 +14,8 @@
 //   {"modifiers": {"flags": ["fn", "shift"], "rightHand": false}}   (or a number of flags, of 32
 //                                                                     bits as worlds hold them)
 //   {"pointer": [700, 450]}
+//   {"drag": {"from": [300, 110], "by": [40, -20], "moves": 4, "flags": ["shift"],
+//             "alongside": false}}
 //   {"pause": 0.5}
 // A move gives its deltas or its travel and events; "gaps" are the seconds before the events, the
 // first ones given, the others following the trackpad's cycle (sim/hardware_steps.h). Every field
@@ -37,6 +39,8 @@ inline constexpr int maxMomentumEvents = 1'000;
 inline constexpr int maxKeyRepeats = 1'000;
 // The fingers' travel in one move, in points, along either axis.
 inline constexpr double maxScrollTravel = 100'000;
+// The moves of a drag.
+inline constexpr int maxDragMoves = 1'000;
 
 platform::JsonResult<std::vector<HardwareStep>> hardwareStepsFromJson(const platform::Json& json);
 // The steps written as hardwareStepsFromJson reads them, the fields at their defaults left out.

@@ -4,8 +4,8 @@
 // its touch (gesture) events and its scroll phases and momentum, fingers that rest and lift, a
 // scroll that turns into a pinch, a two-finger double tap, one finger that touches and lifts, a
 // phased scroll from a touch mouse, a mouse wheel, key presses and repeats with the bits the
-// keyboard sets, and modifier changes. The user's hands play them (Hands::play in sim/hands.h);
-// world scripts write them (sim/hardware_script.h).
+// keyboard sets, modifier changes, and drags with the left button. The user's hands play them
+// (Hands::play in sim/hands.h); world scripts write them (sim/hardware_script.h).
 
 #include <cstdint>
 #include <optional>
@@ -118,6 +118,21 @@ struct PointerMove {
     friend bool operator==(const PointerMove&, const PointerMove&) = default;
 };
 
+// The left button takes what lies at `from`, and the pointer goes `by` in `moves` equal moves a
+// sixtieth of a second apart and lets go where the last ended; the keys of `flags` not down yet
+// are pressed first and let go of at the end, those alone. Alongside, the steps after it come
+// while it goes on, from the moment it starts (the other hand's keys, the fingers' strokes);
+// otherwise they come once it has ended.
+struct PointerDrag {
+    platform::CGPoint from;
+    platform::CGPoint by;
+    int moves = 4;
+    desktop_calls::CGEventFlags flags;
+    bool alongside = false;
+
+    friend bool operator==(const PointerDrag&, const PointerDrag&) = default;
+};
+
 // Nothing happens for a while.
 struct Pause {
     double seconds = 0;
@@ -125,7 +140,8 @@ struct Pause {
     friend bool operator==(const Pause&, const Pause&) = default;
 };
 
-using HardwareStep = std::variant<ScrollStroke, PinchStroke, SmartMagnifyTap, WheelScroll,
-                                  KeyStroke, ModifierChange, PointerMove, Pause, OneFingerContact>;
+using HardwareStep =
+    std::variant<ScrollStroke, PinchStroke, SmartMagnifyTap, WheelScroll, KeyStroke, ModifierChange,
+                 PointerMove, Pause, OneFingerContact, PointerDrag>;
 
 }  // namespace zoral::sim

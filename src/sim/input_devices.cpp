@@ -79,20 +79,19 @@ bool InputDevices::eventCreationFails() const {
 }
 
 std::vector<PostedEvent> InputDevices::postedEvents() const {
-    return Journal::of(world_).recordsOf<PostedEvent>();
+    return journal_.recordsOf<PostedEvent>();
 }
 
 std::vector<platform::CGPoint> InputDevices::warps() const {
     std::vector<platform::CGPoint> locations;
-    for (const PointerWarp& warp : Journal::of(world_).recordsOf<PointerWarp>())
+    for (const PointerWarp& warp : journal_.recordsOf<PointerWarp>())
         locations.push_back(warp.location);
     return locations;
 }
 
 void InputDevices::resetPostedEvents() {
-    Journal& journal = Journal::of(world_);
-    journal.clear<PostedEvent>();
-    journal.clear<PointerWarp>();
+    journal_.clear<PostedEvent>();
+    journal_.clear<PointerWarp>();
 }
 
 void InputDevices::follow(const desktop_calls::CGEvent& event) {
@@ -154,14 +153,14 @@ std::optional<desktop_calls::CGEvent> InputDevices::makeEvent(
     desktop_calls::CGEvent event;
     event.type = type;
     event.location = pointer_;
-    event.unflippedLocation = Displays::of(world_).flipped(pointer_);
+    event.unflippedLocation = displays_.flipped(pointer_);
     event.flags = heldFlags_;
     event.timestamp = platform::uptimeSeconds();
     return event;
 }
 
 void InputDevices::recordWarp(platform::CGPoint location) {
-    Journal::of(world_).record(PointerWarp{platform::uptimeSeconds(), location});
+    journal_.record(PointerWarp{platform::uptimeSeconds(), location});
     const platform::MutexLock lock(mutex_);
     pointer_ = location;
 }

@@ -18,6 +18,7 @@
 
 namespace zoral::sim {
 
+class Displays;
 class World;
 
 // The modifier keys, in the order they go down (they come up in reverse), each with the key code
@@ -48,9 +49,16 @@ inline constexpr std::array<ModifierKeyPair, 5> modifierKeyPairs{{
      desktop_calls::CGEventFlags()},
 }};
 
+// The device-independent flags of the modifier keys.
+inline constexpr desktop_calls::CGEventFlags modifierKeyFlags =
+    desktop_calls::CGEventFlags::maskShift | desktop_calls::CGEventFlags::maskControl |
+    desktop_calls::CGEventFlags::maskAlternate | desktop_calls::CGEventFlags::maskCommand |
+    desktop_calls::CGEventFlags::maskSecondaryFn;
+
 class InputDevices {
 public:
-    explicit InputDevices(World& world) : world_(world) {}
+    InputDevices(Journal& journal, const Displays& displays)
+        : journal_(journal), displays_(displays) {}
 
     using PostHandler = std::function<void(const PostedEvent&)>;
 
@@ -94,7 +102,8 @@ public:
     void recordWarp(platform::CGPoint location);
 
 private:
-    World& world_;
+    Journal& journal_;
+    const Displays& displays_;
     mutable platform::Mutex mutex_;
     platform::CGPoint pointer_ ZORAL_GUARDED_BY(mutex_);
     desktop_calls::CGEventFlags heldFlags_ ZORAL_GUARDED_BY(mutex_);

@@ -56,21 +56,26 @@ bool isRelease(CGEventType type) {
 
 }  // namespace
 
+InputPipeline::InputPipeline(World& world, InputDevices& devices, const Displays& displays,
+                             HotKeys& hotKeys, WindowServer& server, Workspace& workspace)
+    : world_(world),
+      devices_(devices),
+      displays_(displays),
+      hotKeys_(hotKeys),
+      server_(server),
+      workspace_(workspace) {
+    registerReceivers();
+}
+
 InputPipeline& InputPipeline::of(World& world) {
-    InputPipeline& pipeline = world.component<InputPipeline>();
-    if (!pipeline.registered_) {
-        pipeline.registered_ = true;
-        pipeline.registerReceivers();
-    }
-    return pipeline;
+    return world.component<InputPipeline>();
 }
 
 desktop_calls::CGEvent InputPipeline::hardwareEvent(desktop_calls::CGEventType type) const {
-    const InputDevices& devices = InputDevices::of(world_);
     desktop_calls::CGEvent event;
     event.type = type;
-    event.location = devices.pointer();
-    event.flags = devices.heldModifierFlags() | desktop_calls::CGEventFlags::maskNonCoalesced;
+    event.location = devices_.pointer();
+    event.flags = devices_.heldModifierFlags() | desktop_calls::CGEventFlags::maskNonCoalesced;
     event.timestamp = platform::uptimeSeconds();
     return event;
 }
@@ -84,7 +89,7 @@ void InputPipeline::enter(InputEvent input) {
     // event gets past the taps. An event that waits behind a tap still busy with another has
     // pressed or let go of its key all the same, and the keyboard's next event carries that.
     if (input.source == InputSource::hardware || input.tap)
-        InputDevices::of(world_).follow(input.event);
+        devices_.follow(input.event);
     waiting_.push_back(std::move(input));
     if (passing_)
         return;
@@ -109,7 +114,7 @@ void InputPipeline::pass(InputEvent input) {
         return;
     }
     event.targetPid.reset();
-    event.unflippedLocation = Displays::of(world_).flipped(event.location);
+    event.unflippedLocation = displays_.flipped(event.location);
     // Events posted after the session's annotations pass the session's taps by.
     if (input.tap != desktop_calls::CGEventTapLocation::annotatedSession) {
         const auto taps = taps_;
@@ -122,6 +127,12 @@ void InputPipeline::pass(InputEvent input) {
                 return;
             event = std::move(*passed);
         }
+    }
+    if (input.source == InputSource::hardware &&
+        (event.type == CGEventType::keyDown || event.type == CGEventType::keyUp)) {
+        if (typed_.size() == keptTypedKeys)
+            typed_.pop_front();
+        typed_.push_back({platform::uptimeSeconds(), event, input.heldByHands});
     }
     route(event, std::nullopt);
 }
@@ -200,7 +211,7 @@ void InputPipeline::route(const desktop_calls::CGEvent& event,
 void InputPipeline::routeKey(const desktop_calls::CGEvent& event,
                              std::optional<desktop_calls::ProcessId> target) {
     if (!target) {
-        if (HotKeys::of(world_).offerKeyEvent(event))
+        if (hotKeys_.offerKeyEvent(event))
             return;
         const auto handlers = systemKeyHandlers_;
         for (const auto& handler : handlers) {
@@ -209,7 +220,7 @@ void InputPipeline::routeKey(const desktop_calls::CGEvent& event,
         }
         if (offerToTracking(event))
             return;
-        target = workspace(world_).frontmost();
+        target = workspace_.frontmost();
         if (!target)
             return;
     }
@@ -224,17 +235,20 @@ void InputPipeline::routePress(const desktop_calls::CGEvent& event,
                                std::optional<desktop_calls::ProcessId> target) {
     const CGMouseButton button = *buttonOf(event);
     // A new press of the button ends what the last one began.
-    grabs_.erase(GrabKey{target, button});
+    if (const auto last = grabs_.find(GrabKey{target, button}); last != grabs_.end()) {
+        const std::shared_ptr<PointerGrab> ended = last->second;
+        grabs_.erase(last);
+        ended->ended();
+    }
     if (!target && offerToTracking(event)) {
         // The menu takes what follows of the press too.
         grabs_[GrabKey{target, button}] = std::make_shared<PointerGrab>();
         return;
     }
-    WindowServer& server = WindowServer::of(world_);
-    const auto element = server.hitTest(event.location, target);
+    const auto element = server_.hitTest(event.location, target);
     if (!element)
         return;
-    Press press{event, element, server.windowHolding(*element), element->pid()};
+    Press press{event, element, server_.windowHolding(*element), element->pid()};
     const auto routed = processReceivers_.find(press.pid);
     const Process* owner = world_.process(press.pid);
     std::vector<Receiver> receivers;
@@ -252,8 +266,8 @@ void InputPipeline::routePress(const desktop_calls::CGEvent& event,
         // held the window is only dragged, as on the system.
         if (!target && button == CGMouseButton::left &&
             !event.flags.contains(desktop_calls::CGEventFlags::maskCommand) && press.window) {
-            workspace(world_).activateNow(press.pid, false);
-            server.orderFront(*press.window);
+            workspace_.activateNow(press.pid, false);
+            server_.orderFront(*press.window);
         }
     }
     for (const Receiver receiver : receivers) {

@@ -19,7 +19,8 @@
 // process alone.
 //
 // The simulated applications, the Dock and the window server itself act on input only through the
-// handlers they register here. A component of the world: InputPipeline::of(world).
+// handlers they register here. A component of the world: InputPipeline::of(world), made with the
+// simulated desktop's own receivers registered.
 
 #include <cstdint>
 #include <deque>
@@ -35,6 +36,11 @@
 
 namespace zoral::sim {
 
+class Displays;
+class HotKeys;
+class InputDevices;
+class WindowServer;
+class Workspace;
 class World;
 
 enum class InputSource { hardware, posted };
@@ -53,6 +59,17 @@ struct InputEvent {
     // Where a posted event entered the common stream; none for hardware events and for events
     // posted to a process (event.targetPid names it).
     std::optional<desktop_calls::CGEventTapLocation> tap;
+    // For the user's hands' events, the modifier keys the hands hold as they make it: the
+    // device's flags the event carries may hold the program's keys too.
+    desktop_calls::CGEventFlags heldByHands;
+};
+
+// A key the user typed, as it got past the event taps, with the modifier keys the user's hands
+// held as they typed it.
+struct TypedKey {
+    double time = 0;
+    desktop_calls::CGEvent event;
+    desktop_calls::CGEventFlags heldByHands;
 };
 
 // An event tap in the path: it passes the event (returning it), replaces it (returning another)
@@ -72,12 +89,14 @@ struct Press {
     desktop_calls::ProcessId pid = 0;
 };
 
-// What a receiver that took a press does with the drags and the release of that button.
+// What a receiver that took a press does with the drags and the release of that button, and when
+// a new press of the button ends the grab before its release.
 class PointerGrab {
 public:
     virtual ~PointerGrab() = default;
     virtual void dragged(const desktop_calls::CGEvent& /*event*/) {}
     virtual void released(const desktop_calls::CGEvent& /*event*/) {}
+    virtual void ended() {}
 };
 
 // Who a press goes to.
@@ -100,11 +119,11 @@ using TrackingHandler = std::function<bool(World& world, const desktop_calls::CG
 
 class InputPipeline {
 public:
-    explicit InputPipeline(World& world) : world_(world) {}
+    InputPipeline(World& world, InputDevices& devices, const Displays& displays, HotKeys& hotKeys,
+                  WindowServer& server, Workspace& workspace);
     InputPipeline(const InputPipeline&) = delete;
     InputPipeline& operator=(const InputPipeline&) = delete;
 
-    // The world's pipeline, with the simulated desktop's own receivers registered.
     static InputPipeline& of(World& world);
 
     // Takes the event into the path. An event that arrives while another is on its way waits
@@ -127,6 +146,13 @@ public:
     // for those on a menu bar or a status item.
     void routePressesOf(desktop_calls::ProcessId pid, Receiver receiver);
 
+    // The keys (down and up) of the user's hands that got past the taps, the latest
+    // `keptTypedKeys` of them, since they were last cleared: what the system and the
+    // applications got of what the user typed.
+    static constexpr std::size_t keptTypedKeys = 4096;
+    std::vector<TypedKey> typedKeys() const { return {typed_.begin(), typed_.end()}; }
+    void clearTypedKeys() { typed_.clear(); }
+
 private:
     struct GrabKey {
         std::optional<desktop_calls::ProcessId> target;
@@ -147,7 +173,11 @@ private:
     void registerReceivers();
 
     World& world_;
-    bool registered_ = false;
+    InputDevices& devices_;
+    const Displays& displays_;
+    HotKeys& hotKeys_;
+    WindowServer& server_;
+    Workspace& workspace_;
     bool passing_ = false;
     std::deque<InputEvent> waiting_;
     std::deque<std::weak_ptr<EventTap>> taps_;
@@ -157,6 +187,7 @@ private:
     std::vector<TrackingHandler> trackingHandlers_;
     std::map<desktop_calls::ProcessId, Receiver> processReceivers_;
     std::map<GrabKey, std::shared_ptr<PointerGrab>> grabs_;
+    std::deque<TypedKey> typed_;
 };
 
 }  // namespace zoral::sim

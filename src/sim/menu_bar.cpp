@@ -13,29 +13,24 @@ namespace zoral::sim {
 
 using platform::CGRect;
 
-namespace {
+MenuBar& MenuBar::of(World& world) {
+    return world.component<MenuBar>();
+}
 
-// The menu-bar band of the display under the pointer; none without displays.
-std::optional<CGRect> bandUnderPointer(const std::weak_ptr<World>& weakWorld) {
+std::optional<CGRect> MenuBar::bandUnderPointer(const std::weak_ptr<World>& weakWorld) const {
+    // The bar is the world's: while the world lives, so do its parts.
     const auto world = weakWorld.lock();
     if (!world)
         return std::nullopt;
-    const Displays& displays = Displays::of(*world);
-    const auto frame = displays.topLeftFrameAt(InputDevices::of(*world).pointer());
+    const auto frame = displays_.topLeftFrameAt(devices_.pointer());
     if (!frame)
         return std::nullopt;
     double height = 0;
-    for (const Display& display : displays.displays()) {
-        if (displays.topLeftFrame(display.uuid) == frame)
+    for (const Display& display : displays_.displays()) {
+        if (displays_.topLeftFrame(display.uuid) == frame)
             height = display.menuBarHeight;
     }
     return CGRect(frame->minX(), frame->minY(), frame->width(), height);
-}
-
-}  // namespace
-
-MenuBar& MenuBar::of(World& world) {
-    return world.component<MenuBar>();
 }
 
 double MenuBar::itemWidth(const std::string& title) {
@@ -63,7 +58,7 @@ MenuBarElements MenuBar::add(desktop_calls::ProcessId pid, const std::vector<std
     const std::weak_ptr<World> weakWorld = world_.weak();
     MenuBarElements elements;
     elements.bar = world_.makeNode<LaidOutNode>(
-        pid, ax::role::menuBar, [weakWorld] { return bandUnderPointer(weakWorld); });
+        pid, ax::role::menuBar, [this, weakWorld] { return bandUnderPointer(weakWorld); });
 
     std::vector<std::string> titles{"Apple", process->name};
     titles.insert(titles.end(), menus.begin(), menus.end());
@@ -71,7 +66,7 @@ MenuBarElements MenuBar::add(desktop_calls::ProcessId pid, const std::vector<std
     for (const std::string& title : titles) {
         const double width = itemWidth(title);
         auto item = world_.makeNode<LaidOutNode>(
-            pid, ax::role::menuBarItem, [weakWorld, left, width]() -> std::optional<CGRect> {
+            pid, ax::role::menuBarItem, [this, weakWorld, left, width]() -> std::optional<CGRect> {
                 const auto band = bandUnderPointer(weakWorld);
                 if (!band)
                     return std::nullopt;
@@ -104,13 +99,12 @@ std::shared_ptr<LaidOutNode> MenuBar::addStatusItem(desktop_calls::ProcessId pid
     const std::weak_ptr<World> weakWorld = world_.weak();
     const std::weak_ptr<StatusItemSlot> weakSlot = slot;
     auto item = world_.makeNode<LaidOutNode>(
-        pid, ax::role::menuBarItem, [weakWorld, weakSlot]() -> std::optional<CGRect> {
+        pid, ax::role::menuBarItem, [this, weakWorld, weakSlot]() -> std::optional<CGRect> {
             const auto band = bandUnderPointer(weakWorld);
-            const auto owner = weakWorld.lock();
             const auto place = weakSlot.lock();
-            if (!band || !owner || !place)
+            if (!band || !place)
                 return std::nullopt;
-            const auto right = MenuBar::of(*owner).rightOffset(*place);
+            const auto right = rightOffset(*place);
             if (!right)
                 return std::nullopt;
             return CGRect(band->maxX() - *right - place->width, band->minY(), place->width,
@@ -121,8 +115,8 @@ std::shared_ptr<LaidOutNode> MenuBar::addStatusItem(desktop_calls::ProcessId pid
     item->setActions({ax::action::press});
     process->application->appendChild(item);
     // A status item is a window of its own above the menu bar, on every space.
-    WindowServer::of(world_).setOptions(
-        *item, {.level = windowLevel::status, .clickThrough = false, .allSpaces = true});
+    server_.setOptions(*item,
+                       {.level = windowLevel::status, .clickThrough = false, .allSpaces = true});
     items_.push_back({item, std::move(slot)});
     return item;
 }

@@ -25,6 +25,9 @@
 
 namespace zoral::sim {
 
+class Displays;
+class InputDevices;
+class WindowServer;
 class World;
 
 // A status item's place in the bar: how wide it is, and whether it is in the bar now (an item out
@@ -60,7 +63,9 @@ public:
     static constexpr double characterWidth = 7;
     static constexpr double itemPadding = 18;
 
-    explicit MenuBar(World& world) : world_(world) {}
+    MenuBar(World& world, WindowServer& server, const Displays& displays,
+            const InputDevices& devices)
+        : world_(world), server_(server), displays_(displays), devices_(devices) {}
     MenuBar(const MenuBar&) = delete;
     MenuBar& operator=(const MenuBar&) = delete;
 
@@ -96,8 +101,14 @@ private:
     // How far from the bar's right end the item's right edge lies; none while it is out of the
     // bar.
     std::optional<double> rightOffset(const StatusItemSlot& slot) const;
+    // The menu-bar band of the display under the pointer, while the world lives; none without
+    // displays.
+    std::optional<platform::CGRect> bandUnderPointer(const std::weak_ptr<World>& weakWorld) const;
 
     World& world_;
+    WindowServer& server_;
+    const Displays& displays_;
+    const InputDevices& devices_;
     std::map<desktop_calls::ProcessId, AddedBar> bars_;
     // In the order added, so that each new one goes left of the others.
     std::vector<AddedItem> items_;

@@ -28,7 +28,7 @@ ProgramWindows::Entry* ProgramWindows::find(desktop_calls::WindowNumber number) 
 desktop_calls::WindowNumber ProgramWindows::create(const desktop_calls::ProgramWindowStyle& style,
                                                    platform::CGRect frame) {
     const Process& program = world_.programProcess();
-    const desktop_calls::WindowNumber number = WindowServer::of(world_).allocateNumber();
+    const desktop_calls::WindowNumber number = server_.allocateNumber();
     auto node = world_.makeNode<WindowNode>(program.pid, number);
     node->setLayer(static_cast<int>(style.level));
     Entry entry{{number, style, frame, 1.0, false}, node};
@@ -41,7 +41,7 @@ void ProgramWindows::place(Entry& entry) {
     // The window server keeps top-left frames: the top edge turns on the primary display.
     const platform::CGRect& frame = entry.state.frame;
     const platform::CGPoint topLeft =
-        Displays::of(world_).flipped({frame.minX(), frame.minY() + frame.height()});
+        displays_.flipped({frame.minX(), frame.minY() + frame.height()});
     entry.node->set(ax::attribute::position, topLeft);
     entry.node->set(ax::attribute::size, platform::CGSize{frame.width(), frame.height()});
 }
@@ -63,15 +63,14 @@ void ProgramWindows::orderFront(desktop_calls::WindowNumber number) {
     if (entry == nullptr)
         return;
     orderings_.add({number, true});
-    WindowServer& server = WindowServer::of(world_);
     if (!entry->state.orderedIn) {
         world_.programProcess().application->appendChild(entry->node);
-        server.setOptions(*entry->node, {.level = static_cast<int>(entry->state.style.level),
-                                         .clickThrough = entry->state.style.ignoresMouseEvents,
-                                         .allSpaces = entry->state.style.canJoinAllSpaces});
+        server_.setOptions(*entry->node, {.level = static_cast<int>(entry->state.style.level),
+                                          .clickThrough = entry->state.style.ignoresMouseEvents,
+                                          .allSpaces = entry->state.style.canJoinAllSpaces});
         entry->state.orderedIn = true;
     }
-    server.orderFront(*entry->node);
+    server_.orderFront(*entry->node);
 }
 
 void ProgramWindows::orderOut(desktop_calls::WindowNumber number) {
@@ -124,13 +123,12 @@ std::shared_ptr<WindowNode> ProgramWindows::node(desktop_calls::WindowNumber num
 
 std::vector<ProgramWindow> ProgramWindows::visible() const {
     std::vector<ProgramWindow> result;
-    const WindowServer& server = WindowServer::of(world_);
-    for (const ServerWindow& window : server.windows()) {
+    for (const ServerWindow& window : server_.windows()) {
         const auto found = windows_.find(window.number);
         if (found == windows_.end() || window.node != found->second.node)
             continue;
         const ProgramWindow& state = found->second.state;
-        if (state.orderedIn && state.alpha > 0 && server.isVisible(*window.node))
+        if (state.orderedIn && state.alpha > 0 && server_.isVisible(*window.node))
             result.push_back(state);
     }
     return result;

@@ -24,6 +24,8 @@
 
 namespace zoral::sim {
 
+class Displays;
+class WindowServer;
 class World;
 class WindowNode;
 
@@ -49,7 +51,8 @@ class ProgramWindows {
 public:
     static constexpr std::size_t keptOrderings = 4096;
 
-    explicit ProgramWindows(World& world) : world_(world) {}
+    ProgramWindows(World& world, WindowServer& server, const Displays& displays)
+        : world_(world), server_(server), displays_(displays) {}
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
@@ -92,6 +95,8 @@ private:
     void place(Entry& entry);
 
     World& world_;
+    WindowServer& server_;
+    const Displays& displays_;
     std::map<desktop_calls::WindowNumber, Entry> windows_;
     LatestRecords<ProgramWindowOrdering, keptOrderings> orderings_;
 };

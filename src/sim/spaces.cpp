@@ -12,7 +12,6 @@
 #include "sim/dock.h"
 #include "sim/input_pipeline.h"
 #include "sim/system_settings.h"
-#include "sim/window_node.h"
 #include "sim/window_server.h"
 #include "sim/workspace.h"
 #include "sim/world.h"
@@ -80,9 +79,7 @@ std::optional<HotKey> spaceHotKey(bool towardsRight) {
 // The overview's group, in the application of the Dock that draws it (started when none runs);
 // none when the Dock's process has gone.
 std::shared_ptr<Node> makeOverview(World& world, std::string title) {
-    if (Dock::of(world) == nullptr)
-        Dock::install(world);
-    const desktop_calls::ProcessId dock = Dock::of(world)->pid();
+    const desktop_calls::ProcessId dock = Dock::install(world).pid();
     Process* process = world.process(dock);
     if (process == nullptr)
         return nullptr;
@@ -103,54 +100,37 @@ Spaces& Spaces::current() {
 }
 
 void Spaces::setDisplaySpaces(std::vector<DisplaySpaces> displays) {
-    displays_ = std::move(displays);
+    layout_.displays() = std::move(displays);
     layOut();
 }
 
 std::optional<DisplaySpaces> Spaces::displaySpaces(const std::string& identifier) const {
-    for (const auto& display : displays_) {
-        if (display.identifier == identifier)
-            return display;
-    }
-    return std::nullopt;
-}
-
-DisplaySpaces* Spaces::find(const std::string& identifier) {
-    for (auto& display : displays_) {
-        if (display.identifier == identifier)
-            return &display;
-    }
-    return nullptr;
+    const DisplaySpaces* display = layout_.find(identifier);
+    return display != nullptr ? std::optional(*display) : std::nullopt;
 }
 
 std::optional<std::int64_t> Spaces::spaceOfWindow(std::int64_t windowNumber) const {
-    return WindowServer::of(world_).spaceOf(windowNumber);
+    return server_.spaceOf(windowNumber);
 }
 
 void Spaces::placeWindow(std::int64_t windowNumber, std::int64_t spaceId) {
-    WindowServer::of(world_).placeOnSpace(windowNumber, spaceId);
+    server_.placeOnSpace(windowNumber, spaceId);
 }
 
 bool Spaces::isShown(std::int64_t spaceId) const {
-    for (const auto& display : displays_) {
-        for (const auto& space : display.spaces) {
-            if (space.id == spaceId)
-                return display.current == spaceId;
-        }
-    }
-    return true;
+    return layout_.isShown(spaceId);
 }
 
 void Spaces::makeCurrent(DisplaySpaces& display, std::int64_t spaceId) {
     if (display.current == spaceId)
         return;
-    if (const auto frame = Displays::of(world_).topLeftFrame(display.identifier))
-        WindowServer::of(world_).pinUnplaced(*frame, display.current);
+    if (const auto frame = displays_.topLeftFrame(display.identifier))
+        server_.pinUnplaced(*frame, display.current);
     display.current = spaceId;
 }
 
 bool Spaces::switchSpace(const std::string& identifier, bool towardsRight) {
-    DisplaySpaces* display = find(identifier);
+    DisplaySpaces* display = layout_.find(identifier);
     if (display == nullptr)
         return false;
     const auto at =
@@ -163,8 +143,9 @@ bool Spaces::switchSpace(const std::string& identifier, bool towardsRight) {
     if (next < 0 || next >= std::ssize(display->spaces))
         return false;
     makeCurrent(*display, display->spaces[static_cast<std::size_t>(next)].id);
-    if (auto window = heldWindow()) {
-        placeWindow(window->windowNumber(), display->current);
+    const auto held = heldWindow();
+    if (const auto placed = held ? server_.window(*held) : std::nullopt) {
+        placeWindow(placed->number, display->current);
     } else {
         focusFrontWindow(identifier);
     }
@@ -175,14 +156,13 @@ bool Spaces::switchSpace(const std::string& identifier, bool towardsRight) {
 void Spaces::focusFrontWindow(const std::string& identifier) {
     // The active application stays active while it shows a window on the display; otherwise the
     // application of the front-most window there comes forward, as the system does on a switch.
-    const auto frame = Displays::of(world_).topLeftFrame(identifier);
+    const auto frame = displays_.topLeftFrame(identifier);
     if (!frame)
         return;
-    WindowServer& server = WindowServer::of(world_);
-    const auto active = workspace(world_).frontmost();
+    const auto active = workspace_.frontmost();
     std::optional<desktop_calls::ProcessId> front;
-    for (const ServerWindow& window : server.windows()) {
-        if (window.options.level != windowLevel::normal || !server.isVisible(*window.node))
+    for (const ServerWindow& window : server_.windows()) {
+        if (window.options.level != windowLevel::normal || !server_.isVisible(*window.node))
             continue;
         const auto bounds = window.node->frame();
         if (!bounds || !frame->containsPoint({bounds->midX(), bounds->midY()}))
@@ -193,16 +173,16 @@ void Spaces::focusFrontWindow(const std::string& identifier) {
             front = window.owner;
     }
     if (front)
-        workspace(world_).activateNow(*front);
+        workspace_.activateNow(*front);
 }
 
 void Spaces::enterFullScreen(std::int64_t windowNumber, platform::CGPoint centre) {
     const auto identifier = displayAt(centre);
-    DisplaySpaces* display = identifier ? find(*identifier) : nullptr;
+    DisplaySpaces* display = identifier ? layout_.find(*identifier) : nullptr;
     if (display == nullptr)
         return;
     std::int64_t id = 1;
-    for (const auto& each : displays_) {
+    for (const auto& each : layout_.displays()) {
         for (const auto& space : each.spaces)
             id = std::max(id, space.id + 1);
     }
@@ -216,7 +196,7 @@ void Spaces::leaveFullScreen(std::int64_t windowNumber) {
     const auto space = spaceOfWindow(windowNumber);
     if (!space)
         return;
-    for (auto& display : displays_) {
+    for (auto& display : layout_.displays()) {
         const auto found = std::find_if(display.spaces.begin(), display.spaces.end(),
                                         [&](const SimSpace& s) { return s.id == *space; });
         if (found == display.spaces.end() || !found->fullScreen)
@@ -234,10 +214,10 @@ void Spaces::leaveFullScreen(std::int64_t windowNumber) {
 }
 
 bool Spaces::moveSpace(std::int64_t spaceId, const std::string& targetIdentifier) {
-    DisplaySpaces* target = find(targetIdentifier);
+    DisplaySpaces* target = layout_.find(targetIdentifier);
     if (target == nullptr)
         return false;
-    for (auto& source : displays_) {
+    for (auto& source : layout_.displays()) {
         const auto at = std::find_if(source.spaces.begin(), source.spaces.end(),
                                      [&](const SimSpace& space) { return space.id == spaceId; });
         if (at == source.spaces.end())
@@ -257,27 +237,28 @@ bool Spaces::moveSpace(std::int64_t spaceId, const std::string& targetIdentifier
 }
 
 void Spaces::displayRemoved(const std::string& identifier, const std::string& home) {
-    const auto gone = std::find_if(displays_.begin(), displays_.end(), [&](const auto& display) {
+    std::vector<DisplaySpaces>& displays = layout_.displays();
+    const auto gone = std::find_if(displays.begin(), displays.end(), [&](const auto& display) {
         return display.identifier == identifier;
     });
-    if (gone == displays_.end())
+    if (gone == displays.end())
         return;
     const DisplaySpaces removed = *gone;
-    displays_.erase(gone);
-    DisplaySpaces* target = find(home);
+    displays.erase(gone);
+    DisplaySpaces* target = layout_.find(home);
     for (const SimSpace& space : removed.spaces) {
         if (target != nullptr && space.fullScreen) {
             target->spaces.push_back(space);
             continue;
         }
-        for (const ServerWindow& window : WindowServer::of(world_).windows()) {
+        for (const ServerWindow& window : server_.windows()) {
             if (window.space != space.id)
                 continue;
             if (target != nullptr) {
                 placeWindow(window.number, target->current);
             } else {
                 // No spaces where it went: on whatever that display shows.
-                WindowServer::of(world_).removeFromSpace(window.number);
+                server_.removeFromSpace(window.number);
             }
         }
     }
@@ -287,7 +268,7 @@ void Spaces::displayRemoved(const std::string& identifier, const std::string& ho
 platform::PlistObject Spaces::describe() const {
     using platform::PlistObject;
     platform::PlistArray displays;
-    for (const auto& display : displays_) {
+    for (const auto& display : layout_.displays()) {
         platform::PlistArray spaces;
         for (const auto& space : display.spaces) {
             platform::PlistDictionary entry{
@@ -345,8 +326,8 @@ void Spaces::showAppExpose() {
 
 void Spaces::showAbove() {
     // The overview covers every window, the Dock's own tiles included.
-    WindowServer::of(world_).setOptions(
-        *overview_, {.level = windowLevel::overlay, .clickThrough = false, .allSpaces = true});
+    server_.setOptions(*overview_,
+                       {.level = windowLevel::overlay, .clickThrough = false, .allSpaces = true});
 }
 
 void Spaces::hide() {
@@ -379,8 +360,8 @@ std::shared_ptr<Node> Spaces::barOf(const std::string& identifier) const {
 }
 
 std::optional<std::string> Spaces::displayAt(platform::CGPoint point) const {
-    for (const auto& display : displays_) {
-        const auto frame = Displays::of(world_).topLeftFrame(display.identifier);
+    for (const auto& display : layout_.displays()) {
+        const auto frame = displays_.topLeftFrame(display.identifier);
         if (frame && frame->containsPoint(point))
             return display.identifier;
     }
@@ -397,8 +378,8 @@ void Spaces::layOut() {
         node.set(ax::attribute::size, frame.size);
         node.set(ax::attribute::frame, frame);
     };
-    for (const auto& display : displays_) {
-        const auto frame = Displays::of(world_).topLeftFrame(display.identifier);
+    for (const auto& display : layout_.displays()) {
+        const auto frame = displays_.topLeftFrame(display.identifier);
         if (!frame)
             continue;
         Bar& bar = bars_[display.identifier];
@@ -497,14 +478,14 @@ bool Spaces::onHotKey(const desktop_calls::CGEvent& event) {
             continue;
         // The display of the held window, else the one under the pointer, else the first.
         std::optional<std::string> display;
-        if (auto window = heldWindow()) {
+        if (const auto window = heldWindow()) {
             if (const auto frame = window->frame())
                 display = displayAt({frame->midX(), frame->midY()});
         }
         if (!display)
             display = displayAt(event.location);
-        if (!display && !displays_.empty())
-            display = displays_.front().identifier;
+        if (!display && !layout_.displays().empty())
+            display = layout_.displays().front().identifier;
         if (display)
             switchSpace(*display, towardsRight);
         return true;
@@ -512,8 +493,8 @@ bool Spaces::onHotKey(const desktop_calls::CGEvent& event) {
     return false;
 }
 
-std::shared_ptr<WindowNode> Spaces::heldWindow() const {
-    const auto held = std::dynamic_pointer_cast<WindowNode>(WindowServer::of(world_).heldWindow());
+std::shared_ptr<Node> Spaces::heldWindow() const {
+    const auto held = server_.heldWindow();
     return held && !held->isDestroyed() ? held : nullptr;
 }
 

@@ -24,29 +24,15 @@
 #include "platform/geometry.h"
 #include "platform/plist_object.h"
 #include "sim/node.h"
+#include "sim/space_layout.h"
 
 namespace zoral::sim {
 
 class World;
-class WindowNode;
+class Displays;
 class InputPipeline;
-
-struct SimSpace {
-    std::int64_t id = 0;
-    // An application in full screen, not a desktop.
-    bool fullScreen = false;
-
-    friend bool operator==(const SimSpace&, const SimSpace&) = default;
-};
-
-struct DisplaySpaces {
-    // The display's UUID, as the window server names it.
-    std::string identifier;
-    std::int64_t current = 0;
-    std::vector<SimSpace> spaces;
-
-    friend bool operator==(const DisplaySpaces&, const DisplaySpaces&) = default;
-};
+class WindowServer;
+class Workspace;
 
 class Spaces {
 public:
@@ -60,13 +46,19 @@ public:
     static Spaces& of(World& world);
     static Spaces& current();
 
-    explicit Spaces(World& world) : world_(world) {}
+    Spaces(World& world, SpaceLayout& layout, WindowServer& server, const Displays& displays,
+           Workspace& workspace)
+        : world_(world),
+          layout_(layout),
+          server_(server),
+          displays_(displays),
+          workspace_(workspace) {}
     Spaces(const Spaces&) = delete;
     Spaces& operator=(const Spaces&) = delete;
 
     // --- The model
     void setDisplaySpaces(std::vector<DisplaySpaces> displays);
-    std::vector<DisplaySpaces> displaySpaces() const { return displays_; }
+    std::vector<DisplaySpaces> displaySpaces() const { return layout_.displays(); }
     std::optional<DisplaySpaces> displaySpaces(const std::string& identifier) const;
     // The space a window belongs to (by its window number); none until placed. The window server
     // keeps it.
@@ -119,7 +111,7 @@ public:
     // --- Input: the space hot keys, and dragging the buttons of the spaces bars.
     static void registerInput(InputPipeline& pipeline);
     // The window whose title bar the left button holds: a space switch carries it along.
-    std::shared_ptr<WindowNode> heldWindow() const;
+    std::shared_ptr<Node> heldWindow() const;
     // A space button let go at the location: on another display's spaces bar, the space moves.
     void dropSpace(std::int64_t space, platform::CGPoint location);
 
@@ -130,7 +122,6 @@ private:
         std::shared_ptr<Node> list;
     };
 
-    DisplaySpaces* find(const std::string& identifier);
     std::optional<std::string> displayAt(platform::CGPoint point) const;
     // Shows the space on the display: the windows the display showed so far stay on the space it
     // showed.
@@ -141,7 +132,10 @@ private:
     bool onHotKey(const desktop_calls::CGEvent& event);
 
     World& world_;
-    std::vector<DisplaySpaces> displays_;
+    SpaceLayout& layout_;
+    WindowServer& server_;
+    const Displays& displays_;
+    Workspace& workspace_;
     bool replaced_ = false;
     std::optional<platform::PlistObject> replacement_;
     int answers_ = 0;

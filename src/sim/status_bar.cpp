@@ -20,21 +20,23 @@ using desktop_calls::CGEventType;
 using desktop_calls::NSEvent;
 using desktop_calls::NSEventType;
 
-// An item of the program, with its button: the program holds it, the bar only looks at it.
+// An item of the program, with its button: the program holds it, the bar only looks at it. It
+// may outlive the world, and asks the bar only while the world (and so the bar) lives.
 class SystemStatusBar::Item final : public desktop_calls::StatusItem,
                                     public desktop_calls::StatusBarButton,
                                     public std::enable_shared_from_this<Item> {
 public:
-    Item(World& world, std::string autosaveName, double length)
-        : world_(world.weak()),
-          bundleIdentifier_(world.programProcess().bundleIdentifier),
+    Item(SystemStatusBar& bar, std::string autosaveName, double length)
+        : world_(bar.world_.weak()),
+          bar_(bar),
+          bundleIdentifier_(bar.world_.programProcess().bundleIdentifier),
           autosaveName_(std::move(autosaveName)),
           length_(length),
           slot_(std::make_shared<StatusItemSlot>()) {
         visible_ = rememberedStatusItemVisibility(bundleIdentifier_, autosaveName_).value_or(true);
-        slot_->width = widthFor(world, length_);
+        slot_->width = widthFor(length_);
         slot_->shown = visible_;
-        node_ = MenuBar::of(world).addStatusItem(world.programPid(), "", slot_);
+        node_ = bar.menuBar_.addStatusItem(bar.world_.programPid(), "", slot_);
     }
 
     ~Item() override { takeOut(); }
@@ -57,7 +59,7 @@ public:
     void setLength(double length) override {
         length_ = length;
         if (const auto world = world_.lock())
-            slot_->width = widthFor(*world, length_);
+            slot_->width = widthFor(length_);
     }
     std::shared_ptr<desktop_calls::Menu> menu() const override { return menu_; }
     void setMenu(std::shared_ptr<desktop_calls::Menu> menu) override { menu_ = std::move(menu); }
@@ -86,14 +88,12 @@ public:
         const auto world = world_.lock();
         if (!world || !node_)
             return std::nullopt;
-        const auto window = WindowServer::of(*world).window(*node_);
+        const auto window = bar_.server_.window(*node_);
         return window ? std::optional(window->number) : std::nullopt;
     }
 
 private:
-    static double widthFor(World& world, double length) {
-        return length >= 0 ? length : SystemStatusBar::of(world).thickness();
-    }
+    double widthFor(double length) const { return length >= 0 ? length : bar_.thickness(); }
 
     void show(bool visible) {
         visible_ = visible;
@@ -102,6 +102,7 @@ private:
     }
 
     std::weak_ptr<World> world_;
+    SystemStatusBar& bar_;
     std::string bundleIdentifier_;
     std::string autosaveName_;
     double length_ = 0;
@@ -138,7 +139,14 @@ private:
     bool drag_;
 };
 
-SystemStatusBar::SystemStatusBar(World& world) : world_(world), queue_("StatusBar") {}
+SystemStatusBar::SystemStatusBar(World& world, MenuBar& menuBar, WindowServer& server,
+                                 const Displays& displays, LocalEventMonitors& monitors)
+    : world_(world),
+      menuBar_(menuBar),
+      server_(server),
+      displays_(displays),
+      monitors_(monitors),
+      queue_("StatusBar") {}
 
 SystemStatusBar::~SystemStatusBar() = default;
 
@@ -165,7 +173,7 @@ void SystemStatusBar::registerInput(InputPipeline& pipeline) {
 }
 
 std::shared_ptr<desktop_calls::StatusItem> SystemStatusBar::statusItemWithLength(double length) {
-    auto item = std::make_shared<Item>(world_, "Item-" + std::to_string(made_++), length);
+    auto item = std::make_shared<Item>(*this, "Item-" + std::to_string(made_++), length);
     items_.push_back(item);
     return item;
 }
@@ -183,7 +191,7 @@ void SystemStatusBar::removeStatusItem(desktop_calls::StatusItem& item) {
 }
 
 double SystemStatusBar::thickness() const {
-    const auto display = Displays::of(world_).mainDisplay();
+    const auto display = displays_.mainDisplay();
     return display && display->menuBarHeight > 0 ? display->menuBarHeight : defaultThickness;
 }
 
@@ -242,13 +250,14 @@ void SystemStatusBar::deliver(const std::shared_ptr<Item>& item, const CGEvent& 
         .timestamp = event.timestamp,
     };
     platform::DispatchQueue::main().async(
-        [weakWorld = world_.weak(), weakItem = std::weak_ptr<Item>(item), delivered] {
+        [this, weakWorld = world_.weak(), weakItem = std::weak_ptr<Item>(item), delivered] {
+            // The bar is the world's: while the world lives, so does it.
             const auto world = weakWorld.lock();
             const auto target = weakItem.lock();
             if (!world || !target)
                 return;
-            if (const auto passed = LocalEventMonitors::of(*world).pass(delivered))
-                SystemStatusBar::of(*world).received(target, *passed);
+            if (const auto passed = monitors_.pass(delivered))
+                received(target, *passed);
         });
 }
 
@@ -269,13 +278,12 @@ void SystemStatusBar::open(const std::shared_ptr<Item>& item) {
 }
 
 void SystemStatusBar::dismiss() {
-    platform::DispatchQueue::main().async([weakWorld = world_.weak()] {
+    platform::DispatchQueue::main().async([this, weakWorld = world_.weak()] {
         const auto world = weakWorld.lock();
         if (!world)
             return;
-        SystemStatusBar& bar = SystemStatusBar::of(*world);
-        const auto menu = std::exchange(bar.openMenu_, nullptr);
-        bar.openItem_.reset();
+        const auto menu = std::exchange(openMenu_, nullptr);
+        openItem_.reset();
         if (!menu)
             return;
         if (const auto delegate = menu->delegate.lock())
@@ -319,7 +327,7 @@ bool SystemStatusBar::choose(const std::vector<std::string>& titles) {
 }
 
 void SystemStatusBar::dropped(const std::shared_ptr<Item>& item, const CGEvent& release) {
-    const bool outside = !Displays::of(world_).isInMenuBar(release.location);
+    const bool outside = !displays_.isInMenuBar(release.location);
     if (outside && item->behavior().contains(desktop_calls::StatusItemBehavior::removalAllowed)) {
         queue_.asyncAfter(platform::DispatchTime::now() + removalDelay,
                           [weakItem = std::weak_ptr<Item>(item)] {

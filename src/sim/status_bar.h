@@ -40,9 +40,13 @@
 
 namespace zoral::sim {
 
-class World;
+class Displays;
 class InputPipeline;
+class LocalEventMonitors;
+class MenuBar;
 class Node;
+class WindowServer;
+class World;
 
 class SystemStatusBar : public desktop_calls::StatusBar {
 public:
@@ -51,7 +55,8 @@ public:
     // How long a removed item takes to vanish after the release.
     static constexpr double removalDelay = 0.05;
 
-    explicit SystemStatusBar(World& world);
+    SystemStatusBar(World& world, MenuBar& menuBar, WindowServer& server, const Displays& displays,
+                    LocalEventMonitors& monitors);
     ~SystemStatusBar() override;
     SystemStatusBar(const SystemStatusBar&) = delete;
     SystemStatusBar& operator=(const SystemStatusBar&) = delete;
@@ -100,6 +105,10 @@ private:
     void dropped(const std::shared_ptr<Item>& item, const desktop_calls::CGEvent& release);
 
     World& world_;
+    MenuBar& menuBar_;
+    WindowServer& server_;
+    const Displays& displays_;
+    LocalEventMonitors& monitors_;
     // The system's own queue, on which removed items vanish.
     platform::DispatchQueue queue_;
     std::vector<std::weak_ptr<Item>> items_;

@@ -86,7 +86,7 @@ void DisplayPower::setAsleep(bool asleep) {
             return;
         asleep_ = asleep;
     }
-    Journal::of(world_).record(DisplaySleep{platform::uptimeSeconds(), asleep});
+    journal_.record(DisplaySleep{platform::uptimeSeconds(), asleep});
 }
 
 Updater& Updater::of(World& world) {
@@ -140,11 +140,12 @@ void Updater::scheduleAutomaticCheck() {
     }
     // The updater's timer runs on the main run loop.
     platform::DispatchQueue::main().asyncAfter(
-        platform::DispatchTime::now() + interval, [weakWorld = world_.weak(), schedule] {
+        platform::DispatchTime::now() + interval,
+        [&updater = *this, weakWorld = world_.weak(), schedule] {
+            // The updater is the world's: while it lives, so does the updater.
             const auto world = weakWorld.lock();
             if (!world)
                 return;
-            Updater& updater = Updater::of(*world);
             {
                 const platform::MutexLock lock(updater.mutex_);
                 if (updater.schedule_ != schedule)

@@ -22,20 +22,21 @@
 
 namespace zoral::sim {
 
+class Journal;
 class World;
 
 // A component of the world: whether the displays sleep.
 class DisplayPower {
 public:
     static DisplayPower& of(World& world);
-    explicit DisplayPower(World& world) : world_(world) {}
+    explicit DisplayPower(Journal& journal) : journal_(journal) {}
 
     bool asleep() const;
     // Records the change in the journal; nothing when the state does not change.
     void setAsleep(bool asleep);
 
 private:
-    World& world_;
+    Journal& journal_;
     mutable platform::Mutex mutex_;
     bool asleep_ ZORAL_GUARDED_BY(mutex_) = false;
 };

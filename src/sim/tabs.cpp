@@ -110,24 +110,22 @@ namespace {
 // with the middle one (released on the same tab, it closes).
 class TabGrab : public PointerGrab {
 public:
-    TabGrab(World& world, std::shared_ptr<Node> tab, desktop_calls::ProcessId pid, bool middle)
-        : world_(world), tab_(std::move(tab)), pid_(pid), middle_(middle) {}
+    TabGrab(Tabs& tabs, std::shared_ptr<Node> tab, desktop_calls::ProcessId pid, bool middle)
+        : tabs_(tabs), tab_(std::move(tab)), pid_(pid), middle_(middle) {}
 
     void released(const desktop_calls::CGEvent& event) override {
         const auto tab = tab_.lock();
         if (!tab || tab->isDestroyed())
             return;
-        Tabs& tabs = world_.component<Tabs>();
-        if (!middle_) {
-            tabs.releaseDragged(tab, event.location);
-            return;
+        if (middle_) {
+            tabs_.releaseMiddle(tab, event.location, pid_);
+        } else {
+            tabs_.releaseDragged(tab, event.location);
         }
-        const auto under = WindowServer::of(world_).hitTest(event.location, pid_);
-        tabs.releaseMiddle(tab, under);
     }
 
 private:
-    World& world_;
+    Tabs& tabs_;
     std::weak_ptr<Node> tab_;
     desktop_calls::ProcessId pid_;
     bool middle_;
@@ -144,10 +142,11 @@ void Tabs::registerInput(InputPipeline& pipeline) {
                                 press.event.mouseButton == CGMouseButton::center;
             if (!left && !middle)
                 return nullptr;
-            const auto [bar, index] = world.component<Tabs>().tabHolding(press.element);
+            Tabs& tabs = world.component<Tabs>();
+            const auto [bar, index] = tabs.tabHolding(press.element);
             if (!bar)
                 return nullptr;
-            return std::make_shared<TabGrab>(world, bar->tabs[index], press.pid, middle);
+            return std::make_shared<TabGrab>(tabs, bar->tabs[index], press.pid, middle);
         });
     pipeline.addApplicationKeyHandler(
         [](World& world, const desktop_calls::CGEvent& event, desktop_calls::ProcessId target) {
@@ -365,14 +364,16 @@ void Tabs::detach(const std::shared_ptr<Bar>& bar, const std::shared_ptr<Node>& 
     const std::string title = titleText != nullptr ? *titleText : std::string();
     closeTab(bar, static_cast<std::size_t>(found - bar->tabs.begin()));
 
-    auto window = world_.makeNode<WindowNode>(
-        source->pid(), WindowServer::of(world_).allocateNumber(), source->limits());
+    auto window =
+        world_.makeNode<WindowNode>(source->pid(), server_.allocateNumber(), source->limits());
     window->set(ax::attribute::title, title);
     window->set(ax::attribute::minimized, false);
     window->setSettable(ax::attribute::minimized);
     window->resizeTo(source->frame().value_or(CGRect()).size);
-    // The new window's tab comes to rest under the point where the tab was let go.
-    window->moveTo({release.x - maxTabWidth / 2, release.y - bar->top - barHeight / 2});
+    // The new window's tab comes to rest under the point where the tab was let go, as near as the
+    // window server lets a window come where its title bar stays within reach.
+    const CGPoint under{release.x - maxTabWidth / 2, release.y - bar->top - barHeight / 2};
+    window->moveTo(server_.reachableOrigin({under, window->size()}));
     application->appendChild(window);
     addTabs(window, bar->shape, {title}, bar->top);
     world_.postNotification(*window, ax::notification::windowCreated);
@@ -391,28 +392,29 @@ void Tabs::releaseDragged(const std::shared_ptr<Node>& tab, CGPoint release) {
         return;
     if (pending_)
         pending_->item.cancel();
-    auto pending = std::make_shared<Pending>(Pending{
-        platform::DispatchWorkItem([weakWorld = world_.weak(), weakBar = std::weak_ptr<Bar>(bar),
-                                    weakTab = std::weak_ptr<Node>(tab), release] {
-            const auto current = weakWorld.lock();
-            if (!current)
-                return;
-            Tabs& tabs = current->component<Tabs>();
-            tabs.pending_.reset();
-            const auto owner = weakBar.lock();
-            const auto detached = weakTab.lock();
-            if (owner && detached)
-                tabs.detach(owner, detached, release);
-        }),
-        tab->pid()});
+    auto pending = std::make_shared<Pending>(
+        Pending{platform::DispatchWorkItem([&tabs = *this, weakWorld = world_.weak(),
+                                            weakBar = std::weak_ptr<Bar>(bar),
+                                            weakTab = std::weak_ptr<Node>(tab), release] {
+                    // The tabs are the world's: while it lives, so do they.
+                    const auto current = weakWorld.lock();
+                    if (!current)
+                        return;
+                    tabs.pending_.reset();
+                    const auto owner = weakBar.lock();
+                    const auto detached = weakTab.lock();
+                    if (owner && detached)
+                        tabs.detach(owner, detached, release);
+                }),
+                tab->pid()});
     pending_ = pending;
     platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + detachLatency_,
                                                pending->item);
 }
 
-void Tabs::releaseMiddle(const std::shared_ptr<Node>& pressed,
-                         const std::shared_ptr<Node>& releasedOn) {
-    const auto [bar, index] = tabHolding(releasedOn);
+void Tabs::releaseMiddle(const std::shared_ptr<Node>& pressed, CGPoint release,
+                         desktop_calls::ProcessId pid) {
+    const auto [bar, index] = tabHolding(server_.hitTest(release, pid));
     if (bar && bar->tabs[index] == pressed)
         closeTab(bar, index);
 }

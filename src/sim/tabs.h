@@ -36,6 +36,7 @@ namespace zoral::sim {
 class World;
 class WindowNode;
 class InputPipeline;
+class WindowServer;
 
 enum class TabTreeShape : std::uint8_t { native, browser, namedCells, editor };
 
@@ -71,7 +72,7 @@ public:
     static constexpr double maxTabWidth = 200;
     static constexpr double defaultDetachLatency = 0.2;
 
-    explicit Tabs(World& world) : world_(world) {}
+    Tabs(World& world, WindowServer& server) : world_(world), server_(server) {}
     Tabs(const Tabs&) = delete;
     Tabs& operator=(const Tabs&) = delete;
 
@@ -122,8 +123,8 @@ public:
     // A tab let go far from its bar detaches after the latency; a middle click that ends on the
     // tab it began on closes it.
     void releaseDragged(const std::shared_ptr<Node>& tab, platform::CGPoint release);
-    void releaseMiddle(const std::shared_ptr<Node>& pressed,
-                       const std::shared_ptr<Node>& releasedOn);
+    void releaseMiddle(const std::shared_ptr<Node>& pressed, platform::CGPoint release,
+                       desktop_calls::ProcessId pid);
 
 private:
     std::shared_ptr<Bar> barOf(const WindowNode& window) const;
@@ -134,6 +135,7 @@ private:
                 platform::CGPoint release);
 
     World& world_;
+    WindowServer& server_;
     double detachLatency_ = defaultDetachLatency;
     std::vector<std::shared_ptr<Bar>> bars_;
     // The detach that waits for its latency, if any.

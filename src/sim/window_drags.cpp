@@ -37,7 +37,13 @@ public:
     }
     void released(const desktop_calls::CGEvent& event) override {
         dragged(event);
-        server_.setHeldWindow(nullptr);
+        ended();
+    }
+    // The window server holds the window no longer, unless another press took another since.
+    void ended() override {
+        const auto held = server_.heldWindow();
+        if (!held || held == window_.lock())
+            server_.setHeldWindow(nullptr);
     }
 
 private:
@@ -48,8 +54,9 @@ private:
 
 class ResizeGrab : public PointerGrab {
 public:
-    ResizeGrab(const std::shared_ptr<WindowNode>& window, std::uint8_t edges, CGPoint start)
-        : window_(window), edges_(edges), last_(start) {}
+    ResizeGrab(const WindowServer& server, const std::shared_ptr<WindowNode>& window,
+               std::uint8_t edges, CGPoint start)
+        : server_(server), window_(window), edges_(edges), last_(start) {}
 
     void dragged(const desktop_calls::CGEvent& event) override {
         const auto window = window_.lock();
@@ -57,20 +64,13 @@ public:
             return;
         // The edges go as far as the pointer went since the last event, from wherever the window
         // is now (a display that went or the program may have moved it meanwhile), plus what
-        // the limits kept them from following before: past the minimum and back, the edge stays
-        // under the pointer.
+        // the limits or the reach kept them from following before: past either and back, the
+        // edge stays under the pointer.
         const CGPoint wanted{event.location.x - last_.x + behind_.x,
                              event.location.y - last_.y + behind_.y};
         last_ = event.location;
         const CGRect frame = *window->frame();
-        const CGRect target = draggedFrame(frame, edges_, wanted);
-        // The limits hold the size, never below a point; the edges that did not move stay where
-        // they are.
-        platform::CGSize size = window->clamped(target.size);
-        size = {std::max(size.width, minimumSide), std::max(size.height, minimumSide)};
-        const double x = (edges_ & leftEdge) != 0 ? frame.maxX() - size.width : frame.minX();
-        const double y = (edges_ & topEdge) != 0 ? frame.maxY() - size.height : frame.minY();
-        const CGRect resized{x, y, size.width, size.height};
+        const CGRect resized = within(*window, draggedFrame(frame, edges_, wanted));
         const double movedX = (edges_ & leftEdge) != 0    ? resized.minX() - frame.minX()
                               : (edges_ & rightEdge) != 0 ? resized.maxX() - frame.maxX()
                                                           : wanted.x;
@@ -78,7 +78,7 @@ public:
                               : (edges_ & bottomEdge) != 0 ? resized.maxY() - frame.maxY()
                                                            : wanted.y;
         behind_ = {wanted.x - movedX, wanted.y - movedY};
-        window->resizeTo(size);
+        window->resizeTo(resized.size);
         window->moveTo(resized.origin);
     }
     void released(const desktop_calls::CGEvent& event) override { dragged(event); }
@@ -87,10 +87,36 @@ private:
     // No window is smaller than a point, whatever its own minimum.
     static constexpr double minimumSide = 1;
 
+    // The frame the window takes for the target: the size within the limits, never below a
+    // point, with the edges that were not held where they are; and, as a move does, the title
+    // bar where the pointer can take it (below a menu bar, enough of it across on a display): a
+    // held edge stops where the reach ends, and what the limits leave beyond it moves the window.
+    CGRect within(const WindowNode& window, CGRect target) const {
+        const auto fit = [&](double minX, double maxX, double minY, double maxY) {
+            platform::CGSize size =
+                window.clamped({std::max(maxX - minX, 0.0), std::max(maxY - minY, 0.0)});
+            size = {std::max(size.width, minimumSide), std::max(size.height, minimumSide)};
+            return CGRect{(edges_ & leftEdge) != 0 ? maxX - size.width : minX,
+                          (edges_ & topEdge) != 0 ? maxY - size.height : minY, size.width,
+                          size.height};
+        };
+        CGRect resized = fit(target.minX(), target.maxX(), target.minY(), target.maxY());
+        const CGPoint reach = server_.reachableOrigin(resized);
+        if (reach == resized.origin)
+            return resized;
+        const double across = reach.x - resized.minX();
+        resized = fit((edges_ & leftEdge) != 0 ? reach.x : resized.minX(),
+                      (edges_ & rightEdge) != 0 ? resized.maxX() + across : resized.maxX(),
+                      (edges_ & topEdge) != 0 ? reach.y : resized.minY(), resized.maxY());
+        resized.origin = server_.reachableOrigin(resized);
+        return resized;
+    }
+
+    const WindowServer& server_;
     std::weak_ptr<WindowNode> window_;
     std::uint8_t edges_;
     CGPoint last_;
-    // How far the pointer is past the edges it holds, where the limits stopped them.
+    // How far the pointer is past the edges it holds, where the limits or the reach stopped them.
     CGPoint behind_{};
 };
 
@@ -151,10 +177,10 @@ void registerWindowDrags(InputPipeline& pipeline) {
             }
             const CGRect frame = *window->frame();
             const std::uint8_t edges = edgesAt(frame, press.event.location);
+            WindowServer& server = WindowServer::of(world);
             if (edges != 0 && !window->limits().fixedSize)
-                return std::make_shared<ResizeGrab>(window, edges, press.event.location);
+                return std::make_shared<ResizeGrab>(server, window, edges, press.event.location);
             if (press.event.location.y < frame.minY() + WindowServer::titleBarHeight) {
-                WindowServer& server = WindowServer::of(world);
                 server.setHeldWindow(window);
                 return std::make_shared<MoveGrab>(server, window, press.event.location);
             }

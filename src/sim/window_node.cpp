@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/dispatch.h"
-#include "sim/application_node.h"
 #include "sim/displays.h"
 #include "sim/minimized_windows.h"
 #include "sim/spaces.h"
@@ -69,9 +68,18 @@ std::optional<platform::CGRect> WindowNode::frame() const {
     return platform::CGRect(position(), size());
 }
 
+WindowSurroundings* WindowNode::surroundings() const {
+    return surroundings_ != nullptr && world() ? surroundings_ : nullptr;
+}
+
+std::shared_ptr<Node> WindowNode::application() const {
+    auto owner = parent();
+    return owner && owner->role() == ax::role::application ? owner : nullptr;
+}
+
 int WindowNode::layer() const {
-    if (const auto owner = world()) {
-        if (const auto placed = WindowServer::of(*owner).window(*this))
+    if (const WindowSurroundings* around = surroundings()) {
+        if (const auto placed = around->server.window(*this))
             return placed->options.level;
     }
     return layer_;
@@ -79,12 +87,11 @@ int WindowNode::layer() const {
 
 void WindowNode::setLayer(int layer) {
     layer_ = layer;
-    if (const auto owner = world()) {
-        WindowServer& server = WindowServer::of(*owner);
-        if (const auto placed = server.window(*this)) {
+    if (WindowSurroundings* around = surroundings()) {
+        if (const auto placed = around->server.window(*this)) {
             WindowOptions options = placed->options;
             options.level = layer;
-            server.setOptions(*this, options);
+            around->server.setOptions(*this, options);
         }
     }
 }
@@ -121,10 +128,11 @@ void WindowNode::setMinimized(bool minimized) {
         return;
     Node::set(ax::attribute::minimized, minimized);
     const auto owner = world();
-    if (!owner)
+    WindowSurroundings* around = surroundings();
+    if (!owner || around == nullptr)
         return;
     // The Dock shows a tile for each minimised window.
-    if (MinimizedWindowsWatcher* watcher = owner->component<MinimizedWindows>().watcher) {
+    if (MinimizedWindowsWatcher* watcher = around->minimized.watcher) {
         if (minimized) {
             watcher->windowMinimized(std::static_pointer_cast<WindowNode>(shared_from_this()));
         } else {
@@ -136,10 +144,10 @@ void WindowNode::setMinimized(bool minimized) {
 }
 
 void WindowNode::minimize(bool minimized) {
-    const auto owner = world();
-    if (!owner || transition_ != Transition::none || isMinimized() == minimized)
+    const WindowSurroundings* around = surroundings();
+    if (around == nullptr || transition_ != Transition::none || isMinimized() == minimized)
         return;
-    const Timing& timing = owner->component<Timing>();
+    const Timing& timing = around->timing;
     after(minimized ? timing.minimize : timing.restore,
           minimized ? Transition::minimizing : Transition::restoring,
           [minimized](WindowNode& self) { self.setMinimized(minimized); });
@@ -166,10 +174,10 @@ void WindowNode::after(double delay, Transition transition,
 }
 
 void WindowNode::setFullScreen(bool fullScreen) {
-    const auto owner = world();
-    if (!owner || transition_ != Transition::none || isFullScreen() == fullScreen)
+    const WindowSurroundings* around = surroundings();
+    if (around == nullptr || transition_ != Transition::none || isFullScreen() == fullScreen)
         return;
-    const Timing& timing = owner->component<Timing>();
+    const Timing& timing = around->timing;
     if (fullScreen) {
         after(timing.fullScreenEnter, Transition::enteringFullScreen,
               [](WindowNode& self) { self.enterFullScreen(); });
@@ -180,16 +188,16 @@ void WindowNode::setFullScreen(bool fullScreen) {
 }
 
 void WindowNode::enterFullScreen() {
-    const auto owner = world();
-    if (!owner)
+    WindowSurroundings* around = surroundings();
+    if (around == nullptr)
         return;
     const platform::CGRect current = *frame();
     const platform::CGPoint centre{current.midX(), current.midY()};
-    const auto target = Displays::of(*owner).topLeftFrameAt(centre);
+    const auto target = around->displays.topLeftFrameAt(centre);
     if (!target)
         return;
     frameBeforeFullScreen_ = current;
-    Spaces::of(*owner).enterFullScreen(windowNumber_, centre);
+    around->spaces.enterFullScreen(windowNumber_, centre);
     Node::set(ax::attribute::fullscreen, true);
     Node::set(ax::attribute::position, target->origin);
     Node::set(ax::attribute::size, target->size);
@@ -197,11 +205,11 @@ void WindowNode::enterFullScreen() {
 }
 
 void WindowNode::leaveFullScreen() {
-    const auto owner = world();
-    if (!owner)
+    WindowSurroundings* around = surroundings();
+    if (around == nullptr)
         return;
     Node::set(ax::attribute::fullscreen, false);
-    Spaces::of(*owner).leaveFullScreen(windowNumber_);
+    around->spaces.leaveFullScreen(windowNumber_);
     if (frameBeforeFullScreen_) {
         Node::set(ax::attribute::position, frameBeforeFullScreen_->origin);
         Node::set(ax::attribute::size, frameBeforeFullScreen_->size);
@@ -212,13 +220,14 @@ void WindowNode::leaveFullScreen() {
 
 void WindowNode::close() {
     const auto owner = world();
-    if (!owner || isDestroyed())
+    const WindowSurroundings* around = surroundings();
+    if (!owner || around == nullptr || isDestroyed())
         return;
     owner->postNotification(*this, ax::notification::uiElementDestroyed);
-    if (MinimizedWindowsWatcher* watcher = owner->component<MinimizedWindows>().watcher)
+    if (MinimizedWindowsWatcher* watcher = around->minimized.watcher)
         watcher->windowRestored(*this);
-    auto application = std::dynamic_pointer_cast<ApplicationNode>(parent());
-    const bool wasMain = application && application->mainWindow().get() == this;
+    const auto application = this->application();
+    const bool wasMain = application && isMain();
     if (auto parentNode = parent())
         parentNode->removeChild(shared_from_this());
     markSubtreeDestroyed();
@@ -228,12 +237,18 @@ void WindowNode::close() {
     }
 }
 
+bool WindowNode::isMain() const {
+    const WindowSurroundings* around = surroundings();
+    return around != nullptr && mainWindowOf(around->server, pid()).get() == this;
+}
+
 void WindowNode::makeMain() {
     const auto owner = world();
-    auto application = std::dynamic_pointer_cast<ApplicationNode>(parent());
-    if (!owner || !application || application->mainWindow().get() == this)
+    WindowSurroundings* around = surroundings();
+    const auto application = this->application();
+    if (!owner || around == nullptr || !application || isMain())
         return;
-    WindowServer::of(*owner).orderFrontOfApplication(*this);
+    around->server.orderFrontOfApplication(*this);
     owner->postNotification(*application, ax::notification::mainWindowChanged);
     owner->postNotification(*application, ax::notification::focusedWindowChanged);
 }
@@ -257,10 +272,10 @@ void WindowNode::resizeTo(platform::CGSize size) {
 
 platform::CGPoint WindowNode::reachable(platform::CGRect frame) const {
     // A window in full screen has no title bar to keep: it fills its display.
-    const auto owner = world();
-    if (!owner || isFullScreen())
+    const WindowSurroundings* around = surroundings();
+    if (around == nullptr || isFullScreen())
         return frame.origin;
-    return WindowServer::of(*owner).reachableOrigin(frame);
+    return around->server.reachableOrigin(frame);
 }
 
 void WindowNode::notifyFrameChanged(bool moved, bool resized) {
@@ -281,10 +296,8 @@ void WindowNode::notifyFrameChanged(bool moved, bool resized) {
 ax::Result<ax::Value> WindowNode::read(std::string_view attribute) const {
     if (attribute == ax::attribute::frame)
         return ax::Value(*frame());
-    if (attribute == ax::attribute::main) {
-        const auto application = std::dynamic_pointer_cast<ApplicationNode>(parent());
-        return ax::Value(application && application->mainWindow().get() == this);
-    }
+    if (attribute == ax::attribute::main)
+        return ax::Value(application() != nullptr && isMain());
     return Node::read(attribute);
 }
 
@@ -317,7 +330,10 @@ ax::Error WindowNode::write(std::string_view attribute, const ax::Value& value) 
         const auto* size = value.getIf<platform::CGSize>();
         if (size == nullptr || !isValidSize(*size))
             return ax::illegalArgument;
-        resizeTo(*size);
+        // An application keeps a window it is asked to make smaller than its title bar at least
+        // that tall, and wide enough for the title bar to be taken.
+        resizeTo({std::max(size->width, WindowServer::titleBarReach),
+                  std::max(size->height, WindowServer::titleBarHeight)});
         moveTo(reachable(*frame()));
         return ax::success;
     }
@@ -347,6 +363,26 @@ ax::Error WindowNode::write(std::string_view attribute, const ax::Value& value) 
         return ax::success;
     }
     return Node::write(attribute, value);
+}
+
+std::vector<std::shared_ptr<WindowNode>> listedWindows(const WindowServer& server,
+                                                       desktop_calls::ProcessId pid) {
+    std::vector<std::shared_ptr<WindowNode>> result;
+    for (const auto& node : server.windowsOf(pid)) {
+        auto window = std::dynamic_pointer_cast<WindowNode>(node);
+        // Windows of spaces the displays do not show are not reported.
+        if (window && !window->isLeavingFullScreen() && server.isOnShownSpace(*window))
+            result.push_back(std::move(window));
+    }
+    return result;
+}
+
+std::shared_ptr<WindowNode> mainWindowOf(const WindowServer& server, desktop_calls::ProcessId pid) {
+    for (auto& window : listedWindows(server, pid)) {
+        if (!window->isMinimized())
+            return window;
+    }
+    return nullptr;
 }
 
 }  // namespace zoral::sim

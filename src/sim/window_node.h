@@ -16,11 +16,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "sim/node.h"
+#include "sim/window_options.h"
 
 namespace zoral::sim {
+
+class Displays;
+class Spaces;
+class WindowServer;
+struct MinimizedWindows;
+struct Timing;
+
+// The parts of the desktop a window acts through, handed to each window its world makes (a part
+// of the world).
+struct WindowSurroundings {
+    WindowServer& server;
+    Spaces& spaces;
+    const Displays& displays;
+    const Timing& timing;
+    MinimizedWindows& minimized;
+};
 
 struct WindowLimits {
     std::optional<platform::CGSize> minimum;
@@ -31,21 +50,24 @@ struct WindowLimits {
     friend bool operator==(const WindowLimits&, const WindowLimits&) = default;
 };
 
-class WindowNode : public Node {
+class WindowNode : public Node, public NumberedWindow {
 public:
     static constexpr std::string_view role = ax::role::window;
+    using Surroundings = WindowSurroundings;
 
     WindowNode(desktop_calls::ProcessId pid, std::int64_t windowNumber, WindowLimits limits = {});
+    // Its world hands it the parts it acts through as it makes it.
+    void surround(WindowSurroundings& surroundings) { surroundings_ = &surroundings; }
 
     // The window server's number for the window.
-    std::int64_t windowNumber() const { return windowNumber_; }
+    std::int64_t windowNumber() const override { return windowNumber_; }
     const WindowLimits& limits() const { return limits_; }
     void setLimits(WindowLimits limits);
     // The window server's level: 0 for ordinary windows. Before the window is placed on the
     // desktop, the level it will be given.
     int layer() const;
     void setLayer(int layer);
-    int initialLevel() const { return layer_; }
+    int initialLevel() const override { return layer_; }
 
     platform::CGPoint position() const;
     platform::CGSize size() const;
@@ -76,6 +98,9 @@ public:
 
     // Makes it its application's main window, in front of the others.
     void makeMain();
+    // Whether it is its application's main window: the front-most of the windows its application
+    // lists that is not minimised.
+    bool isMain() const;
 
     // Moves and resizes as a user would, with the notifications.
     void moveTo(platform::CGPoint position);
@@ -93,6 +118,10 @@ private:
     enum class Transition { none, minimizing, restoring, enteringFullScreen, leavingFullScreen };
 
     bool storedFlag(std::string_view attribute) const;
+    // The parts the window acts through while its world lives; none before or after.
+    WindowSurroundings* surroundings() const;
+    // The application element it belongs to, when it is one of an application's windows.
+    std::shared_ptr<Node> application() const;
     // Where the window server lets the program put a window of the frame.
     platform::CGPoint reachable(platform::CGRect frame) const;
     void notifyFrameChanged(bool moved, bool resized);
@@ -102,10 +131,18 @@ private:
     void leaveFullScreen();
 
     const std::int64_t windowNumber_;
+    WindowSurroundings* surroundings_ = nullptr;
     WindowLimits limits_;
     int layer_ = 0;
     std::optional<platform::CGRect> frameBeforeFullScreen_;
     Transition transition_ = Transition::none;
 };
+
+// The windows of the process that its application lists, front-most first: not those on their way
+// out of full screen, nor those on a space no display shows.
+std::vector<std::shared_ptr<WindowNode>> listedWindows(const WindowServer& server,
+                                                       desktop_calls::ProcessId pid);
+// The front-most of them that is not minimised.
+std::shared_ptr<WindowNode> mainWindowOf(const WindowServer& server, desktop_calls::ProcessId pid);
 
 }  // namespace zoral::sim

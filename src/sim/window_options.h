@@ -1,7 +1,10 @@
 #pragma once
 
 // How the window server shows a window: a value that the world keeps for each process as well,
-// apart from the window server itself.
+// apart from the window server itself; and what an application's window brings to the window
+// server as it joins it.
+
+#include <cstdint>
 
 namespace zoral::sim {
 
@@ -26,6 +29,17 @@ struct WindowOptions {
     bool allSpaces = false;
 
     friend bool operator==(const WindowOptions&, const WindowOptions&) = default;
+};
+
+// A window that comes with its number and its level, as an application's windows do; the window
+// server numbers any other element it is given.
+class NumberedWindow {
+public:
+    virtual ~NumberedWindow() = default;
+    // The window server's number for the window.
+    virtual std::int64_t windowNumber() const = 0;
+    // The level it asks for as it joins the window server.
+    virtual int initialLevel() const = 0;
 };
 
 }  // namespace zoral::sim

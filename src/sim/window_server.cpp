@@ -6,8 +6,8 @@
 
 #include "desktop_calls/window_list.h"
 #include "sim/displays.h"
-#include "sim/spaces.h"
-#include "sim/window_node.h"
+#include "sim/space_layout.h"
+#include "sim/window_options.h"
 #include "sim/workspace.h"
 #include "sim/world.h"
 
@@ -21,9 +21,8 @@ bool storedFlag(const Node& node, std::string_view attribute) {
     return flag != nullptr && *flag;
 }
 
+// A window keeps its minimised state where its element answers it.
 bool isMinimized(const Node& node) {
-    if (const auto* window = dynamic_cast<const WindowNode*>(&node))
-        return window->isMinimized();
     return storedFlag(node, ax::attribute::minimized);
 }
 
@@ -45,15 +44,15 @@ std::shared_ptr<Node> deepest(const std::shared_ptr<Node>& node, platform::CGPoi
 }  // namespace
 
 struct WindowServer::Sight {
-    explicit Sight(World& owner)
-        : world(owner),
-          workspace(sim::workspace(owner)),
-          spaces(Spaces::of(owner)),
-          front(sim::workspace(owner).frontmost()) {}
+    explicit Sight(const WindowServer& server)
+        : world(server.world_),
+          workspace(server.workspace_),
+          spaces(server.spaces_),
+          front(server.workspace_.frontmost()) {}
 
-    World& world;
+    const World& world;
     const Workspace& workspace;
-    const Spaces& spaces;
+    const SpaceLayout& spaces;
     std::optional<desktop_calls::ProcessId> front;
 };
 
@@ -92,7 +91,7 @@ void WindowServer::attach(const std::shared_ptr<Node>& node) {
     entry->key = node.get();
     entry->node = node;
     entry->options = process != nullptr ? process->windowOptions : WindowOptions{};
-    if (const auto* window = dynamic_cast<const WindowNode*>(node.get())) {
+    if (const auto* window = dynamic_cast<const NumberedWindow*>(node.get())) {
         entry->number = window->windowNumber();
         if (const auto given = spacesToCome_.find(entry->number); given != spacesToCome_.end()) {
             entry->space = given->second;
@@ -237,7 +236,7 @@ std::shared_ptr<Node> WindowServer::windowHolding(const Node& element) const {
 }
 
 platform::CGPoint WindowServer::reachableOrigin(platform::CGRect frame) const {
-    const std::vector<Display> displays = Displays::of(world_).displays();
+    const std::vector<Display> displays = displays_.displays();
     std::optional<platform::CGPoint> nearest;
     double nearestDistance = 0;
     for (const Display& display : displays) {
@@ -262,14 +261,14 @@ platform::CGPoint WindowServer::reachableOrigin(platform::CGRect frame) const {
 
 bool WindowServer::isVisible(const Node& window) const {
     const Entry* found = find(window);
-    return found != nullptr && isVisible(Sight(world_), *found, window);
+    return found != nullptr && isVisible(Sight(*this), *found, window);
 }
 
 bool WindowServer::isOnShownSpace(const Node& window) const {
     const Entry* found = find(window);
     if (found == nullptr)
         return false;
-    return found->options.allSpaces || !found->space || Spaces::of(world_).isShown(*found->space);
+    return found->options.allSpaces || !found->space || spaces_.isShown(*found->space);
 }
 
 bool WindowServer::isVisible(const Sight& sight, const Entry& entry, const Node& node) {
@@ -360,35 +359,6 @@ void WindowServer::processMoved(desktop_calls::ProcessId pid) {
         inProcessOrder_ = false;
 }
 
-void WindowServer::windowsLeaveDisplays(const Relocate& relocate,
-                                        const std::vector<std::string>& gone,
-                                        const std::string& home) {
-    // Windows of every level come over: floating windows, panels and utility windows as well as
-    // the normal ones.
-    for (const ServerWindow& entry : windows()) {
-        const auto window = std::dynamic_pointer_cast<WindowNode>(entry.node);
-        if (!window || window->isDestroyed())
-            continue;
-        // The frame it returns to from full screen must lie on a display that exists.
-        if (const auto restore = window->frameBeforeFullScreen()) {
-            if (const auto moved = relocate(*restore))
-                window->setFrameBeforeFullScreen(moved->frame);
-        }
-        const auto moved = relocate(*window->frame());
-        if (!moved)
-            continue;
-        if (window->isFullScreen()) {
-            window->resizeTo(moved->displayFrame.size);
-            window->moveTo(moved->displayFrame.origin);
-            continue;
-        }
-        window->moveTo(moved->frame.origin);
-    }
-    Spaces& spaces = Spaces::of(world_);
-    for (const std::string& identifier : gone)
-        spaces.displayRemoved(identifier, home);
-}
-
 std::optional<std::int64_t> WindowServer::spaceOf(std::int64_t number) const {
     const Entry* found = findNumber(number);
     return found != nullptr ? found->space : std::nullopt;
@@ -422,9 +392,9 @@ void WindowServer::pinUnplaced(platform::CGRect displayFrame, std::int64_t space
 
 std::shared_ptr<Node> WindowServer::hitTest(platform::CGPoint point,
                                             std::optional<desktop_calls::ProcessId> only) const {
-    const Sight sight(world_);
+    const Sight sight(*this);
     const auto menuBarAnswer = [&]() -> std::shared_ptr<Node> {
-        if (!Displays::of(world_).isInMenuBar(point))
+        if (!displays_.isInMenuBar(point))
             return nullptr;
         const Process* process = sight.front ? world_.process(*sight.front) : nullptr;
         if (process == nullptr || (only && *only != process->pid))
@@ -456,7 +426,7 @@ std::shared_ptr<Node> WindowServer::hitTest(platform::CGPoint point,
 
 std::vector<platform::PlistDictionary> WindowServer::windowList(bool onScreenOnly) const {
     using platform::PlistObject;
-    const Sight sight(world_);
+    const Sight sight(*this);
     std::vector<platform::PlistDictionary> list;
     for (const auto& held : entries_) {
         const Entry& entry = *held;

@@ -10,10 +10,11 @@
 // it is appended to the application's element and drops it when it leaves. Hit tests, the
 // on-screen window list, the windows an application reports and its main window, and the routing
 // of input all ask the window server; minimising, hiding, activating, switching or moving spaces
-// and entering full screen change what it answers. When displays go, it brings their windows
-// onto the displays that remain, and their spaces follow.
+// and entering full screen change what it answers.
 //
-// A component of the world: WindowServer::of(world).
+// A component of the world: WindowServer::of(world). It is handed the parts it asks (the
+// displays, the workspace, the spaces the displays show) as it is made; the parts above it (the
+// windows, the spaces, what follows when displays go) act through it.
 
 #include <cstdint>
 #include <map>
@@ -24,14 +25,16 @@
 
 #include "platform/geometry.h"
 #include "platform/plist_object.h"
-#include "sim/display_removal.h"
 #include "sim/node.h"
 #include "sim/process_windows.h"
 #include "sim/window_options.h"
 
 namespace zoral::sim {
 
+class Displays;
+class SpaceLayout;
 class World;
+class Workspace;
 
 // One window as the window server describes it.
 struct ServerWindow {
@@ -43,7 +46,7 @@ struct ServerWindow {
     std::shared_ptr<Node> node;
 };
 
-class WindowServer final : public ProcessWindows, public DisplayRemoval {
+class WindowServer final : public ProcessWindows {
 public:
     // The height of a window's title bar, where a press drags the window.
     static constexpr double titleBarHeight = 28;
@@ -51,7 +54,9 @@ public:
     // the pointer to take it.
     static constexpr double titleBarReach = 28;
 
-    explicit WindowServer(World& world) : world_(world) {}
+    WindowServer(World& world, const Displays& displays, const Workspace& workspace,
+                 const SpaceLayout& spaces)
+        : world_(world), displays_(displays), workspace_(workspace), spaces_(spaces) {}
     WindowServer(const WindowServer&) = delete;
     WindowServer& operator=(const WindowServer&) = delete;
 
@@ -100,10 +105,6 @@ public:
     void setOptions(const Node& window, WindowOptions options);
     // The process changed its place among the others while its windows stayed where they were.
     void processMoved(desktop_calls::ProcessId pid) override;
-
-    // --- Displays
-    void windowsLeaveDisplays(const Relocate& relocate, const std::vector<std::string>& gone,
-                              const std::string& home) override;
 
     // --- Spaces
     std::optional<std::int64_t> spaceOf(std::int64_t number) const;
@@ -164,6 +165,9 @@ private:
     void moveWithinLevel(const Node& window, bool toFront);
 
     World& world_;
+    const Displays& displays_;
+    const Workspace& workspace_;
+    const SpaceLayout& spaces_;
     // Front to back; higher levels always before lower ones. Every lookup of one window, of a
     // number or of a process's windows goes through the maps below, never along the order, so
     // that asking once for each window costs in proportion to the windows.

@@ -29,11 +29,11 @@ bool Workspace::isHidden(desktop_calls::ProcessId pid) const {
 }
 
 std::vector<WorkspaceRequest> Workspace::requests() const {
-    return Journal::of(world_).recordsOf<WorkspaceRequest>();
+    return journal_.recordsOf<WorkspaceRequest>();
 }
 
 void Workspace::record(WorkspaceRequest request) {
-    Journal::of(world_).record(request);
+    journal_.record(request);
 }
 
 std::optional<desktop_calls::ProcessId> Workspace::frontmost() const {
@@ -85,12 +85,11 @@ void Workspace::setHidden(desktop_calls::ProcessId pid, bool hidden) {
 }
 
 void Workspace::requestHidden(desktop_calls::ProcessId pid, bool hidden) {
-    platform::DispatchQueue::main().asyncAfter(
-        platform::DispatchTime::now() + world_.component<Timing>().hide,
-        [weakWorld = world_.weak(), pid, hidden] {
-            if (const auto owner = weakWorld.lock())
-                workspace(*owner).setHidden(pid, hidden);
-        });
+    platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + timing_.hide,
+                                               [weakWorld = world_.weak(), pid, hidden] {
+                                                   if (const auto owner = weakWorld.lock())
+                                                       workspace(*owner).setHidden(pid, hidden);
+                                               });
 }
 
 void Workspace::makeAccessory(desktop_calls::ProcessId pid) {

@@ -17,6 +17,8 @@
 
 namespace zoral::sim {
 
+struct Timing;
+
 struct ApplicationInfo {
     std::optional<std::string> bundleURL;
     desktop_calls::ActivationPolicy activationPolicy = desktop_calls::ActivationPolicy::regular;
@@ -28,7 +30,8 @@ struct ApplicationInfo {
 // A component of the world: workspace(world).
 class Workspace final : public ProcessLife {
 public:
-    explicit Workspace(World& world) : world_(world) {}
+    Workspace(World& world, Journal& journal, const Timing& timing)
+        : world_(world), journal_(journal), timing_(timing) {}
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -69,6 +72,8 @@ public:
 
 private:
     World& world_;
+    Journal& journal_;
+    const Timing& timing_;
     std::map<desktop_calls::ProcessId, ApplicationInfo> infos_;
     std::map<std::string, std::string, std::less<>> bundles_;
 };

@@ -62,6 +62,22 @@ std::shared_ptr<World> World::make() {
 
 World::~World() = default;
 
+World::MakingGuard::MakingGuard(World& world, std::type_index type) : world_(world), type_(type) {
+    if (!world_.making_.insert(type_).second) {
+        std::fprintf(stderr, "World: the part %s needs itself to be made\n", type_.name());
+        std::abort();
+    }
+}
+
+World::MakingGuard::~MakingGuard() {
+    world_.making_.erase(type_);
+}
+
+void World::noMaker(std::type_index type) {
+    std::fprintf(stderr, "World: nothing makes the part %s\n", type.name());
+    std::abort();
+}
+
 World& World::current() {
     World* world = installedWorld.load();
     if (world == nullptr)

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -129,10 +130,14 @@ public:
 
     // Makes a node of the process and registers it so that its element resolves;
     // the caller places it in the tree.
+    // A kind of node that acts on the desktop names the parts it acts through (its
+    // `Surroundings`, a part of the world): each node of the kind is handed them as it is made.
     template <class NodeType = Node, class... Args>
     std::shared_ptr<NodeType> makeNode(desktop_calls::ProcessId pid, Args&&... args) {
         auto node = std::make_shared<NodeType>(pid, std::forward<Args>(args)...);
         registerNode(node);
+        if constexpr (requires { typename NodeType::Surroundings; })
+            node->surround(component<typename NodeType::Surroundings>());
         return node;
     }
     void registerNode(const std::shared_ptr<Node>& node);
@@ -210,21 +215,19 @@ public:
 
     // --- Parts of the world kept by other modules (displays, input devices, ...):
     // one instance of each type, made on first use and destroyed with the world,
-    // so that a module adds its state without the world knowing its type. A
-    // component made from the world keeps a reference to it, which its life
-    // within the world keeps valid.
+    // so that a module adds its state without the world knowing its type. A part
+    // is made by the maker bindParts() gives its type, which hands it the parts it
+    // uses, else from the world alone, else from nothing. A part made from the
+    // world keeps a reference to it, and a part handed others keeps references to
+    // them: its life within the world keeps them valid.
     template <class Component>
     Component& component() {
         enter();
         const std::type_index type(typeid(Component));
         auto found = components_.find(type);
         if (found == components_.end()) {
-            std::shared_ptr<Component> made;
-            if constexpr (std::is_constructible_v<Component, World&>) {
-                made = std::make_shared<Component>(*this);
-            } else {
-                made = std::make_shared<Component>();
-            }
+            // Made before it is found again: what its maker makes first is kept first.
+            std::shared_ptr<void> made = make<Component>(type);
             found = components_.emplace(type, std::move(made)).first;
         }
         return *std::static_pointer_cast<Component>(found->second);
@@ -268,6 +271,46 @@ private:
             return static_cast<Question*>(&component<Part>());
         };
     }
+    // The part is made with the world and the parts named, in its constructor's order; a part
+    // that holds those parts alone is made of them.
+    template <class Part, class... Uses>
+    void makeWith() {
+        makers_[std::type_index(typeid(Part))] = [this]() -> std::shared_ptr<void> {
+            if constexpr (std::is_constructible_v<Part, World&, Uses&...>) {
+                return std::make_shared<Part>(*this, component<Uses>()...);
+            } else if constexpr (std::is_constructible_v<Part, Uses&...>) {
+                return std::make_shared<Part>(component<Uses>()...);
+            } else {
+                return std::shared_ptr<Part>(new Part{component<Uses>()...});
+            }
+        };
+    }
+    template <class Component>
+    std::shared_ptr<void> make(std::type_index type) {
+        const MakingGuard making(*this, type);
+        if (const auto maker = makers_.find(type); maker != makers_.end())
+            return maker->second();
+        if constexpr (std::is_constructible_v<Component, World&>) {
+            return std::make_shared<Component>(*this);
+        } else if constexpr (std::is_default_constructible_v<Component>) {
+            return std::make_shared<Component>();
+        } else {
+            noMaker(type);
+        }
+    }
+    // Marks the part as being made while its maker runs: a part that needs itself aborts.
+    class MakingGuard {
+    public:
+        MakingGuard(World& world, std::type_index type);
+        ~MakingGuard();
+        MakingGuard(const MakingGuard&) = delete;
+        MakingGuard& operator=(const MakingGuard&) = delete;
+
+    private:
+        World& world_;
+        std::type_index type_;
+    };
+    [[noreturn]] static void noMaker(std::type_index type);
 
     struct Registration {
         std::weak_ptr<Node> node;
@@ -295,6 +338,8 @@ private:
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::map<std::type_index, std::shared_ptr<void>> components_;
     std::map<std::type_index, std::function<void*()>> answerers_;
+    std::map<std::type_index, std::function<std::shared_ptr<void>()>> makers_;
+    std::set<std::type_index> making_;
     std::vector<LatencyRule> latencyRules_;
     // Application elements handed out for processes that do not run: kept so that they keep
     // their process identifier.

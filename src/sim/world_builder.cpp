@@ -66,6 +66,8 @@ public:
         SystemVersion::of(world_).setVersion(file_.systemVersion);
         world_.setProgramPid(static_cast<desktop_calls::ProcessId>(file_.programPid));
         buildDisplays();
+        // The world's own displays are there as it loads; its later changes take their time.
+        Displays::of(world_).setChangeLatency(times.displayChange);
         buildInput();
         buildLoginItems();
         for (const auto& [url, identifier] : file_.bundles)
@@ -101,14 +103,17 @@ private:
     void buildInput() {
         InputDevices& devices = InputDevices::of(world_);
         devices.movePointer(file_.pointer);
-        devices.setHeldModifierFlags(
-            desktop_calls::CGEventFlags(static_cast<std::uint64_t>(file_.modifierFlags)));
+        const desktop_calls::CGEventFlags modifiers(
+            static_cast<std::uint64_t>(file_.modifierFlags));
+        devices.setHeldModifierFlags(modifiers);
         std::uint64_t buttons = 0;
         for (const std::int64_t button : file_.pressedButtons)
             buttons |= std::uint64_t{1} << button;
         devices.setPressedMouseButtons(buttons);
         devices.setEventCreationFails(file_.eventCreationFails);
-        Hands::of(world_).setNaturalScrolling(file_.naturalScrolling);
+        Hands& hands = Hands::of(world_);
+        hands.setNaturalScrolling(file_.naturalScrolling);
+        hands.setHeldModifiers(modifiers);
         auto& monitoring = world_.component<InputMonitoringAccess>();
         monitoring.post = file_.inputMonitoring.post;
         monitoring.listen = file_.inputMonitoring.listen;

@@ -254,6 +254,8 @@ struct TimingDescription {
     double fullScreenEnter = Timing{}.fullScreenEnter;
     double fullScreenExit = Timing{}.fullScreenExit;
     double tabDetach = Tabs::defaultDetachLatency;
+    // From a change of the displays to the program hearing of it (Displays::setChangeLatency).
+    double displayChange = 0;
 
     friend bool operator==(const TimingDescription&, const TimingDescription&) = default;
 };

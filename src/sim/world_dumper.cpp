@@ -8,6 +8,7 @@
 
 #include "sim/button_node.h"
 #include "sim/cursor.h"
+#include "sim/displays.h"
 #include "sim/dock.h"
 #include "sim/element_names.h"
 #include "sim/enhanced_interface.h"
@@ -63,7 +64,8 @@ public:
                        .restore = timing.restore,
                        .fullScreenEnter = timing.fullScreenEnter,
                        .fullScreenExit = timing.fullScreenExit,
-                       .tabDetach = world_.component<Tabs>().detachLatency()};
+                       .tabDetach = world_.component<Tabs>().detachLatency(),
+                       .displayChange = Displays::of(world_).changeLatency()};
         file.systemVersion = SystemVersion::of(world_).version();
         file.programPid = world_.programPid();
         file.systemSettings = readSystemSettings();

@@ -12,7 +12,7 @@
 //    "trusted": true,
 //    "timing": {"activation": 0.05, "termination": 0.1, "hide": 0.05, "minimize": 0.25,
 //               "restore": 0.25, "fullScreenEnter": 0.15, "fullScreenExit": 0.15,
-//               "tabDetach": 0.2},
+//               "tabDetach": 0.2, "displayChange": 0.5},
 //    "systemVersion": [14, 0, 0],
 //    "systemSettings": {"interfaceStyle": "Dark", "dockOrientation": "left",
 //                       "stageManager": {"globallyEnabled": true, "autoHide": false},

@@ -399,6 +399,7 @@ struct FieldTable<TimingDescription> {
         field("fullScreenEnter", &T::fullScreenEnter).checked(durationBound).alwaysWritten(),
         field("fullScreenExit", &T::fullScreenExit).checked(durationBound).alwaysWritten(),
         field("tabDetach", &T::tabDetach).checked(durationBound).alwaysWritten(),
+        field("displayChange", &T::displayChange).checked(durationBound),
     };
 };
 

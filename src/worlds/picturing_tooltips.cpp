@@ -102,14 +102,19 @@ std::string PicturingTooltips::summary() const {
 
 std::function<void()> PicturingTooltips::picture(const std::string& phase,
                                                  const std::string& what) {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "gesture-%03d-", gesture_);
+    char number[32];
+    std::snprintf(number, sizeof number, "%03lld", static_cast<long long>(gesture_));
+    // The first gesture of a number has no letter, the second "b", the 27th "ba".
+    std::string letters;
+    for (int rest = sameNumber_ - 1; rest > 0; rest /= 26)
+        letters.insert(letters.begin(), static_cast<char>('a' + rest % 26));
+    const std::string prefix = "gesture-" + std::string(number) + letters + "-";
     // A name is never given twice, even to a gesture that the tooltips did not see end.
     std::string name = prefix + phase;
     for (int again = 2; names_.contains(name); ++again)
         name = prefix + phase + "-" + std::to_string(again);
     names_.insert(name);
-    const std::string caption = "Gesture " + std::to_string(gesture_) +
+    const std::string caption = "Gesture " + std::to_string(gesture_) + letters +
                                 "  \u00B7  origin: " + origin_ + "  \u00B7  " + what;
     return [file = folder_ / (name + ".png"), caption, written = written_, failed = failed_] {
         if (const auto error = writeDesktopPicture(sim::World::current(), file, caption)) {
@@ -135,8 +140,14 @@ void PicturingTooltips::update(const engine::Action& action, engine::TooltipDraw
     // The screen as it was while the last proposal stood, before this call changes it.
     if (proposes)
         takePending();
-    if (!active_)
+    if (!active_) {
         origin_ = describeOrigin(sim::World::current(), point);
+        // The gesture's header said the same: it is counted only once it has been let go.
+        const std::int64_t number =
+            settings::Defaults::readValue(settings::Defaults::Keys::numberOfZodiriz()) + 1;
+        sameNumber_ = number == gesture_ ? sameNumber_ + 1 : 1;
+        gesture_ = number;
+    }
     active_ = true;
     tooltips_->update(action, drawing, point);
     if (!proposes)
@@ -172,7 +183,6 @@ void PicturingTooltips::fadeTooltips(double duration) {
         platform::DispatchTime::now() + (duration + 0.05),
         picture("ended", lastProposed_ ? "ended after: " + lastProposed_->description()
                                        : std::string("ended")));
-    ++gesture_;
     active_ = false;
     origin_.clear();
     proposals_ = 0;

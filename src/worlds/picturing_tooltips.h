@@ -5,10 +5,14 @@
 // on and take a picture when the gesture proposes an action and when it has ended, named by the
 // gesture's number and the phase ("gesture-003-proposed.png", "gesture-003-proposed-2.png",
 // "gesture-003-ended.png"), each with a caption under the displays that says which gesture, where
-// it began and which action it shows. A proposal is pictured once its live preview has glided to
-// the proposal's frame, or at once when the gesture moves on before that, so that every picture
-// shows the screen as it was while that proposal stood. Main thread only.
+// it began and which action it shows. The number is the one in the gesture's header in the log:
+// the gestures that acted before it, plus one. A gesture that did nothing leaves its number to the
+// next, whose pictures carry a letter after it ("gesture-003b-proposed.png"). A proposal is
+// pictured once its live preview has glided to the proposal's frame, or at once when the gesture
+// moves on before that, so that every picture shows the screen as it was while that proposal stood.
+// Main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,7 +28,6 @@ class PicturingTooltips final : public engine::Tooltips {
 public:
     // Pictures go into the folder, which is made when missing; a picture that cannot be written
     // is reported once on the output and the run goes on.
-    // The gestures are numbered across every engine they are drawn over.
     explicit PicturingTooltips(std::filesystem::path folder);
 
     // The tooltips that the calls go on to: those of the engine attached now.
@@ -51,7 +54,9 @@ private:
 
     std::shared_ptr<engine::Tooltips> tooltips_;
     std::filesystem::path folder_;
-    int gesture_ = 1;
+    // The running gesture's number in the log, and how many pictured gestures had it so far.
+    std::int64_t gesture_ = 0;
+    int sameNumber_ = 0;
     // Within the running gesture: whether it showed anything, where it began, and how many
     // proposals were pictured.
     bool active_ = false;

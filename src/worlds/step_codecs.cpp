@@ -4,6 +4,7 @@
 
 #include "sim/element_names.h"
 #include "sim/world.h"
+#include "sim/world_file.h"
 
 namespace zoral::worlds {
 

@@ -153,21 +153,23 @@ TEST_F(AppDelegateTest, APermissionGrantedLaterBuildsTheCoreAndEachReportReplace
     platform::DistributedNotificationCenter::defaultCenter().post(
         desktop::AXAccess::changeNotification);
     scheduler().advance(desktop::AXAccess::recheckDelay);
+    // The old tap says so once, though the old engine and the tap itself go after it.
     const Lines taps = linesStarting({"AXAccess:", "CGEventTap:"});
     ASSERT_GE(taps.size(), 3U);
     EXPECT_EQ(taps[0], "AXAccess: true (<time>)");
     EXPECT_EQ(taps[1], "CGEventTap: invalidated");
     EXPECT_EQ(std::ranges::find(taps, "CGEventTap: initialized") - taps.begin(), 2);
+    EXPECT_EQ(taps.size(), 3U);
     EXPECT_EQ(liveTaps(), 1U);
     EXPECT_FALSE(sim::EventTaps::of(*world).isValid(firstTap));
     output.clear();
 
     reportPermission(false);
-    // (The tap says so again as it goes with its core.)
     const Lines revoked = linesStarting({"AXAccess:", "CGEventTap:"});
     ASSERT_GE(revoked.size(), 2U);
     EXPECT_EQ(Lines(revoked.begin(), revoked.begin() + 2),
               (Lines{"AXAccess: false (<time>)", "CGEventTap: invalidated"}));
+    EXPECT_EQ(revoked.size(), 2U) << "the tap going with its core says nothing more";
     EXPECT_EQ(std::ranges::count(revoked, "CGEventTap: initialized"), 0);
     EXPECT_EQ(delegate->zoralCore(), nullptr);
     EXPECT_EQ(liveTaps(), 0U);
@@ -462,6 +464,9 @@ TEST_F(AppDelegateTest, QuittingUnsnapsStopsTheTapKeepsTheLoginRuleAndSaysSo) {
         delegate->terminate();
         EXPECT_EQ(ended, 1);
         ended = 0;
+        // The engine and its tap go with the program, and the tap stopped already: one line.
+        delegate.reset();
+        EXPECT_EQ(std::ranges::count(output.lines(), "CGEventTap: invalidated"), 1);
     }
 }
 

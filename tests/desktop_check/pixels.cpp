@@ -44,6 +44,10 @@
 //       windows' geometry and the whole screen stay the same for a quarter of a second. Saves
 //       the last picture, prints "ID W H X Y" for each window as the picture shows it; exit
 //       status 1 when they do not rest in time, with what the last look found said
+//   desktop-check-pixels shot PICTURE.png
+//       saves a picture of $DISPLAY's whole screen, taken without holding the server still: a
+//       tool that holds it while it reads the picture holds every other client with it, the
+//       program under check among them, for as long as a busy machine lets the tool read
 //   desktop-check-pixels tooltips
 //       prints how many of $DISPLAY's top-level windows are viewable tooltips (of the type the
 //       toolkit gives its hover tooltips)
@@ -557,6 +561,22 @@ int tooltips() {
     return 0;
 }
 
+int shot(const char* path) {
+    int screenNumber = 0;
+    xcb_connection_t* connection = connectToDisplay(screenNumber);
+    if (connection == nullptr)
+        return 2;
+    const xcb_screen_t* screen = screenOf(connection, screenNumber);
+    const std::optional<QImage> picture =
+        screen != nullptr ? takeScreen(connection, *screen) : std::nullopt;
+    xcb_disconnect(connection);
+    if (!picture || !picture->save(QString::fromLocal8Bit(path), "PNG")) {
+        std::cerr << "desktop-check-pixels: cannot take the screen into " << path << "\n";
+        return 2;
+    }
+    return 0;
+}
+
 int background(const char* name) {
     const QColor colour(QString::fromLatin1(name));
     if (!colour.isValid())
@@ -602,6 +622,8 @@ int main(int argc, char** argv) {
         }
         if (command == "compositor" && argc == 2)
             return compositor();
+        if (command == "shot" && argc == 3)
+            return shot(argv[2]);
         if ((command == "shift" || command == "ring" || command == "outline") && argc == 8) {
             const auto a = load(argv[2]);
             const auto b = load(argv[3]);

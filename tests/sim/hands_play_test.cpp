@@ -1,4 +1,5 @@
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +231,47 @@ TEST_F(HandsPlayTest, StreamsAndStrokesAreTheSameHands) {
     EXPECT_EQ(seen[2].scrollingDeltaY, -10);
     EXPECT_FALSE(seen[2].isDirectionInvertedFromDevice);
     EXPECT_FALSE(seen[6].isDirectionInvertedFromDevice);
+}
+
+// A drag presses the left button where it starts and lets go where its last move ends, its keys
+// held for it alone; alongside, the steps after it come while it goes on (the other hand lets go
+// of fn mid-drag), otherwise after its release.
+TEST_F(HandsPlayTest, ADragPlaysAloneOrAlongsideTheStepsAfterIt) {
+    for (const bool alongside : {false, true}) {
+        SCOPED_TRACE(alongside ? "alongside" : "alone");
+        seen.clear();
+        play({ModifierChange{.flags = CGEventFlags::maskSecondaryFn},
+              PointerDrag{.from = {100, 100},
+                          .by = {40, -20},
+                          .moves = 4,
+                          .flags = CGEventFlags::maskShift,
+                          .alongside = alongside},
+              Pause{.seconds = 0.02}, ModifierChange{.flags = CGEventFlags::maskShift},
+              Pause{.seconds = 0.2}, ModifierChange{}});
+        std::vector<std::string> order;
+        for (const CGEvent& event : seen) {
+            if (event.type == CGEventType::leftMouseDown || event.type == CGEventType::leftMouseUp)
+                order.push_back(event.type == CGEventType::leftMouseDown ? "down" : "up");
+            if (event.type == CGEventType::flagsChanged && event.keyCode == vk::function)
+                order.push_back(event.flags.contains(CGEventFlags::maskSecondaryFn) ? "fn"
+                                                                                    : "fn up");
+            if (event.type == CGEventType::flagsChanged && event.keyCode == vk::shift)
+                order.push_back(event.flags.contains(CGEventFlags::maskShift) ? "shift"
+                                                                              : "shift up");
+        }
+        const std::vector<std::string> expected =
+            alongside ? std::vector<std::string>{"fn", "shift", "down", "fn up", "up", "shift up"}
+                      : std::vector<std::string>{"fn",       "shift", "down",  "up",
+                                                 "shift up", "fn up", "shift", "shift up"};
+        EXPECT_EQ(order, expected);
+        EXPECT_EQ(seen.back().flags & (CGEventFlags::maskShift | CGEventFlags::maskSecondaryFn),
+                  CGEventFlags());
+        const auto up = std::find_if(seen.begin(), seen.end(), [](const CGEvent& event) {
+            return event.type == CGEventType::leftMouseUp;
+        });
+        ASSERT_NE(up, seen.end());
+        EXPECT_EQ(up->location, (platform::CGPoint{140, 80}));
+    }
 }
 
 TEST_F(HandsPlayTest, KeysCarryTheKeyboardsBitsAndFnShiftsTheNavigationKeys) {

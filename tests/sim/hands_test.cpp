@@ -10,6 +10,7 @@
 
 #include "desktop_calls/accessibility.h"
 #include "desktop_calls/events.h"
+#include "desktop_calls/key_codes.h"
 #include "desktop_calls/window_list.h"
 #include "platform/run_loop.h"
 #include "sim/displays.h"
@@ -186,6 +187,57 @@ TEST_F(HandsTest, ADragLetsGoOnlyOfTheModifiersItPressed) {
     }
 }
 
+// At its end a drag only lets go: a key the program held (posted) when the drag ended, and let go
+// of as the drag's own key came up, is pressed by no hand.
+TEST_F(HandsTest, ADragsEndPressesNoKey) {
+    using desktop_calls::CGEvent;
+    using desktop_calls::CGEventType;
+    const CGEventFlags fn = CGEventFlags::maskSecondaryFn;
+    const CGEventFlags shift = CGEventFlags::maskShift;
+    const auto postFlags = [](desktop_calls::CGKeyCode key, CGEventFlags flags) {
+        CGEvent event = *desktop_calls::eventCreateKeyboardEvent(key, true);
+        event.type = CGEventType::flagsChanged;
+        event.flags = flags;
+        desktop_calls::eventPost(desktop_calls::CGEventTapLocation::session, event);
+    };
+    // The program: as Shift comes up it lets go of the fn it posted; and every fn down after the
+    // program's own is recorded.
+    struct Program : EventTap {
+        std::function<void(desktop_calls::CGKeyCode, CGEventFlags)> post;
+        bool holdsFn = false;
+        std::vector<CGEvent> fnDowns;
+        std::optional<CGEvent> filter(const CGEvent& event) override {
+            if (event.type != CGEventType::flagsChanged)
+                return event;
+            if (event.keyCode == desktop_calls::virtualKey::function &&
+                event.flags.contains(CGEventFlags::maskSecondaryFn))
+                fnDowns.push_back(event);
+            if (holdsFn && event.keyCode == desktop_calls::virtualKey::shift &&
+                !event.flags.contains(CGEventFlags::maskShift)) {
+                holdsFn = false;
+                post(desktop_calls::virtualKey::function,
+                     event.flags & ~CGEventFlags::maskSecondaryFn);
+            }
+            return event;
+        }
+    };
+    auto program = std::make_shared<Program>();
+    program->post = postFlags;
+    InputPipeline::of(*world).addTap(program);
+
+    hands().holdModifiers(fn);
+    hands().dragWindow(*window, {40, 0}, 4, shift, 0.02);
+    scheduler().advance(0.03);
+    // The user lets go of fn while the drag holds Shift; the program then holds fn itself.
+    hands().holdModifiers(shift);
+    postFlags(desktop_calls::virtualKey::function, desktop_calls::eventSourceFlagsState() | fn);
+    program->holdsFn = true;
+    program->fnDowns.clear();
+    finish();
+    EXPECT_TRUE(program->fnDowns.empty()) << "an fn down no hand made";
+    EXPECT_TRUE((desktop_calls::eventSourceFlagsState() & (fn | shift)).isEmpty());
+}
+
 TEST_F(HandsTest, EdgesAndCornersResizeWithinTheLimitsKeepingTheOppositeEdges) {
     struct Case {
         const char* what;
@@ -221,6 +273,60 @@ TEST_F(HandsTest, EdgesAndCornersResizeWithinTheLimitsKeepingTheOppositeEdges) {
     hands().resizeWindow(*window, rightEdge, {80, 0}, 2);
     finish();
     EXPECT_EQ(window->frame(), fixed);
+}
+
+// Like a move, a resize keeps the title bar where the pointer can take it: a held top edge stops
+// under the menu bar, a held left edge where enough of the width stays on the display, and the
+// opposite edges stay; past that point and back, the edge follows the pointer back.
+TEST_F(HandsTest, AResizeKeepsTheTitleBarWithinReach) {
+    Displays::of(*world).setDisplays(
+        {Display{.number = 1, .frame = {0, 0, 1440, 900}, .menuBarHeight = 25}});
+    struct Case {
+        const char* what;
+        CGRect before;
+        std::uint8_t edges;
+        std::vector<CGPoint> travel;
+        CGRect frame;
+    };
+    const Case cases[] = {
+        {"top edge up past the menu bar",
+         {100, 100, 400, 300},
+         topEdge,
+         {{0, -200}},
+         {100, 25, 400, 375}},
+        {"top-left corner up past the menu bar",
+         {100, 100, 400, 300},
+         topEdge | leftEdge,
+         {{-50, -200}},
+         {50, 25, 450, 375}},
+        {"top edge up past the menu bar and back",
+         {100, 100, 400, 300},
+         topEdge,
+         {{0, -200}, {0, 0}},
+         {100, 100, 400, 300}},
+        {"left edge right, past the display's right edge",
+         {1100, 100, 700, 300},
+         leftEdge,
+         {{350, 0}},
+         {1412, 100, 388, 300}},
+        {"top edge down, within reach",
+         {100, 100, 400, 300},
+         topEdge,
+         {{0, 60}},
+         {100, 160, 400, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->moveTo(c.before.origin);
+        window->resizeTo(c.before.size);
+        const CGPoint grip = gripOf(*window->frame(), c.edges);
+        hands().movePointer(grip);
+        hands().pressButton();
+        for (const CGPoint travel : c.travel)
+            hands().movePointer({grip.x + travel.x, grip.y + travel.y});
+        hands().releaseButton();
+        EXPECT_EQ(window->frame(), c.frame);
+    }
 }
 
 // A resize goes on from wherever the window is: a display that goes mid-drag brings the window

@@ -74,6 +74,9 @@ TEST(HardwareScript, StepsWriteAsTheyReadAndReadBackEqual) {
         {"modifiers": {"flags": ["shift", "fn"], "rightHand": true}},
         {"modifiers": {"flags": 262145}},
         {"pointer": [700.0, 450.5]},
+        {"drag": {"from": [300.0, 110.0], "by": [40.0, -20.5], "moves": 6, "flags": ["shift"],
+                  "alongside": true}},
+        {"drag": {"from": [0.0, 0.0], "by": [1.0, 1.0]}},
         {"pause": 0.5}
     ])");
     const auto read = hardwareStepsFromJson(script);
@@ -109,6 +112,11 @@ TEST(HardwareScript, BadStepsAreRefusedWithTheStepNamed) {
         {R"([{"modifiers": {"flags": ["hyper"]}}])",
          "step 1: modifiers.flags: unknown modifier \"hyper\""},
         {R"([{"pointer": [1]}])", "step 1: pointer: expected a point"},
+        {R"([{"drag": {"by": [1, 1]}}])", "step 1: drag: needs \"from\""},
+        {R"([{"drag": {"from": [1, 1], "by": [1, 1], "moves": 0}}])",
+         "step 1: drag.moves: must be from 1 to 1000"},
+        {R"([{"drag": {"from": [900000000, 0], "by": [200000000, 0]}}])",
+         "step 1: drag.by: the drag would end beyond"},
         {R"([{"doubleTap": {}, "pause": 1}])", "step 1: a step is an object of one key"},
     };
     for (const auto& [text, error] : cases) {

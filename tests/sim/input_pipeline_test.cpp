@@ -306,6 +306,41 @@ TEST_F(InputPipelineTest, AHotKeyTakesItsKeysAfterTheTapsAndBeforeTheFrontApplic
     EXPECT_EQ(delivered(), 4u);
 }
 
+// What the user typed is told apart from what the program holds: a key typed while the program
+// holds Command carries the device's Command past the taps (unless a tap takes it off), but the
+// user's hands held only Shift; the program's own keys are no typed keys.
+TEST_F(InputPipelineTest, TypedKeysKeepWhatTheHandsHeldApartFromTheDevicesFlags) {
+    const CGEventFlags shift = CGEventFlags::maskShift;
+    const CGEventFlags command = CGEventFlags::maskCommand;
+    Hands& hands = Hands::of(*world);
+    hands.holdModifiers(shift);
+    postKey(desktop_calls::virtualKey::command, true, devices().heldModifierFlags() | command,
+            CGEventType::flagsChanged);
+    pipeline().clearTypedKeys();
+    hands.pressKey(desktop_calls::virtualKey::ansiW);
+    postKey(desktop_calls::virtualKey::ansiQ, true, command);
+
+    auto tap = std::make_shared<RecordingTap>();
+    tap->replaced = CGEventType::keyUp;
+    tap->replacementKey = desktop_calls::virtualKey::ansiE;
+    pipeline().addTap(tap);
+    hands.pressKey(desktop_calls::virtualKey::ansiW);
+    tap->swallowed = CGEventType::keyDown;
+    hands.pressKey(desktop_calls::virtualKey::ansiW);
+
+    const auto typed = pipeline().typedKeys();
+    ASSERT_EQ(typed.size(), 5U);
+    for (const TypedKey& key : typed) {
+        EXPECT_EQ(key.heldByHands, shift);
+        EXPECT_TRUE(key.event.flags.contains(command | shift));
+    }
+    EXPECT_EQ(typed[0].event.type, CGEventType::keyDown);
+    EXPECT_EQ(typed[1].event.keyCode, desktop_calls::virtualKey::ansiW);
+    EXPECT_EQ(typed[3].event.keyCode, desktop_calls::virtualKey::ansiE) << "as the tap replaced it";
+    EXPECT_EQ(typed[4].event.type, CGEventType::keyUp) << "the swallowed key down is not typed";
+    hands.holdModifiers({});
+}
+
 TEST_F(InputPipelineTest, ALeftPressActivatesTheApplicationAndRaisesOnlyItsWindow) {
     world->addProcess(8, "org.example.viewer", "Viewer");
     const auto add = [&](desktop_calls::ProcessId pid, std::int64_t number,

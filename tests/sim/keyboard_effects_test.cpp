@@ -1,11 +1,14 @@
 #include "sim/keyboard_effects.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "desktop_calls/events.h"
 #include "desktop_calls/key_codes.h"
 #include "desktop_calls/workspace.h"
 #include "sim/application_node.h"
+#include "sim/displays.h"
 #include "sim/timing.h"
 #include "sim/window_node.h"
 #include "sim/workspace.h"
@@ -16,6 +19,8 @@ namespace zoral::sim {
 namespace {
 
 using desktop_calls::CGEventFlags;
+using platform::CGPoint;
+using platform::CGRect;
 
 class KeyboardEffectsTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -75,6 +80,64 @@ TEST_F(KeyboardEffectsTest, CommandWClosesAndCommandNOpensAWindowOfTheActiveAppl
     // Without Command, W is just a letter.
     press(13, CGEventFlags());
     EXPECT_EQ(application(1)->windows().size(), 2u);
+}
+
+// A new window opens where the system puts an application's new windows: within the visible frame
+// of the display that shows the main window (the main display without one), a step down and
+// right of the main window, back to the visible frame's top (left) edge where it would pass the
+// bottom (right) one, and never larger than the visible frame.
+TEST_F(KeyboardEffectsTest, NewWindowsOpenWithinTheVisibleFrameCascadingAndWrappingBack) {
+    // The laptop with the Dock along its bottom, and to its right an external display whose top
+    // lies 180 points higher: in top-left coordinates its visible frame is 1440, 25, 1920, 1055.
+    const Display laptop{.number = 1,
+                         .uuid = "LAPTOP",
+                         .frame = {0, 0, 1440, 900},
+                         .menuBarHeight = 25,
+                         .dock = DockInset{.edge = DockEdge::bottom, .thickness = 70}};
+    const Display external{
+        .number = 2, .uuid = "EXTERNAL", .frame = {1440, -180, 1920, 1080}, .menuBarHeight = 25};
+    Displays::of(*world).setDisplays({laptop, external});
+    press(13, command);
+    ASSERT_TRUE(application(1)->windows().empty());
+    const auto open = [&] {
+        press(45, command);
+        return *application(1)->mainWindow()->frame();
+    };
+    std::vector<CGRect> opened;
+    for (int i = 0; i < 12; ++i)
+        opened.push_back(open());
+    const CGRect laptopVisible{0, 25, 1440, 805};
+    EXPECT_EQ(opened[0], CGRect(0, 25, 800, 600)) << "the first under the menu bar";
+    EXPECT_EQ(opened[1].origin, (CGPoint{20, 45}));
+    EXPECT_EQ(opened[10].origin, (CGPoint{200, 225}));
+    EXPECT_EQ(opened[11].origin, (CGPoint{220, 25})) << "one step more would reach into the Dock";
+    for (const CGRect& frame : opened) {
+        EXPECT_TRUE(frame.minX() >= laptopVisible.minX() && frame.maxX() <= laptopVisible.maxX() &&
+                    frame.minY() >= laptopVisible.minY() && frame.maxY() <= laptopVisible.maxY())
+            << frame.minX() << ", " << frame.minY();
+    }
+
+    struct Case {
+        const char* what;
+        CGPoint main;
+        CGRect opened;
+    };
+    const Case cases[] = {
+        {"on the external display", {1600, 100}, {1620, 120, 800, 600}},
+        {"past its bottom", {2500, 500}, {2520, 25, 800, 600}},
+        {"past its right edge", {2600, 400}, {1440, 420, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        application(1)->mainWindow()->moveTo(c.main);
+        EXPECT_EQ(open(), c.opened);
+    }
+
+    // On a display smaller than a window, the window takes the visible frame.
+    Displays::of(*world).setDisplays(
+        {Display{.number = 3, .uuid = "SMALL", .frame = {0, 0, 640, 480}, .menuBarHeight = 25}});
+    application(1)->mainWindow()->moveTo({0, 25});
+    EXPECT_EQ(open(), CGRect(0, 25, 640, 455));
 }
 
 TEST_F(KeyboardEffectsTest, CommandHHidesTheApplication) {

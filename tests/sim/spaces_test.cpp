@@ -220,6 +220,38 @@ TEST_F(SpacesTest, HotKeyCarriesTheWindowWhoseTitleBarIsHeld) {
     EXPECT_EQ(spaces().heldWindow(), nullptr);
 }
 
+// A press of the button while it is down already ends what the first press began: the window
+// whose title bar the first took is held no longer, wherever the second lands, and a space switch
+// after the release leaves every window where it is.
+TEST_F(SpacesTest, ASecondPressEndsTheHoldOfTheFirst) {
+    const auto other = addWindow(51, {800, 300, 400, 300}, 1);
+    struct Case {
+        const char* what;
+        CGPoint second;
+    };
+    const Case cases[] = {
+        {"in the window's content", {300, 260}},
+        {"on no window", {1000, 800}},
+        {"on another window's title bar", {1000, 310}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spaces().setDisplaySpaces({{"LEFT", 1, {{1}, {2}}}, {"RIGHT", 10, {{10}}}});
+        spaces().placeWindow(50, 1);
+        spaces().placeWindow(51, 1);
+        post(CGEventType::leftMouseDown, {300, 210});
+        ASSERT_EQ(spaces().heldWindow(), window);
+        post(CGEventType::leftMouseDown, c.second);
+        post(CGEventType::leftMouseUp, c.second);
+        EXPECT_EQ(spaces().heldWindow(), nullptr);
+        pressKey(rightArrow, controlFn, {300, 100});
+        EXPECT_EQ(currentOf("LEFT"), 2);
+        EXPECT_EQ(spaces().spaceOfWindow(50), 1);
+        EXPECT_EQ(spaces().spaceOfWindow(51), 1);
+    }
+    other->close();
+}
+
 TEST_F(SpacesTest, TheUsersHotKeyFileReplacesTheDefault) {
     const auto write = [&](bool enabled) {
         using platform::PlistObject;
@@ -362,6 +394,9 @@ TEST_F(SpacesTest, ARemovedDisplaysWindowsComeOntoThePrimaryDisplay) {
         {"larger than the display: its top-left corner",
          {1500, -100, 1800, 1000},
          {0, 0, 1800, 1000}},
+        {"hanging past its right edge, its middle beyond every display",
+         {3200, 300, 600, 400},
+         {840, 480, 600, 400}},
     };
     std::vector<std::shared_ptr<WindowNode>> windows;
     for (const Case& c : cases) {
@@ -401,7 +436,7 @@ TEST_F(SpacesTest, ARemovedDisplaysWindowsComeOntoThePrimaryDisplay) {
     // on its space.
     const auto list =
         desktop_calls::windowListCopyWindowInfo(desktop_calls::windowListOptionOnScreenOnly, 0);
-    EXPECT_EQ(list->size(), 4u);
+    EXPECT_EQ(list->size(), 5u);
 }
 
 // Every level of window comes over, not only the normal ones; a window that reaches onto a

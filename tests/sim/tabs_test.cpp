@@ -9,6 +9,7 @@
 #include "desktop_calls/accessibility.h"
 #include "desktop_calls/events.h"
 #include "sim/application_node.h"
+#include "sim/displays.h"
 #include "sim/window_node.h"
 #include "sim/window_server.h"
 #include "sim/world.h"
@@ -163,6 +164,44 @@ TEST_F(TabsTest, DraggingATabOutOfItsBarDetachesItAfterTheLatency) {
               detached);
     EXPECT_EQ(detached->frame()->size, window->frame()->size);
     EXPECT_TRUE(tabs().barFrame(*detached)->containsPoint({400, 183}));
+}
+
+// The detached window comes to rest under the point of release where the pointer can take its
+// title bar: let go beyond every display, or on a display that goes before the window comes, it
+// comes the nearest it can, below the menu bar and with part of it across on a display.
+TEST_F(TabsTest, ADetachedTabsWindowKeepsItsTitleBarWithinReach) {
+    const Display laptop{
+        .number = 1, .uuid = "LAPTOP", .frame = {0, 0, 1440, 900}, .menuBarHeight = 25};
+    const Display external{
+        .number = 2, .uuid = "EXTERNAL", .frame = {1440, 0, 1920, 1080}, .menuBarHeight = 25};
+    struct Case {
+        const char* what;
+        CGPoint release;
+        bool externalGoes;
+        CGPoint origin;
+    };
+    // The browser's bar lies 8 below the window's top; the tab's middle comes under the release.
+    const Case cases[] = {
+        {"on the laptop", {400, 183}, false, {300, 160}},
+        {"above and left of every display", {-600, -500}, false, {-700, 25}},
+        {"right of every display", {4000, 400}, false, {3332, 377}},
+        {"on a display that goes before the window comes", {2000, 300}, true, {1412, 277}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Displays::of(*world).setDisplays({laptop, external});
+        auto owner = addWindow(50, {100, 100, 800, 600});
+        const TabStrip strip = tabs().addTabs(owner, TabTreeShape::browser, {"News", "Mail"});
+        drag(centre(strip.labels[1]), c.release);
+        if (c.externalGoes)
+            Displays::of(*world).removeDisplay(2);
+        scheduler().advance(1);
+        const auto detached = windows().front();
+        ASSERT_NE(detached, owner);
+        EXPECT_EQ(detached->frame(), CGRect(c.origin, owner->frame()->size));
+        detached->close();
+        owner->close();
+    }
 }
 
 TEST_F(TabsTest, ADragThatStaysNearItsBarOrMovesTheOnlyTabDetachesNothing) {

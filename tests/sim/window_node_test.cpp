@@ -92,6 +92,31 @@ TEST_F(WindowNodeTest, WritesMoveAndResizeWithinTheLimitsAndNotify) {
     }
 }
 
+// However small the program asks a window to be, its application keeps it at least as tall as its
+// title bar and wide enough for the title bar to be taken: no window the program sizes has no
+// area on a display.
+TEST_F(WindowNodeTest, AWrittenSizeKeepsTheTitleBar) {
+    auto bare = world->makeNode<WindowNode>(12, 35);
+    world->process(12)->application->appendChild(bare);
+    struct Case {
+        CGSize written;
+        CGSize size;
+    };
+    const Case cases[] = {
+        {{1, 0}, {28, 28}},
+        {{0, 400}, {28, 400}},
+        {{500, 10}, {500, 28}},
+        {{300, 200}, {300, 200}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ax::setAttributeValue(bare->element(), "AXSize", c.written), ax::success);
+        EXPECT_EQ(bare->size(), c.size) << c.written.width << " x " << c.written.height;
+    }
+    // A window's own minimum, larger, still holds.
+    ASSERT_EQ(ax::setAttributeValue(window->element(), "AXSize", CGSize{1, 0}), ax::success);
+    EXPECT_EQ(window->size(), (CGSize{200, 100}));
+}
+
 TEST_F(WindowNodeTest, RefusesWhatTheSystemRefuses) {
     const ax::Element w = window->element();
     EXPECT_EQ(ax::setAttributeValue(w, "AXPosition", CGSize{1, 1}), ax::illegalArgument);

@@ -184,6 +184,39 @@ TEST_F(DesktopPicturesTest, EveryPictureHasANameOfItsOwn) {
               "(1000, 210)  \u00B7  proposed: minimize");
 }
 
+// Pictures carry the number that the log's header gives a gesture: the gestures that acted before
+// it, plus one. One held until it was cancelled did nothing, so the next has its number again, and
+// a letter tells their pictures apart.
+TEST_F(DesktopPicturesTest, PicturesTakeTheLogsNumberAndALetterWhenItComesAgain) {
+    sim::loadWorldFile(*world, defaultWorld);
+    play(R"([{"engine": true},
+             {"hardware": [{"pointer": [520, 90]},
+                           {"scroll": {"moves": [{"travel": [-200, 0], "holdAfter": 2}]}}]},
+             {"hardware": [{"scroll": {"moves": [{"travel": [-200, 0]}]}}]},
+             {"hardware": [{"pointer": [1000, 210]}, {"scroll": {"moves": [{"travel": [0, 200]}]}}]}
+            ])");
+    std::vector<std::string> headers;
+    for (const auto& line : output.lines())
+        if (line.starts_with("Gesture ") || line.starts_with("Gesture: nothing done"))
+            headers.push_back(line.substr(0, line.find(" (")));
+    ASSERT_EQ(headers, (std::vector<std::string>{
+                           "Gesture 1: Initialized",
+                           "Gesture: nothing done: cancelled",
+                           "Gesture 1: Initialized",
+                           "Gesture 2: Initialized",
+                       }));
+    EXPECT_EQ(names(), (std::set<std::string>{"gesture-001-proposed", "gesture-001-ended",
+                                              "gesture-001b-proposed", "gesture-001b-ended",
+                                              "gesture-002-proposed", "gesture-002-ended"}));
+    const auto caption = [&](const std::string& name) {
+        const std::string text = picture(name).text("Description").toStdString();
+        return text.substr(0, text.find("  \u00B7  "));
+    };
+    EXPECT_EQ(caption("gesture-001-ended"), "Gesture 1");
+    EXPECT_EQ(caption("gesture-001b-proposed"), "Gesture 1b");
+    EXPECT_EQ(caption("gesture-002-proposed"), "Gesture 2");
+}
+
 // The program's windows drawn smaller than they are keep every thin stroke: a window of one-pixel
 // lines, four pixels apart, on a desktop drawn at 3200 / 3360 (a plain scale drops one column in
 // 21), shows each of its lines.

@@ -12,7 +12,9 @@
 #include "desktop_calls/haptics.h"
 #include "engine/actions/app_switcher.h"
 #include "platform/dispatch.h"
+#include "platform/enum_table.h"
 #include "platform/output.h"
+#include "settings/action_user_type.h"
 #include "settings/defaults.h"
 #include "settings/defaults_keys.h"
 
@@ -94,13 +96,15 @@ Gesture::Gesture(Passkey, Origin origin, GestureServices services)
 Gesture::~Gesture() {
     // The release: the last holder (the engine or a continuation in flight) let go.
     const bool executed = wasExecuted_;
-    auto release = [executed] {
+    auto release = [executed, why = whyNothingWasDone()] {
         // A switcher opened by this gesture and never closed (a cancel, or a release that did not
         // close it) would leave Command held for the whole system.
         releaseHeldAppSwitcherCommand();
         if (executed)
             settings::Defaults::updateValue(Keys::numberOfZodiriz(),
                                             [](std::int64_t& count) { ++count; });
+        if (why)
+            platform::output::printLine("Gesture: nothing done: " + *why);
         platform::output::printLine(separatorLine);
     };
     if (platform::isMainThread())
@@ -122,7 +126,22 @@ GestureState Gesture::resolutionState() const {
     };
 }
 
+std::optional<std::string> Gesture::whyNothingWasDone() const {
+    if (wasExecuted_)
+        return std::nullopt;
+    if (isCancelled_)
+        return "cancelled";
+    if (!released_)
+        return "ended before its release";
+    if (refusal_)
+        return refusal_;
+    if (!action_)
+        return "no action chosen";
+    return action_->description() + " did not run";
+}
+
 void Gesture::appendPhase(Phase phase) {
+    released_ = released_ || phase == Phase::released;
     phases_.push_back(phase);
     phasesChanged_ = true;
     updatePhase();
@@ -204,8 +223,17 @@ Gesture::Done Gesture::setAction(const Proposal& proposal) {
     const Action& action = proposal.action;
     const bool display = proposal.display;
     const ActionUserType type = action.userType();
-    if (!services_.settings->isEnabled(type) || !originAllows(origin_.type, type))
+    const std::string kind(platform::caseName(type));
+    if (!services_.settings->isEnabled(type)) {
+        refusal_ = action.description() + " refused (" + kind + " is disabled in \"actions\")";
         return finished();
+    }
+    if (!originAllows(origin_.type, type)) {
+        refusal_ = action.description() + " refused (" + kind + " is not for a " +
+                   std::string(platform::caseName(origin_.type)) + " gesture)";
+        return finished();
+    }
+    refusal_.reset();
     if (!action_ || action_->description() != action.description()) {
         platform::output::printLine("Action: " + action.description() + " " +
                                     (display ? "true" : "false"));
@@ -228,6 +256,7 @@ void Gesture::emptyTooltip() {
 Gesture::Done Gesture::clearAction() {
     emptyTooltip();
     action_.reset();
+    refusal_.reset();
     return finished();
 }
 

@@ -12,10 +12,13 @@
 //
 // Held by shared_ptr: by the engine that drives it and by the continuations in flight. When the
 // last of them lets go the gesture is released: a gesture that executed adds one to
-// "numberOfZodiriz", and the closing separator is printed. Main thread only.
+// "numberOfZodiriz" (so the number in its header counts the gestures that acted before it), one
+// that did not says why in a line "Gesture: nothing done: ...", and the closing separator is
+// printed. Main thread only.
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/direction.h"
@@ -139,6 +142,8 @@ private:
 
     // Empties the tooltip of the action proposed, when tooltips are shown.
     void emptyTooltip();
+    // Why the gesture did nothing, in the log's words; none once it executed.
+    std::optional<std::string> whyNothingWasDone() const;
 
     Origin origin_;
     std::optional<Action> action_;
@@ -153,6 +158,10 @@ private:
     // A direction or phase came (or the lists were emptied) since the last resolution: one that
     // follows only a change of the modifier keys must not step the grids again for the same scroll.
     bool phasesChanged_ = false;
+    // The fingers or keys were released.
+    bool released_ = false;
+    // Why the last proposal was not taken, while nothing was taken or cleared after it.
+    std::optional<std::string> refusal_;
     GestureServices services_;
 };
 

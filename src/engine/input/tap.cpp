@@ -47,6 +47,10 @@ Tap::~Tap() {
 }
 
 void Tap::invalidate() {
+    // The shell, the engine and the tap's own release each stop it as they go: it stops once.
+    if (invalidated_)
+        return;
+    invalidated_ = true;
     // Letting go of the handler may release the owner and with it this tap: keep it to the end.
     const std::shared_ptr<Tap> self = weak_from_this().lock();
     Handler handler;

@@ -3,8 +3,8 @@
 // One session event tap with its run-loop source on the main run loop, as the core uses it. The
 // handler decides for every tapped event: the event to deliver it, nothing to swallow it. When the
 // system disables the tap (time-out or user input) the tap logs the interruption, enables itself
-// again and tells its owner. Made on the main thread; invalidated by its owner, and again when it
-// is released.
+// again and tells its owner. Made on the main thread; invalidated by its owner, or else when it is
+// released, once.
 
 #include <functional>
 #include <memory>
@@ -42,6 +42,7 @@ public:
     desktop_calls::CFMachPortRef port() const { return tap_; }
 
     // Takes the source off the run loop and invalidates the port; logs "CGEventTap: invalidated".
+    // Once: a tap invalidated already stays silent.
     virtual void invalidate();
 
     // The callback: re-enables the tap after the system disabled it, else asks the handler.
@@ -58,6 +59,7 @@ private:
     std::shared_ptr<platform::RunLoopSource> source_;
     int handling_ = 0;
     bool released_ = false;
+    bool invalidated_ = false;
 };
 
 }  // namespace zoral::engine

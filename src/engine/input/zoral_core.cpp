@@ -74,6 +74,17 @@ Key unshifted(Key key) {
     }
 }
 
+// Whether the event carries the Command the app switcher holds down and no Command of the user's:
+// the Command is the whole session's while the program holds it, and a key the user's own hand
+// holds is marked by the keyboard with its device bit.
+bool carriesOnlyProgramsCommand(const CGEvent& event) {
+    return wasCommandPostedDownAt(event.timestamp) &&
+           event.flags.contains(CGEventFlags::maskCommand) &&
+           (event.flags &
+            (CGEventFlags::maskDeviceLeftCommand | CGEventFlags::maskDeviceRightCommand))
+               .isEmpty();
+}
+
 bool isTouching(NSTouchPhase phase) {
     return phase == NSTouchPhase::began || phase == NSTouchPhase::moved ||
            phase == NSTouchPhase::stationary;
@@ -144,16 +155,9 @@ std::optional<CGEvent> ZoralCore::handleEvent(const CGEvent& event) {
 std::optional<CGEvent> ZoralCore::withoutProgramsCommand(const CGEvent& event) {
     // The Command the app switcher holds down, for a step or held open, is the whole session's:
     // every key the user types meanwhile comes with it (a W would close the front window), even
-    // one that reaches the tap after the switcher let Command go. A key carries it only when the
-    // user's own hand holds a Command key too, which the keyboard marks with its device bit.
-    if (event.type != desktop_calls::CGEventType::keyDown ||
-        !wasCommandPostedDownAt(event.timestamp) ||
-        !event.flags.contains(CGEventFlags::maskCommand) ||
-        !(event.flags &
-          (CGEventFlags::maskDeviceLeftCommand | CGEventFlags::maskDeviceRightCommand))
-             .isEmpty()) {
+    // one that reaches the tap after the switcher let Command go.
+    if (event.type != desktop_calls::CGEventType::keyDown || !carriesOnlyProgramsCommand(event))
         return std::nullopt;
-    }
     CGEvent own = event;
     own.flags = own.flags & ~CGEventFlags::maskCommand;
     return own;
@@ -224,7 +228,13 @@ std::optional<CGEvent> ZoralCore::handleKeyDown(const CGEvent& event) {
     return closingRule(event);
 }
 
-std::optional<CGEvent> ZoralCore::handleFlagsChanged(const CGEvent& event) {
+std::optional<CGEvent> ZoralCore::handleFlagsChanged(const CGEvent& change) {
+    // The modifiers are the user's hands: a change made while the app switcher holds Command
+    // carries it, and the program never sees its own Command go up. The system gets the change as
+    // it came, Command and all, so that the switcher stays up.
+    CGEvent event = change;
+    if (carriesOnlyProgramsCommand(event))
+        event.flags = event.flags & ~CGEventFlags::maskCommand;
     if (touchEngine_)
         touchEngine_->updateModifiers(event);
     heldModifiers_ = event.flags;
@@ -244,7 +254,7 @@ std::optional<CGEvent> ZoralCore::handleFlagsChanged(const CGEvent& event) {
             keyEngine_->updateModifiers(event.flags);
         keyEngine_->rescheduleCancel();
     }
-    return closingRule(event);
+    return closingRule(change);
 }
 
 std::optional<CGEvent> ZoralCore::handleScroll(const CGEvent& event) {

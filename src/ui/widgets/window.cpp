@@ -14,12 +14,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "platform/dispatch.h"
 #include "platform/process_state.h"
@@ -33,15 +36,30 @@ namespace zoral::ui {
 
 namespace {
 
-// Where a translucent window shows what lies below only if a compositing manager owns the screen's
-// selection for it (an X screen); every other platform blends.
-bool compositingManagerRuns() {
+// The toolkit's connection to the X server; none on other platforms.
+xcb_connection_t* toolkitConnection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
+        return nullptr;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr)
-        return true;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The compositing manager's selection of the screen, and what the X server last said of its owner.
+// The question goes out at each show and its answer is taken at the next, so that a show never
+// waits on the server: a tooltip's show in the middle of a gesture waited 0.4 s for a busy one.
+// Only the first answer is waited for, when the program's first window is made.
+struct CompositorWatch {
+    std::optional<xcb_atom_t> selection;
+    // The question in flight: its request's sequence number.
+    std::optional<unsigned int> asked;
+    std::optional<bool> runs;
+};
+
+// The selection's atom, asked of the server once.
+std::optional<xcb_atom_t> compositorSelection(xcb_connection_t* connection) {
+    CompositorWatch& watch = platform::processPart<CompositorWatch>();
+    if (watch.selection)
+        return watch.selection;
     // The screen of $DISPLAY, as the toolkit connected to it.
     char* host = nullptr;
     int display = 0;
@@ -56,18 +74,100 @@ bool compositingManagerRuns() {
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
             nullptr),
         &std::free);
-    if (!atom)
+    if (atom)
+        watch.selection = atom->atom;
+    return watch.selection;
+}
+
+// Where a translucent window shows what lies below only if a compositing manager owns the screen's
+// selection for it (an X screen); every other platform blends.
+bool compositingManagerRuns() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
-                                      nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_NONE;
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0)
+        return true;
+    const std::optional<xcb_atom_t> selection = compositorSelection(connection);
+    if (!selection)
+        return true;
+    CompositorWatch& watch = platform::processPart<CompositorWatch>();
+    using OwnerReply = std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)>;
+    if (!watch.runs) {
+        const OwnerReply owner(
+            xcb_get_selection_owner_reply(connection,
+                                          xcb_get_selection_owner(connection, *selection), nullptr),
+            &std::free);
+        watch.runs = owner && owner->owner != XCB_NONE;
+    } else if (watch.asked) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, *watch.asked, &reply, &error) == 0)
+            return *watch.runs;
+        const OwnerReply owner(static_cast<xcb_get_selection_owner_reply_t*>(reply), &std::free);
+        std::free(error);
+        watch.runs = owner && owner->owner != XCB_NONE;
+    }
+    // The question for the next show.
+    watch.asked = xcb_get_selection_owner(connection, *selection).sequence;
+    xcb_flush(connection);
+    return *watch.runs;
 }
 
 struct ScreenBlending {
     std::optional<bool> forced;
 };
+
+// The window system's pace. An X server takes a frame only as fast as it reads it: frames sent
+// faster queue in the connection, and once it is full the next write waits, and the main thread
+// with it, until the server has read enough (on a busy machine a glide's frames held the main
+// thread a quarter of a second at a time in the middle of a gesture). So after each frame a
+// request goes out whose answer says that the server has taken it, and a window's next frame
+// waits for that answer without holding the main thread; frames it could not take meanwhile are
+// left out, and the newest goes.
+struct FramePace {
+    // The request sent after the last frame, while its answer has not come.
+    std::optional<unsigned int> marker;
+    std::function<bool()> forced;
+};
+
+FramePace& framePace() {
+    return platform::processPart<FramePace>();
+}
+
+bool windowSystemCaughtUp() {
+    FramePace& pace = framePace();
+    if (pace.forced)
+        return pace.forced();
+    if (!pace.marker)
+        return true;
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+        pace.marker.reset();
+        return true;
+    }
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(connection, *pace.marker, &reply, &error) == 0)
+        return false;
+    std::free(reply);
+    std::free(error);
+    pace.marker.reset();
+    return true;
+}
+
+// A frame went to the window system: marked, so that the next waits until it was taken.
+void frameSent() {
+    FramePace& pace = framePace();
+    if (pace.forced)
+        return;
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0)
+        return;
+    if (pace.marker)
+        xcb_discard_reply(connection, *pace.marker);
+    pace.marker = xcb_get_input_focus(connection).sequence;
+    xcb_flush(connection);
+}
 
 // The program's windows on screen, in the order they were last ordered front, the front last.
 struct ShownWindows {
@@ -121,12 +221,22 @@ public:
     // Paints the content at the window's size when it changed or the buffer's size differs, and
     // shows it.
     void presentNow() {
-        if (!isVisible() || !isExposed())
+        // The frame that waits for the window system is shown whole when it goes.
+        if (!isVisible() || !isExposed() || frameWaits)
             return;
+        if (!windowSystemCaughtUp()) {
+            waitForWindowSystem();
+            return;
+        }
         if (stale_ || store_.size() != size())
             paint(size());
         flush();
     }
+
+    // A frame of the window waits for the window system to take the last one sent.
+    bool frameWaits = false;
+    // Makes the window's frame wait.
+    std::function<void()> waitForWindowSystem;
 
     void paintContent(QPainter& painter) {
         const double width = owner_.frame().width();
@@ -168,9 +278,16 @@ private:
         stale_ = false;
     }
 
+    // Only what the window's shape shows goes to the window system: the rest is cut away there
+    // anyway, and an outline's whole buffer, sent at every frame of a glide, kept the main thread
+    // waiting for a busy server to take it.
     void flush() {
-        if (isVisible() && isExposed())
-            store_.flush(QRect(QPoint(), store_.size()));
+        if (!isVisible() || !isExposed())
+            return;
+        const QRect whole(QPoint(), store_.size());
+        const QRegion shown = mask();
+        store_.flush(shown.isEmpty() ? QRegion(whole) : shown & whole);
+        frameSent();
     }
 
     // The band the screen shows of an outlined window: its outer half in the tone that stands
@@ -251,9 +368,15 @@ void setScreenBlendsWindowsForTesting(std::optional<bool> blends) {
     platform::processPart<ScreenBlending>().forced = blends;
 }
 
+void setWindowSystemCaughtUpForTesting(std::function<bool()> caughtUp) {
+    framePace().forced = std::move(caughtUp);
+}
+
 struct Window::Widget {
     Widget(const Window& owner, const WindowConfiguration& configuration)
-        : surface(owner, configuration) {}
+        : surface(owner, configuration) {
+        surface.waitForWindowSystem = [this, &owner] { waitToPresent(owner); };
+    }
 
     // What a change of the window queued in the toolkit (the window system's geometry and expose
     // events) is delivered on the main queue soon after, with the paint of a changed content, once
@@ -276,6 +399,35 @@ struct Window::Widget {
     // The shape the window shows at the size: none for the whole window.
     static std::optional<QRegion> shape(const Window& window, const QSize& size);
 
+    // Shows the window's frame now, or the window's newest frame once the window system has
+    // taken the last one sent.
+    void presentFrame(const Window& owner) {
+        if (!windowSystemCaughtUp()) {
+            waitToPresent(owner);
+            return;
+        }
+        surface.frameWaits = false;
+        const QRect geometry = topLeftGeometry(owner.frame());
+        surface.present(geometry, shape(owner, geometry.size()));
+    }
+
+    // A look a frame later, one at a time.
+    void waitToPresent(const Window& owner) {
+        if (surface.frameWaits)
+            return;
+        surface.frameWaits = true;
+        platform::DispatchQueue::main().asyncAfter(
+            platform::DispatchTime::now() + frameInterval,
+            [alive = std::weak_ptr(deliveryPending), widget = this, owner = &owner] {
+                if (!alive.lock() || !widget->surface.frameWaits)
+                    return;
+                widget->surface.frameWaits = false;
+                widget->presentFrame(*owner);
+            });
+    }
+
+    static constexpr double frameInterval = 1.0 / 60;
+
     WindowSurface surface;
     std::shared_ptr<bool> deliveryPending = std::make_shared<bool>(false);
 };
@@ -289,6 +441,8 @@ Window::Window(const WindowConfiguration& configuration)
     // The window system's window is made now, with the program's window: made at its first show,
     // it kept the main thread waiting on the window server in the middle of a gesture.
     widget_->surface.create();
+    // The screen's first answer is waited for now too; the shows take the later ones as they come.
+    (void)screenBlendsWindows();
     desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
         return desktop_calls::ProgramWindowPixels{image.width(), image.height(),
@@ -322,9 +476,8 @@ std::optional<QRegion> Window::Widget::shape(const Window& window, const QSize& 
 void Window::applyFrame(platform::CGRect frame) {
     frame_ = frame;
     desktop_calls::programWindowSetFrame(number_, frame_);
-    const QRect geometry = topLeftGeometry(frame_);
     widget_->surface.invalidate();
-    widget_->surface.present(geometry, Widget::shape(*this, geometry.size()));
+    widget_->presentFrame(*this);
     widget_->deliverQueuedEventsSoon();
 }
 

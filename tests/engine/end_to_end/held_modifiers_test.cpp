@@ -52,6 +52,19 @@ protected:
         const Lines sent = posted();
         return std::find(sent.begin(), sent.end(), description) != sent.end();
     }
+    // The first event at the engine's tap that matches, waiting a moment for it to come.
+    std::optional<sim::TapRecord> awaitRecord(
+        const std::function<bool(const sim::TapRecord&)>& matches) {
+        const auto find = [&]() -> std::optional<sim::TapRecord> {
+            const auto records =
+                sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
+            const auto found = std::find_if(records.begin(), records.end(), matches);
+            return found == records.end() ? std::nullopt : std::optional(*found);
+        };
+        for (int i = 0; i < 500 && !find(); ++i)
+            scheduler().runFor(0.001);
+        return find();
+    }
     // What became of the last event at the engine's tap.
     sim::TapOutcome lastOutcome() const {
         return sim::EventTaps::of(*world)
@@ -316,18 +329,10 @@ TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherHoldsCommandCarriesOnlyTheUse
         ASSERT_TRUE(wasPosted(row.typedAfter));
         ASSERT_FALSE(wasPosted("command up"));
         hardware().play(KeyStroke{.keyCode = vk::ansiW}, 0);
-        const auto tapped = [this] {
-            const auto records =
-                sim::EventTaps::of(*world).records(engine->core()->eventTap()->port());
-            const auto found = std::find_if(records.begin(), records.end(), [](const auto& record) {
-                return record.type == desktop_calls::CGEventType::keyDown &&
-                       record.event.keyCode == vk::ansiW;
-            });
-            return found == records.end() ? std::nullopt : std::optional(*found);
-        };
-        for (int i = 0; i < 500 && !tapped(); ++i)
-            scheduler().runFor(0.001);
-        const auto typed = tapped();
+        const auto typed = awaitRecord([](const sim::TapRecord& record) {
+            return record.type == desktop_calls::CGEventType::keyDown &&
+                   record.event.keyCode == vk::ansiW;
+        });
         ASSERT_TRUE(typed);
         // It came with the switcher's Command; the tap hands it on without, or as it came.
         EXPECT_TRUE(typed->event.flags.contains(CGEventFlags::maskCommand));
@@ -345,6 +350,42 @@ TEST_F(HeldModifiersTest, AKeyTypedWhileTheSwitcherHoldsCommandCarriesOnlyTheUse
         engine.reset();
         settle(1);
     }
+}
+
+// The user lets go of Shift while the application switcher, opened by a rested scroll on the menu
+// bar, holds Command: the change comes with the switcher's Command, and the Command's own up is
+// the program's, which the core never reads. The core reads the user's hands (nothing held), and
+// the system gets the change as it came, so the switcher stays up until its end.
+TEST_F(HeldModifiersTest, AModifierLetGoWhileTheSwitcherHoldsCommandLeavesNoneHeld) {
+    enableMenubarAppSwitcher();
+    startEngine();
+    input().movePointer({600, 10});
+    hardware().play({ModifierChange{CGEventFlags::maskShift}, scroll({leftwards}, 1.0)});
+    for (int i = 0; i < 3000 && !wasPosted("command down"); ++i)
+        scheduler().runFor(0.001);
+    for (int i = 0; i < 3000 && !input().heldModifierFlags().contains(CGEventFlags::maskCommand);
+         ++i) {
+        scheduler().runFor(0.001);
+    }
+    ASSERT_TRUE(input().heldModifierFlags().contains(CGEventFlags::maskCommand));
+    ASSERT_FALSE(wasPosted("command up"));
+    hardware().play(ModifierChange{}, 0);
+    const auto change = awaitRecord([](const sim::TapRecord& record) {
+        return record.type == desktop_calls::CGEventType::flagsChanged &&
+               !record.event.flags.contains(CGEventFlags::maskShift);
+    });
+    ASSERT_TRUE(change);
+    EXPECT_TRUE(change->event.flags.contains(CGEventFlags::maskCommand));
+    EXPECT_EQ(change->outcome, sim::TapOutcome::delivered);
+    scheduler().runFor(2);
+
+    EXPECT_EQ(linesStarting({"Action: "}),
+              (Lines{"Action: invokeAppSwitcher true", "Action: exitAppSwitcher true"}))
+        << ::testing::PrintToString(output.lines());
+    EXPECT_TRUE(wasPosted("command up"));
+    EXPECT_EQ(desktop_calls::eventSourceFlagsState() & CGEventFlags::maskDeviceIndependent,
+              CGEventFlags{});
+    EXPECT_FALSE(ZoralCore::modifierKeyDown());
 }
 
 // A display goes while the user holds modifiers and presses keys: the system moves a snapped

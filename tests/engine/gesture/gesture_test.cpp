@@ -76,7 +76,8 @@ TEST_F(GestureTest, ReleaseCountsOnlyExecutedGesturesAndAlwaysClosesTheLog) {
         auto idle = start();
         output.clear();
     }
-    EXPECT_THAT(output.lines(), ElementsAre(separator));
+    EXPECT_THAT(output.lines(),
+                ElementsAre("Gesture: nothing done: ended before its release", separator));
     EXPECT_EQ(readValue(Keys::numberOfZodiriz()), 0);
 
     auto gesture = start();
@@ -91,6 +92,108 @@ TEST_F(GestureTest, ReleaseCountsOnlyExecutedGesturesAndAlwaysClosesTheLog) {
     settleExecution();
     EXPECT_THAT(output.lines(), ElementsAre(separator));
     EXPECT_EQ(readValue(Keys::numberOfZodiriz()), 1);
+}
+
+// The last line before the separator says why a gesture did nothing; one that acted has none.
+TEST_F(GestureTest, AGestureThatDidNothingSaysWhyAsItEnds) {
+    struct Row {
+        const char* name;
+        OriginType type;
+        bool closeDisabled;
+        std::vector<Outcome> outcomes;  // one for each phase's resolution
+        std::vector<Phase> phases;
+        bool cancel;
+        std::optional<std::string> why;
+    };
+    const Outcome snap = Proposal{.action = snapLeftHalf()};
+    const Outcome close = Proposal{.action = Action(Action::Kind::close)};
+    const std::string disabled = "close refused (windowClose is disabled in \"actions\")";
+    const std::vector<Row> rows{
+        {"acted", OriginType::titlebar, false, {snap}, {Phase::released}, false, std::nullopt},
+        {"cancelled", OriginType::titlebar, false, {snap}, {Phase::scrolled}, true, "cancelled"},
+        {"cancelled after a refusal",
+         OriginType::titlebar,
+         true,
+         {close},
+         {Phase::scrolled},
+         true,
+         "cancelled"},
+        {"released with nothing chosen",
+         OriginType::titlebar,
+         false,
+         {},
+         {Phase::released},
+         false,
+         "no action chosen"},
+        {"its kind disabled",
+         OriginType::titlebar,
+         true,
+         {close},
+         {Phase::released},
+         false,
+         disabled},
+        {"refused where it began",
+         OriginType::hotkey,
+         false,
+         {close},
+         {Phase::released},
+         false,
+         "close refused (windowClose is not for a hotkey gesture)"},
+        {"refused, then nothing chosen",
+         OriginType::titlebar,
+         true,
+         {close, Clear{}},
+         {Phase::scrolled, Phase::released},
+         false,
+         "no action chosen"},
+        {"refused after a choice, which acts",
+         OriginType::titlebar,
+         true,
+         {snap, close},
+         {Phase::scrolled, Phase::released},
+         false,
+         std::nullopt},
+        {"let go before its release",
+         OriginType::titlebar,
+         false,
+         {snap},
+         {Phase::scrolled},
+         false,
+         "ended before its release"},
+    };
+    const auto everyKind = readValue(Keys::actions());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto kinds = everyKind;
+        if (row.closeDisabled)
+            kinds.erase(ActionUserType::windowClose);
+        writeValue(Keys::actions(), kinds);
+        resolver->outcomes.assign(row.outcomes.begin(), row.outcomes.end());
+        performer->calls.clear();
+        output.clear();
+        auto gesture = start(row.type);
+        for (const Phase next : row.phases)
+            phase(*gesture, next);
+        if (row.cancel)
+            gesture->cancel();
+        if (!performer->calls.empty())
+            settleExecution();
+        gesture.reset();
+        turn();
+
+        const std::vector<std::string> lines = output.lines();
+        ASSERT_GE(lines.size(), 2U);
+        EXPECT_EQ(lines.back(), separator);
+        const std::vector<std::string> said = linesStartingWith("Gesture: nothing done");
+        if (row.why) {
+            EXPECT_THAT(said, ElementsAre("Gesture: nothing done: " + *row.why));
+        } else {
+            EXPECT_THAT(said, IsEmpty());
+        }
+        if (!said.empty()) {
+            EXPECT_EQ(lines[lines.size() - 2], said.front()) << "it is the gesture's last line";
+        }
+    }
 }
 
 // --- Phases

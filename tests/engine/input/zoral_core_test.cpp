@@ -548,6 +548,8 @@ TEST_F(CoreTest, ReplacingTheCoreManyTimesLeavesOneLiveTapAndReleasesTheOldCores
     for (const auto& weak : old)
         EXPECT_TRUE(weak.expired());
     EXPECT_EQ(linesStarting("CGEventTap: initialized").size(), 12U);
+    // Each old tap stopped once and said so once, though it was released after.
+    EXPECT_EQ(linesStarting("CGEventTap: invalidated").size(), 11U);
 
     // A world that refuses the tap gives a core without one; without the permission, no core.
     sim::EventTaps::of(*world).setCreationFails(true);

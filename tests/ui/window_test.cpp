@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -393,6 +394,17 @@ TEST_F(WindowTest, WhereTheScreenCannotBlendEdgesStandOutOnAnyBackground) {
             EXPECT_GE(best, 3) << "over " << below.red << " " << below.green << " " << below.blue;
         }
     }
+
+    // A glide shows the new shape over the last paint for a moment: no pixel of the paint, the
+    // round corners' outside included, may be what the screen shows black.
+    Window gliding(overlay({100, 100, 300, 200}));
+    gliding.contentView().cornerRadius = 12;
+    gliding.setOutlineWidthWithoutBlending(4);
+    gliding.orderFront();
+    const Image painted = gliding.render();
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{299, 0}, std::pair{0, 199}, std::pair{299, 199}})
+        EXPECT_EQ(painted.pixel(x, y).alpha, 1) << "at " << x << "," << y;
 
     // With blending, the window shows whole and translucent.
     setScreenBlendsWindowsForTesting(true);

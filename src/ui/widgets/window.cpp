@@ -292,8 +292,9 @@ private:
 
     // The band the screen shows of an outlined window: its outer half in the tone that stands
     // apart from the appearance's windows, its inner half in the other, so that one of the two
-    // stands at least 3:1 on any colour below. The inside takes the inner tone too, so that a
-    // step where the shape and the paint disagree widens the line rather than showing black.
+    // stands at least 3:1 on any colour below. The inside and the round corners' outside take the
+    // inner tone too, so that a step where the shape and the paint disagree (a glide's new shape
+    // over the last paint) widens the line rather than showing black.
     void paintOutline(QPainter& painter, double width, double height) const {
         const bool dark = isDark(owner_.effectiveAppearance());
         const QColor outer = dark ? outlineLight : outlineDark;
@@ -304,8 +305,8 @@ private:
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(whole, inner);
         const QPainterPath outside = roundedRectPath(whole, radius, corner::all);
-        painter.fillPath(outside, inner);
         const double half = band / 2;
         QPainterPath ring = outside;
         ring.addPath(roundedRectPath(whole.adjusted(half, half, -half, -half),

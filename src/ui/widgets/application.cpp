@@ -2,13 +2,9 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QInputDevice>
 #include <QOpenGLContext>
-#include <QPlatformSurfaceEvent>
 #include <QPointingDevice>
-#include <QWindow>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -28,27 +24,6 @@ namespace zoral::ui {
 
 namespace {
 
-// A window of the program keeps its pixels in the X server while others cover it, as the system's
-// window server keeps every window's: otherwise a preview gliding over the preferences window
-// made it paint again, and send the server, what each frame uncovered, in the middle of a
-// gesture and on the main thread.
-void keepPixelsInServer(QObject* receiver, const QEvent* event) {
-    if (event->type() != QEvent::PlatformSurface ||
-        static_cast<const QPlatformSurfaceEvent*>(event)->surfaceEventType() !=
-            QPlatformSurfaceEvent::SurfaceCreated)
-        return;
-    const auto* window = qobject_cast<QWindow*>(receiver);
-    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr)
-        return;
-    const std::uint32_t backingStore = XCB_BACKING_STORE_WHEN_MAPPED;
-    xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window->winId()),
-                                 XCB_CW_BACKING_STORE, &backingStore);
-}
-
 // The toolkit's application, which hands the user's input to the local event monitors before
 // any widget sees it, and then the key presses to the main menu's key equivalents, as the
 // system's application object does.
@@ -57,7 +32,6 @@ public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override {
-        keepPixelsInServer(receiver, event);
         if (consumedByLocalMonitors(receiver, event) || performedByMainMenu(receiver, event)) {
             event->accept();
             return true;

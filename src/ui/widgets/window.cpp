@@ -44,22 +44,14 @@ xcb_connection_t* toolkitConnection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-// The compositing manager's selection of the screen, and what the X server last said of its owner.
-// The question goes out at each show and its answer is taken at the next, so that a show never
-// waits on the server: a tooltip's show in the middle of a gesture waited 0.4 s for a busy one.
-// Only the first answer is waited for, when the program's first window is made.
-struct CompositorWatch {
-    std::optional<xcb_atom_t> selection;
-    // The question in flight: its request's sequence number.
-    std::optional<unsigned int> asked;
-    std::optional<bool> runs;
-};
-
-// The selection's atom, asked of the server once.
-std::optional<xcb_atom_t> compositorSelection(xcb_connection_t* connection) {
-    CompositorWatch& watch = platform::processPart<CompositorWatch>();
-    if (watch.selection)
-        return watch.selection;
+// Where a translucent window shows what lies below only if a compositing manager owns the screen's
+// selection for it (an X screen); every other platform blends.
+bool compositingManagerRuns() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr)
+        return true;
     // The screen of $DISPLAY, as the toolkit connected to it.
     char* host = nullptr;
     int display = 0;
@@ -74,43 +66,13 @@ std::optional<xcb_atom_t> compositorSelection(xcb_connection_t* connection) {
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
             nullptr),
         &std::free);
-    if (atom)
-        watch.selection = atom->atom;
-    return watch.selection;
-}
-
-// Where a translucent window shows what lies below only if a compositing manager owns the screen's
-// selection for it (an X screen); every other platform blends.
-bool compositingManagerRuns() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!atom)
         return true;
-    xcb_connection_t* connection = toolkitConnection();
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0)
-        return true;
-    const std::optional<xcb_atom_t> selection = compositorSelection(connection);
-    if (!selection)
-        return true;
-    CompositorWatch& watch = platform::processPart<CompositorWatch>();
-    using OwnerReply = std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)>;
-    if (!watch.runs) {
-        const OwnerReply owner(
-            xcb_get_selection_owner_reply(connection,
-                                          xcb_get_selection_owner(connection, *selection), nullptr),
-            &std::free);
-        watch.runs = owner && owner->owner != XCB_NONE;
-    } else if (watch.asked) {
-        void* reply = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        if (xcb_poll_for_reply(connection, *watch.asked, &reply, &error) == 0)
-            return *watch.runs;
-        const OwnerReply owner(static_cast<xcb_get_selection_owner_reply_t*>(reply), &std::free);
-        std::free(error);
-        watch.runs = owner && owner->owner != XCB_NONE;
-    }
-    // The question for the next show.
-    watch.asked = xcb_get_selection_owner(connection, *selection).sequence;
-    xcb_flush(connection);
-    return *watch.runs;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
+                                      nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
 }
 
 struct ScreenBlending {
@@ -442,8 +404,6 @@ Window::Window(const WindowConfiguration& configuration)
     // The window system's window is made now, with the program's window: made at its first show,
     // it kept the main thread waiting on the window server in the middle of a gesture.
     widget_->surface.create();
-    // The screen's first answer is waited for now too; the shows take the later ones as they come.
-    (void)screenBlendsWindows();
     desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
         return desktop_calls::ProgramWindowPixels{image.width(), image.height(),

@@ -256,52 +256,6 @@ TEST_F(WindowTest, EveryStepOfTheFrameIsShownPaintedWholeAtOnce) {
     }
 }
 
-// Whether a toolkit window is on screen at the frame (on the test's screen, 900 high).
-bool toolkitWindowAt(const CGRect& frame) {
-    const QRect geometry(static_cast<int>(frame.minX()), static_cast<int>(900 - frame.maxY()),
-                         static_cast<int>(frame.width()), static_cast<int>(frame.height()));
-    return std::ranges::any_of(QGuiApplication::topLevelWindows(), [&](const QWindow* window) {
-        return window->isVisible() && window->geometry() == geometry;
-    });
-}
-
-// A busy window system takes a glide's frames slower than they come, and each frame sent before it
-// took the last waits in the connection, the main thread with it once the connection is full. So
-// a frame goes only once the window system has taken the last; the newest goes then, and the
-// glide's end is never left out.
-TEST_F(WindowTest, AFrameWaitsUntilTheWindowSystemHasTakenTheLast) {
-    bool caughtUp = true;
-    setWindowSystemCaughtUpForTesting([&] { return caughtUp; });
-    QuickWindow window(overlay({100, 500, 200, 100}));
-    window.orderFront();
-    processToolkitEvents();
-    const CGRect start{100, 500, 200, 100};
-    const CGRect end{0, 100, 400, 300};
-    ASSERT_TRUE(toolkitWindowAt(start));
-
-    caughtUp = false;
-    window.setFrameAnimated(end);
-    scheduler().advance(0.05);
-    ASSERT_TRUE(window.isAnimatingFrame());
-    EXPECT_EQ(desktop().window(window.windowNumber())->frame, window.frame())
-        << "the desktop follows the glide";
-    EXPECT_TRUE(toolkitWindowAt(start)) << "a step went while the window system lagged";
-    scheduler().advance(0.1);
-    EXPECT_FALSE(window.isAnimatingFrame());
-    EXPECT_TRUE(toolkitWindowAt(start));
-
-    caughtUp = true;
-    scheduler().advance(0.05);
-    EXPECT_TRUE(toolkitWindowAt(end))
-        << "the glide's end did not go once the window system caught up";
-    EXPECT_EQ(shownAt(QRect(0, 500, 400, 300)).size(), QSize(400, 300)) << "shown at its new size";
-
-    // A window system that keeps up takes each frame at once.
-    window.setFrame(start);
-    EXPECT_TRUE(toolkitWindowAt(start));
-    setWindowSystemCaughtUpForTesting(nullptr);
-}
-
 TEST_F(WindowTest, WhereTheScreenCannotBlendAnOutlinedWindowShowsOnlyItsEdge) {
     Window outlined(overlay({100, 100, 200, 100}));
     outlined.setOutlineWidthWithoutBlending(4);

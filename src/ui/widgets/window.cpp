@@ -14,15 +14,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include "platform/dispatch.h"
 #include "platform/process_state.h"
@@ -36,20 +33,13 @@ namespace zoral::ui {
 
 namespace {
 
-// The toolkit's connection to the X server; none on other platforms.
-xcb_connection_t* toolkitConnection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 // Where a translucent window shows what lies below only if a compositing manager owns the screen's
 // selection for it (an X screen); every other platform blends.
 bool compositingManagerRuns() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
-    xcb_connection_t* connection = toolkitConnection();
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     if (connection == nullptr)
         return true;
     // The screen of $DISPLAY, as the toolkit connected to it.
@@ -78,58 +68,6 @@ bool compositingManagerRuns() {
 struct ScreenBlending {
     std::optional<bool> forced;
 };
-
-// The window system's pace. An X server takes a frame only as fast as it reads it: frames sent
-// faster queue in the connection, and once it is full the next write waits, and the main thread
-// with it, until the server has read enough (on a busy machine a glide's frames held the main
-// thread a quarter of a second at a time in the middle of a gesture). So after each frame a
-// request goes out whose answer says that the server has taken it, and a window's next frame
-// waits for that answer without holding the main thread; frames it could not take meanwhile are
-// left out, and the newest goes.
-struct FramePace {
-    // The request sent after the last frame, while its answer has not come.
-    std::optional<unsigned int> marker;
-    std::function<bool()> forced;
-};
-
-FramePace& framePace() {
-    return platform::processPart<FramePace>();
-}
-
-bool windowSystemCaughtUp() {
-    FramePace& pace = framePace();
-    if (pace.forced)
-        return pace.forced();
-    if (!pace.marker)
-        return true;
-    xcb_connection_t* connection = toolkitConnection();
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
-        pace.marker.reset();
-        return true;
-    }
-    void* reply = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    if (xcb_poll_for_reply(connection, *pace.marker, &reply, &error) == 0)
-        return false;
-    std::free(reply);
-    std::free(error);
-    pace.marker.reset();
-    return true;
-}
-
-// A frame went to the window system: marked, so that the next waits until it was taken.
-void frameSent() {
-    FramePace& pace = framePace();
-    if (pace.forced)
-        return;
-    xcb_connection_t* connection = toolkitConnection();
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0)
-        return;
-    if (pace.marker)
-        xcb_discard_reply(connection, *pace.marker);
-    pace.marker = xcb_get_input_focus(connection).sequence;
-    xcb_flush(connection);
-}
 
 // The program's windows on screen, in the order they were last ordered front, the front last.
 struct ShownWindows {
@@ -183,22 +121,12 @@ public:
     // Paints the content at the window's size when it changed or the buffer's size differs, and
     // shows it.
     void presentNow() {
-        // The frame that waits for the window system is shown whole when it goes.
-        if (!isVisible() || !isExposed() || frameWaits)
+        if (!isVisible() || !isExposed())
             return;
-        if (!windowSystemCaughtUp()) {
-            waitForWindowSystem();
-            return;
-        }
         if (stale_ || store_.size() != size())
             paint(size());
         flush();
     }
-
-    // A frame of the window waits for the window system to take the last one sent.
-    bool frameWaits = false;
-    // Makes the window's frame wait.
-    std::function<void()> waitForWindowSystem;
 
     void paintContent(QPainter& painter) {
         const double width = owner_.frame().width();
@@ -240,16 +168,9 @@ private:
         stale_ = false;
     }
 
-    // Only what the window's shape shows goes to the window system: the rest is cut away there
-    // anyway, and an outline's whole buffer, sent at every frame of a glide, kept the main thread
-    // waiting for a busy server to take it.
     void flush() {
-        if (!isVisible() || !isExposed())
-            return;
-        const QRect whole(QPoint(), store_.size());
-        const QRegion shown = mask();
-        store_.flush(shown.isEmpty() ? QRegion(whole) : shown & whole);
-        frameSent();
+        if (isVisible() && isExposed())
+            store_.flush(QRect(QPoint(), store_.size()));
     }
 
     // The band the screen shows of an outlined window: its outer half in the tone that stands
@@ -331,15 +252,9 @@ void setScreenBlendsWindowsForTesting(std::optional<bool> blends) {
     platform::processPart<ScreenBlending>().forced = blends;
 }
 
-void setWindowSystemCaughtUpForTesting(std::function<bool()> caughtUp) {
-    framePace().forced = std::move(caughtUp);
-}
-
 struct Window::Widget {
     Widget(const Window& owner, const WindowConfiguration& configuration)
-        : surface(owner, configuration) {
-        surface.waitForWindowSystem = [this, &owner] { waitToPresent(owner); };
-    }
+        : surface(owner, configuration) {}
 
     // What a change of the window queued in the toolkit (the window system's geometry and expose
     // events) is delivered on the main queue soon after, with the paint of a changed content, once
@@ -361,35 +276,6 @@ struct Window::Widget {
 
     // The shape the window shows at the size: none for the whole window.
     static std::optional<QRegion> shape(const Window& window, const QSize& size);
-
-    // Shows the window's frame now, or the window's newest frame once the window system has
-    // taken the last one sent.
-    void presentFrame(const Window& owner) {
-        if (!windowSystemCaughtUp()) {
-            waitToPresent(owner);
-            return;
-        }
-        surface.frameWaits = false;
-        const QRect geometry = topLeftGeometry(owner.frame());
-        surface.present(geometry, shape(owner, geometry.size()));
-    }
-
-    // A look a frame later, one at a time.
-    void waitToPresent(const Window& owner) {
-        if (surface.frameWaits)
-            return;
-        surface.frameWaits = true;
-        platform::DispatchQueue::main().asyncAfter(
-            platform::DispatchTime::now() + frameInterval,
-            [alive = std::weak_ptr(deliveryPending), widget = this, owner = &owner] {
-                if (!alive.lock() || !widget->surface.frameWaits)
-                    return;
-                widget->surface.frameWaits = false;
-                widget->presentFrame(*owner);
-            });
-    }
-
-    static constexpr double frameInterval = 1.0 / 60;
 
     WindowSurface surface;
     std::shared_ptr<bool> deliveryPending = std::make_shared<bool>(false);
@@ -437,8 +323,9 @@ std::optional<QRegion> Window::Widget::shape(const Window& window, const QSize& 
 void Window::applyFrame(platform::CGRect frame) {
     frame_ = frame;
     desktop_calls::programWindowSetFrame(number_, frame_);
+    const QRect geometry = topLeftGeometry(frame_);
     widget_->surface.invalidate();
-    widget_->presentFrame(*this);
+    widget_->surface.present(geometry, Widget::shape(*this, geometry.size()));
     widget_->deliverQueuedEventsSoon();
 }
 

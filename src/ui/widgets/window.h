@@ -59,9 +59,6 @@ struct WindowConfiguration {
 bool screenBlendsWindows();
 // For tests: what screenBlendsWindows answers; none for the screen's own answer.
 void setScreenBlendsWindowsForTesting(std::optional<bool> blends);
-// For tests: whether the window system has taken the frames sent to it so far; none for its own
-// answer.
-void setWindowSystemCaughtUpForTesting(std::function<bool()> caughtUp);
 
 class Window {
 public:

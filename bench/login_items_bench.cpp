@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,9 @@ void writeLoginItemsList(const std::filesystem::path& file, std::int64_t count) 
 // Whether the file holds a list with no entry.
 bool listEmptied(const std::filesystem::path& file) {
     std::ifstream in(file);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
     return text.find("\"sessionItems\": []") != std::string::npos;
 }
 

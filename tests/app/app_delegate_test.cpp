@@ -191,8 +191,11 @@ TEST_F(AppDelegateTest, AThousandPermissionTogglesLeaveOneLiveTapAndNothingBehin
     for (int i = 0; i < 1000; ++i) {
         reportPermission(i % 2 == 0);
         output.clear();
-        if (i == 0)
-            firstCore = delegate->zoralCore()->shared_from_this();
+        if (i == 0) {
+            engine::ZoralCore* core = delegate->zoralCore();
+            ASSERT_NE(core, nullptr);
+            firstCore = core->shared_from_this();
+        }
         ASSERT_EQ(liveTaps(), i % 2 == 0 ? 1U : 0U) << "toggle " << i;
     }
     reportPermission(true);

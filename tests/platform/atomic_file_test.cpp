@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,9 @@ TEST(AtomicWrites, OnlyARegularFileIsReplacedThroughALinkOrAtThePath) {
     EXPECT_FALSE(writeFileAtomically(file, textBytes("new"), {.within = home.path() / "Library"}));
     EXPECT_TRUE(fs::is_symlink(file));
     std::ifstream kept(outside / "kept.json");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "new");
+    std::ostringstream keptText;
+    keptText << kept.rdbuf();
+    EXPECT_EQ(keptText.str(), "new");
     fs::remove_all(outside);
 }
 

@@ -11,6 +11,7 @@
 #include <future>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -648,7 +649,9 @@ TEST_F(UserDefaultsSavesTest, ABusyProgramIsEndedAfterItsGraceWithEverythingSave
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(standardOnDisk(), (PlistDictionary{{"key", str("pending")}}));
     std::ifstream saved(other);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "saved");
+    std::ostringstream savedText;
+    savedText << saved.rdbuf();
+    EXPECT_EQ(savedText.str(), "saved");
 }
 
 }  // namespace

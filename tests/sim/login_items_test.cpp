@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,7 +236,9 @@ protected:
 
     std::string text() const {
         std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     zoral::testing::TemporaryHome home;
@@ -349,7 +352,9 @@ TEST_F(KeptLoginItemsTest, AFileThatCannotBeUsedIsSaidOnceAndKept) {
         taken.keepIn(file, /*load=*/true);
         ASSERT_EQ(taken.sessionItems().size(), 1U);
         std::ifstream earlier(file.string() + ".corrupt");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier copy");
+        std::ostringstream earlierText;
+        earlierText << earlier.rdbuf();
+        EXPECT_EQ(earlierText.str(), "an earlier copy");
         EXPECT_EQ(output.lines().size(), 1U) << output.text();
     }
 

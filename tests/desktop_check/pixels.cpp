@@ -570,11 +570,11 @@ int shot(const char* path) {
     const std::optional<QImage> picture =
         screen != nullptr ? takeScreen(connection, *screen) : std::nullopt;
     xcb_disconnect(connection);
-    if (!picture || !picture->save(QString::fromLocal8Bit(path), "PNG")) {
+    if (!picture) {
         std::cerr << "desktop-check-pixels: cannot take the screen into " << path << "\n";
         return 2;
     }
-    return 0;
+    return save(*picture, path) ? 0 : 2;
 }
 
 int background(const char* name) {

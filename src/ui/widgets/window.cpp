@@ -33,13 +33,18 @@ namespace zoral::ui {
 
 namespace {
 
+// The toolkit's connection to the X server, or none on another platform.
+xcb_connection_t* xConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 // Where a translucent window shows what lies below only if a compositing manager owns the screen's
 // selection for it (an X screen); every other platform blends.
 bool compositingManagerRuns() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = xConnection();
     if (connection == nullptr)
         return true;
     // The screen of $DISPLAY, as the toolkit connected to it.
@@ -101,6 +106,7 @@ public:
     // moved and resized, then the paint shown, so that the window system never shows the new size
     // before its paint.
     void present(const QRect& geometry, const std::optional<QRegion>& shape) {
+        fillOnServer();
         if (isVisible() && isExposed())
             paint(geometry.size());
         // The new shape first, but only within the old size until the paint is shown: what a
@@ -126,6 +132,33 @@ public:
         if (stale_ || store_.size() != size())
             paint(size());
         flush();
+    }
+
+    // What the X server shows of the window where the program has not painted yet. The toolkit's
+    // windows show the screen's old pixels there and keep their pixels through a resize: an
+    // outline gliding over another window carried rows of that window's text along its edge. An
+    // outline's window is filled by the server with its inner tone instead, and forgets its pixels
+    // when resized, so that a step shows at worst a wider line until its paint arrives.
+    void fillOnServer() {
+        const std::optional<QColor> fill =
+            owner_.isOutlined() ? std::optional(outlineInner()) : std::nullopt;
+        if (fill == serverFill_)
+            return;
+        xcb_connection_t* connection = xConnection();
+        if (connection == nullptr)
+            return;
+        serverFill_ = fill;
+        if (fill) {
+            // Back pixel, bit gravity: in the order of their mask bits.
+            const std::uint32_t values[] = {fill->rgba(), XCB_GRAVITY_BIT_FORGET};
+            xcb_change_window_attributes(connection, static_cast<xcb_window_t>(winId()),
+                                         XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY, values);
+        } else {
+            // The toolkit's own: no fill, the pixels kept at the top left.
+            const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST};
+            xcb_change_window_attributes(connection, static_cast<xcb_window_t>(winId()),
+                                         XCB_CW_BACK_PIXMAP | XCB_CW_BIT_GRAVITY, values);
+        }
     }
 
     void paintContent(QPainter& painter) {
@@ -179,9 +212,8 @@ private:
     // inner tone too, so that a step where the shape and the paint disagree (a glide's new shape
     // over the last paint) widens the line rather than showing black.
     void paintOutline(QPainter& painter, double width, double height) const {
-        const bool dark = isDark(owner_.effectiveAppearance());
-        const QColor outer = dark ? outlineLight : outlineDark;
-        const QColor inner = dark ? outlineDark : outlineLight;
+        const QColor inner = outlineInner();
+        const QColor outer = inner == outlineDark ? outlineLight : outlineDark;
         const double band = owner_.outlineWidth();
         const double radius = owner_.contentView().cornerRadius;
         const QRectF whole(0, 0, width, height);
@@ -199,6 +231,10 @@ private:
         painter.restore();
     }
 
+    QColor outlineInner() const {
+        return isDark(owner_.effectiveAppearance()) ? outlineDark : outlineLight;
+    }
+
     // Light and dark lines 15:1 apart: every colour lies 3.9:1 or more from one of them.
     static inline const QColor outlineLight{0xF2, 0xF2, 0xF7};
     static inline const QColor outlineDark{0x1C, 0x1C, 0x1E};
@@ -207,6 +243,7 @@ private:
     QBackingStore store_;
     VisualEffectViewPainter content_;
     bool stale_ = true;
+    std::optional<QColor> serverFill_;
 };
 
 // The pixels of a rectangle with round corners.
@@ -410,6 +447,7 @@ void Window::orderFront() {
     unblended_ = !screenBlendsWindows();
     WindowSurface& surface = widget_->surface;
     const QRect geometry = topLeftGeometry(frame_);
+    surface.fillOnServer();
     surface.setMask(Widget::shape(*this, geometry.size()).value_or(QRegion()));
     if (surface.geometry() != geometry)
         surface.setGeometry(geometry);

@@ -140,7 +140,10 @@ settings_file() { echo "$zoral_home/zoral/home/Library/Preferences/io.zoral.Zora
 
 # --- The screen
 
-shot() { import -window root "$shots/$1.png"; }
+# shot NAME: a picture of the whole screen, taken without holding the server still (a tool that
+# holds it while it reads holds the program under check with it, as long as a busy machine lets the
+# tool read).
+shot() { "$pixels" shot "$shots/$1.png"; }
 # differs A B [X Y W H]: whether the screenshots differ (within the rectangle).
 differs() {
   local count

@@ -38,10 +38,10 @@ fresh() {
   home=$work/data/zoral/home
   outside=$work/outside
 }
-zoral() {
-  env -u HOME XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" \
-    TZ=UTC QT_QPA_PLATFORM=offscreen "$program" "$@"
-}
+# The program in the test's home: a command, not a function, so that one started in the
+# background is the program itself ($! its pid), not a shell that a signal ends without it.
+zoral=(env -u HOME XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
+  TZ=UTC QT_QPA_PLATFORM=offscreen "$program")
 # What a node is, as far as a write could change it: its inode, type, mode, device and contents.
 node_state() {
   stat -c '%i %F %a %t:%T %s' "$1"
@@ -72,7 +72,7 @@ for kind in device pipe; do
     fi
     ln -s "$node" "$home/Library/LoginItems.json"
     before=$(node_state "$node")
-    zoral "$world" --script "$script" --virtual-clock >"$work/out" 2>"$work/err"
+    "${zoral[@]}" "$world" --script "$script" --virtual-clock >"$work/out" 2>"$work/err"
     status=$?
     what="a link to a $kind, $(basename "$world")"
     ((status == 0)) || fail "$what: exit status $status: $(tail -3 "$work/err")"
@@ -96,7 +96,7 @@ done
 fresh
 echo "the user's notes" >"$outside/notes"
 ln -s "$outside/notes" "$home/Library/Running/io.zoral.Zoral.lock"
-zoral "$root/tests/fixtures/worlds/default.json" --script "$script" --virtual-clock \
+"${zoral[@]}" "$root/tests/fixtures/worlds/default.json" --script "$script" --virtual-clock \
   >"$work/out" 2>"$work/err"
 status=$?
 ((status == 0)) || fail "a linked lock: exit status $status: $(tail -3 "$work/err")"
@@ -106,7 +106,7 @@ grep -q "^zoral: runs without the home's lock: cannot lock .*io.zoral.Zoral.lock
 
 # The request pipe replaced by a file while the program runs on the machine's clock.
 fresh
-zoral "$root/tests/fixtures/worlds/default.json" >"$work/first-out" 2>"$work/first-err" &
+"${zoral[@]}" "$root/tests/fixtures/worlds/default.json" >"$work/first-out" 2>"$work/first-err" &
 first=$!
 pipe=$home/Library/Running/io.zoral.Zoral.reopen
 # The program makes its pipe once it holds the lock; a generous bound for a loaded machine.
@@ -118,7 +118,7 @@ done
 if [[ -p $pipe ]]; then
   rm "$pipe"
   echo "left" >"$pipe"
-  zoral "$root/tests/fixtures/worlds/default.json" >"$work/out" 2>"$work/err"
+  "${zoral[@]}" "$root/tests/fixtures/worlds/default.json" >"$work/out" 2>"$work/err"
   status=$?
   ((status == 1)) || fail "a start beside a program it cannot ask ended with $status: $(cat "$work/out")"
   grep -q "does not answer: $pipe is a regular file, not a named pipe" "$work/err" ||

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -21,6 +20,7 @@
 #include "platform/process_launcher.h"
 #include "platform/scheduler.h"
 #include "support/file_permissions.h"
+#include "support/file_text.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
 
@@ -30,13 +30,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr std::string_view identifier = "io.zoral.Zoral";
-
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class ApplicationInstanceTest : public zoral::testing::VirtualClockTest {
 protected:
@@ -62,7 +55,7 @@ protected:
 TEST_F(ApplicationInstanceTest, ASecondStartAsksTheRunningOneToReopen) {
     const auto running = claim();
     ASSERT_NE(running, nullptr);
-    EXPECT_EQ(contents(ApplicationInstance::lockFile(directory, identifier)),
+    EXPECT_EQ(zoral::testing::fileText(ApplicationInstance::lockFile(directory, identifier)),
               std::to_string(::getpid()) + "\n");
 
     EXPECT_EQ(claim(), nullptr) << "asked before the holder listens";
@@ -100,7 +93,7 @@ TEST_F(ApplicationInstanceTest, WhatAnEndedProgramLeftKeepsNoStartFromRunning) {
         requests = 0;
         const auto running = claim();
         ASSERT_NE(running, nullptr);
-        EXPECT_EQ(contents(ApplicationInstance::lockFile(directory, identifier)),
+        EXPECT_EQ(zoral::testing::fileText(ApplicationInstance::lockFile(directory, identifier)),
                   std::to_string(::getpid()) + "\n");
         running->listen([&] { ++requests; });
         EXPECT_EQ(claim(), nullptr);
@@ -177,7 +170,7 @@ TEST_F(ApplicationInstanceTest, ALockFileThatIsNotTheProgramsOwnIsNeitherFollowe
         EXPECT_EQ(claim(), nullptr) << "a second start runs beside the first";
         awaitRequests(1);
 
-        EXPECT_EQ(contents(notes), "the user's notes\n");
+        EXPECT_EQ(zoral::testing::fileText(notes), "the user's notes\n");
         EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "missing")));
         EXPECT_EQ(fs::hard_link_count(notes),
                   c.said == std::string("a file with 2 names") ? 2U : 1U);
@@ -224,7 +217,7 @@ TEST_F(ApplicationInstanceTest, ARequestGoesIntoNothingButANamedPipe) {
         char taken = 0;
         EXPECT_LT(::read(reader.get(), &taken, 1), 1) << "a request went elsewhere";
         if (fs::is_regular_file(fs::symlink_status(pipe))) {
-            EXPECT_EQ(contents(pipe), "left");
+            EXPECT_EQ(zoral::testing::fileText(pipe), "left");
         }
         scheduler().runUntilIdle();
         EXPECT_EQ(requests, 0);
@@ -271,7 +264,7 @@ TEST(StartProcessAfterExit, StartsOnceTheProcessEndedAndLetGoOfItsLock) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // Blocks until the started process writes.
-    EXPECT_EQ(contents(answer), "free\n");
+    EXPECT_EQ(zoral::testing::fileText(answer), "free\n");
 }
 
 }  // namespace

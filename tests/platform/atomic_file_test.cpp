@@ -5,10 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "support/file_text.h"
 #include "support/temporary_home.h"
 
 namespace zoral::platform {
@@ -141,10 +140,7 @@ TEST(AtomicWrites, OnlyARegularFileIsReplacedThroughALinkOrAtThePath) {
     fs::create_symlink(outside / "kept.json", file);
     EXPECT_FALSE(writeFileAtomically(file, textBytes("new"), {.within = home.path() / "Library"}));
     EXPECT_TRUE(fs::is_symlink(file));
-    std::ifstream kept(outside / "kept.json");
-    std::ostringstream keptText;
-    keptText << kept.rdbuf();
-    EXPECT_EQ(keptText.str(), "new");
+    EXPECT_EQ(zoral::testing::fileText(outside / "kept.json"), "new");
     fs::remove_all(outside);
 }
 

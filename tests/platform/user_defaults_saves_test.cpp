@@ -9,9 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,6 +37,7 @@
 #include "plist_builders.h"
 #include "support/captured_output.h"
 #include "support/file_permissions.h"
+#include "support/file_text.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
 
@@ -648,10 +647,7 @@ TEST_F(UserDefaultsSavesTest, ABusyProgramIsEndedAfterItsGraceWithEverythingSave
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(standardOnDisk(), (PlistDictionary{{"key", str("pending")}}));
-    std::ifstream saved(other);
-    std::ostringstream savedText;
-    savedText << saved.rdbuf();
-    EXPECT_EQ(savedText.str(), "saved");
+    EXPECT_EQ(zoral::testing::fileText(other), "saved");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "sim/world.h"
 #include "support/captured_output.h"
 #include "support/file_permissions.h"
+#include "support/file_text.h"
 #include "support/temporary_home.h"
 #include "support/virtual_clock.h"
 
@@ -234,12 +234,7 @@ protected:
         return changed;
     }
 
-    std::string text() const {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string text() const { return zoral::testing::fileText(file); }
 
     zoral::testing::TemporaryHome home;
     zoral::testing::ScopedOutputCapture output;
@@ -351,10 +346,7 @@ TEST_F(KeptLoginItemsTest, AFileThatCannotBeUsedIsSaidOnceAndKept) {
         LoginItems& taken = LoginItems::of(*next);
         taken.keepIn(file, /*load=*/true);
         ASSERT_EQ(taken.sessionItems().size(), 1U);
-        std::ifstream earlier(file.string() + ".corrupt");
-        std::ostringstream earlierText;
-        earlierText << earlier.rdbuf();
-        EXPECT_EQ(earlierText.str(), "an earlier copy");
+        EXPECT_EQ(zoral::testing::fileText(file.string() + ".corrupt"), "an earlier copy");
         EXPECT_EQ(output.lines().size(), 1U) << output.text();
     }
 

@@ -12,10 +12,18 @@
 # The compiler is clang: it reads the same standard library as g++, and is the faster of the two
 # here. The fuzzers' sources are among the files.
 #
+# A file compiled alone is compiled again only when something it read has changed: the compiles go
+# through ccache, which keeps each passing compile's verdict under the hash of its command, its
+# file and every file it included (paths taken relative to the tree, so that any clone of the
+# project finds the verdicts of another). A failing compile is never kept. The whole tree takes
+# about an hour of processor time; after a commit, only the files the commit reaches are compiled.
+#
 #   scripts/check-standalone.sh [BUILD_DIR [PATH...]]
 #     BUILD_DIR   configured here, not built (default: build/standalone)
 #     PATH        only the files in these folders, or these files (default: every file)
 #   JOBS   files compiled at the same time (default: the number of processors)
+#   ZORAL_STANDALONE_CACHE   where the verdicts are kept (default: zoral/standalone in the user's
+#                            cache folder); CCACHE_DISABLE=1 compiles every file anew
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -35,6 +43,11 @@ wanted() {
   return 1
 }
 
+if ! command -v ccache >/dev/null; then
+  echo "check-standalone.sh: ccache is missing (bash scripts/install-deps.sh installs it)" >&2
+  exit 2
+fi
+
 # A build that is not a unity build, configured only: its compile commands are one per file.
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_UNITY_BUILD=OFF -DZORAL_WERROR=ON -DZORAL_FUZZ=ON -DZORAL_BUILD_BENCHMARKS=ON \
@@ -46,6 +59,13 @@ build_dir=$(realpath -s "$build_dir")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/jobs" "$work/deps" "$work/failed"
+
+# The verdicts' cache. Paths under the tree are hashed relative to it, and not the directory a
+# compile runs in, so that a fresh clone elsewhere finds what another proved.
+export CCACHE_DIR=${ZORAL_STANDALONE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zoral/standalone}
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-1G}
+export CCACHE_STATSLOG=$work/cache.log
+mkdir -p "$CCACHE_DIR"
 
 # The sources of the source tree (generated ones left out), a line each: the source, its directory
 # and its compile command without its output and input.
@@ -84,7 +104,7 @@ while IFS=$'\t' read -r file directory command; do
   source_command[number]=$command
   wanted "$file" || continue
   job "source-$number" "$file" "$directory" \
-    "$command -fsyntax-only -MD -MF $work/deps/$number.d $root/$file"
+    "ccache $command -fsyntax-only -MD -MF $work/deps/$number.d $root/$file"
 done <"$work/sources"
 sources=$(find "$work/jobs" -name 'source-*' | wc -l)
 echo "Compiling $sources sources alone, $jobs at a time"
@@ -92,14 +112,30 @@ run_jobs source
 
 # What the sources included, from their dependency lists, a line each: the source, the header
 # (of the tree: the build reaches src/<folder> through its link include/<folder>/<folder>) and
-# whether it was the first file the source included.
+# whether it was the first file the source included. The lists give the tree's paths relative to
+# the directory the compile ran in.
 for number in "${!source_file[@]}"; do
   deps=$work/deps/$number.d
   [[ -s $deps && ! -e $work/failed/source-$number ]] || continue
   # shellcheck disable=SC2020 # spaces, backslashes and line ends each become a line end
   tr -s ' \\\n' '\n\n\n' <"$deps" |
     awk -v number="$number" -v source="$root/${source_file[number]}" -v root="$root/" \
-      -v links="$build_dir/include/" '
+      -v links="$build_dir/include/" -v directory="${source_directory[number]}" '
+      # The path as an absolute one, without its "." and ".." steps.
+      function absolute(path,   count, step, kept, i, out) {
+        if (substr(path, 1, 1) != "/") path = directory "/" path
+        count = split(path, step, "/"); kept = 0
+        for (i = 1; i <= count; i++) {
+          if (step[i] == "" || step[i] == ".") continue
+          if (step[i] == "..") { if (kept) kept--; continue }
+          out[++kept] = step[i]
+        }
+        path = ""
+        for (i = 1; i <= kept; i++) path = path "/" out[i]
+        return path
+      }
+      /^$/ || /:$/ { next }
+      { $0 = absolute($0) }
       !seen { seen = $0 == source; next }
       {
         first = !counted++
@@ -159,17 +195,27 @@ if ((sources == 0 && $(wc -l <"$work/headers") == 0)); then
   exit 1
 fi
 
-mkdir "$work/headers.d"
+# Each header's file lives in the build directory, named after the header and including it by a
+# path relative to itself, so that its compile hashes the same in any clone.
+wrappers=$build_dir/standalone-headers
+rm -rf "$wrappers"
+mkdir -p "$wrappers"
+up=$(realpath -s --relative-to="$wrappers" "$root")
 headers=0
 while IFS=$'\t' read -r number header; do
   headers=$((headers + 1))
-  printf '#include "%s"\n' "$root/$header" >"$work/headers.d/$headers.cpp"
+  wrapper=$wrappers/${header//\//__}.cpp
+  printf '#include "%s"\n' "$up/$header" >"$wrapper"
   job "header-$headers" "$header" "${source_directory[number]}" \
-    "${source_command[number]} -fsyntax-only $work/headers.d/$headers.cpp"
+    "ccache ${source_command[number]} -fsyntax-only $wrapper"
 done <"$work/header-jobs"
 echo "Compiling $headers headers alone (the other $(($(wc -l <"$work/headers") - headers)) were" \
   "each the first include of a source)"
 run_jobs header
+
+proven=$(grep -cxE '(direct|preprocessed)_cache_hit' "$work/cache.log" || true)
+echo "Compiled $((sources + headers - proven)) files; the other $proven were proven alone before," \
+  "unchanged with all they include"
 
 if compgen -G "$work/failed/*" >/dev/null; then
   cat "$work"/failed/*

@@ -9,9 +9,9 @@
 # at the address where the next function's cold part starts; a linker that keeps one entry per
 # address and keeps the empty one hides the real one, and a throw through that cold part aborts.
 #
-#   scripts/check-unwind-tables.sh [BUILD_DIR]      (default: build/debug)
+#   scripts/check-unwind-tables.sh [BUILD_DIR]      (default: build/release)
 set -euo pipefail
-build_dir=${1:-build/debug}
+build_dir=${1:-build/release}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

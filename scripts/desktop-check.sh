@@ -9,14 +9,14 @@
 # one shell: a function a check defines (even inside another) is everyone's, so it must not take a
 # name that lib.sh or another check gives a function of its own.
 #
-#   bash scripts/desktop-check.sh [BUILD_DIR [CHECK...]]    (default build/debug, with zoral and
+#   bash scripts/desktop-check.sh [BUILD_DIR [CHECK...]]    (default build/release, with zoral and
 #                                                            desktop-check-pixels built; every check)
 # The screenshots stay in BUILD_DIR/desktop-check, emptied first, or in the folder that
 # DESKTOP_CHECK_SHOTS names, which must be empty or new: runs side by side each take their own
 # (each starts X servers of its own on free displays). Exit status 1 when a check fails.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(cd "${1:-$root/build/debug}" && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
 shift $(($# > 0 ? 1 : 0))
 program=$build/apps/zoral/zoral
 pixels=$build/tests/desktop_check/desktop-check-pixels

@@ -7,7 +7,7 @@
 # once, so that the run covers every test CTest knows: the optimised and sanitizer builds are tested
 # this way, one process per binary in place of one per test.
 #
-#   scripts/test-shuffled.sh [--scripts] [BUILD_DIR]      (default: build/debug)
+#   scripts/test-shuffled.sh [--scripts] [BUILD_DIR]      (default: build/release)
 #   SEED   the order's seed (default 2028; 0 picks one from the clock, as the test framework does)
 #   JOBS   binaries run at the same time (default: the number of processors)
 #   LIMIT  seconds one binary may take before it counts as failed (default 900)
@@ -18,7 +18,7 @@ if [[ ${1:-} == --scripts ]]; then
     scripts=true
     shift
 fi
-build_dir=${1:-build/debug}
+build_dir=${1:-build/release}
 seed=${SEED:-2028}
 jobs=${JOBS:-$(nproc)}
 limit=${LIMIT:-900}

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the build that CI makes first.
-# It is a debug build with warnings as errors and line tables for the stacks of a failed test, and
-# a unity build: each library and test binary compiles as one source, which is several times
-# faster than file by file (scripts/check-standalone.sh shows that each file compiles alone).
-#   BUILD_DIR     build directory (default: build/debug)
+# It is the program's own build, optimised, the one scripts/run.sh runs, in the same directory, with
+# the tests and benchmarks beside it and warnings as errors; and a unity build: each library and
+# test binary compiles as one source, which is several times faster than file by file
+# (scripts/check-standalone.sh shows that each file compiles alone). The assertions and the
+# sanitizers are the clang build's (.ci/run).
+#   BUILD_DIR     build directory (default: build/release)
 #   CMAKE_ARGS    extra arguments for cmake's configure step, after those above (for instance
-#                 -DCMAKE_UNITY_BUILD=OFF, or -DCMAKE_BUILD_TYPE=Release)
+#                 -DCMAKE_UNITY_BUILD=OFF, or -DCMAKE_BUILD_TYPE=Debug)
 #   IN_PROCESS    when 1, each test binary runs all of its tests in one process, shuffled
 #                 (scripts/test-shuffled.sh --scripts), in place of CTest's process per test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-build_dir=${BUILD_DIR:-build/debug}
+build_dir=${BUILD_DIR:-build/release}
 # shellcheck disable=SC2086
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DZORAL_WERROR=ON ${CMAKE_ARGS:-} \
-  >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DZORAL_WERROR=ON \
+  -DZORAL_BUILD_TESTS=ON -DZORAL_BUILD_BENCHMARKS=ON ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir"
 if [[ ${IN_PROCESS:-0} == 1 ]]; then
   bash scripts/test-shuffled.sh --scripts "$build_dir"

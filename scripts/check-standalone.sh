@@ -96,15 +96,20 @@ run_jobs() {
 }
 
 declare -a source_file source_directory source_command
+# shellcheck disable=SC1003 # a backslash and a quote, as the compile commands write them
+tree_in_macro='=\"'"$root/" fixed_tree_in_macro='=\"/tree/'
 number=0
 while IFS=$'\t' read -r file directory command; do
   number=$((number + 1))
   source_file[number]=$file
   source_directory[number]=$directory
-  source_command[number]=$command
+  # Macros that name a place in the tree (where the tests find their fixtures) name one fixed
+  # folder instead: a path in a string does not change whether a file compiles, and the verdict
+  # then holds for every clone.
+  source_command[number]=${command//"$tree_in_macro"/"$fixed_tree_in_macro"}
   wanted "$file" || continue
   job "source-$number" "$file" "$directory" \
-    "ccache $command -fsyntax-only -MD -MF $work/deps/$number.d $root/$file"
+    "ccache ${source_command[number]} -fsyntax-only -MD -MF $work/deps/$number.d $root/$file"
 done <"$work/sources"
 sources=$(find "$work/jobs" -name 'source-*' | wc -l)
 echo "Compiling $sources sources alone, $jobs at a time"

@@ -24,12 +24,12 @@ program=${ZORAL_PROGRAM:-}
 if [[ -z $program ]]; then
   {
     bash "$root/scripts/install-deps.sh"
-    # Configured once, as scripts/test.sh configures it (which adds the tests), so that the two
-    # commands share one build: it configures again by itself when a CMakeLists.txt changes.
+    # Configured once, by the script scripts/test.sh configures with (which adds the tests), so
+    # that the two commands share one build: it configures again by itself when a CMakeLists.txt
+    # changes.
     if [[ ! -f $root/build/release/build.ninja ]]; then
-      cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
-        -DZORAL_WERROR=ON -DZORAL_BUILD_TESTS=OFF -DZORAL_BUILD_BENCHMARKS=OFF
+      bash "$root/scripts/configure.sh" "$root/build/release" -DZORAL_BUILD_TESTS=OFF \
+        -DZORAL_BUILD_BENCHMARKS=OFF
     fi
     # The world runner too, which the README names beside the program.
     cmake --build "$root/build/release" --target zoral zoral-world

@@ -4,8 +4,8 @@
 # and printed; a failing binary's output is shown with the command that repeats the same order.
 #
 # With --scripts the build's other tests (the command-line tests, which are scripts) run too, each
-# once, so that the run covers every test CTest knows: the optimised and sanitizer builds are tested
-# this way, one process per binary in place of one per test.
+# once, so that the run covers every test CTest knows: the sanitizer build is tested this way, one
+# process per binary in place of one per test.
 #
 #   scripts/test-shuffled.sh [--scripts] [BUILD_DIR]      (default: build/release)
 #   SEED   the order's seed (default 2028; 0 picks one from the clock, as the test framework does)

@@ -1,30 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the build that CI makes first.
-# It is the program's own build, optimised, the one scripts/run.sh runs, in the same directory, with
-# the tests and benchmarks beside it and warnings as errors; and a unity build: each library and
-# test binary compiles as one source, which is several times faster than file by file
-# (scripts/check-standalone.sh shows that each file compiles alone). The assertions and the
-# sanitizers are the clang build's (.ci/run).
+# It is the program's own build, the one scripts/run.sh runs, in the same directory
+# (scripts/configure.sh: optimised, warnings as errors), with the tests and benchmarks beside it;
+# and a unity build: each library and test binary compiles as one source, which is several times
+# faster than file by file (scripts/check-standalone.sh shows that each file compiles alone). The
+# assertions and the sanitizers are the clang build's (.ci/run).
 #   BUILD_DIR     build directory (default: build/release)
 #   CMAKE_ARGS    extra arguments for cmake's configure step, after those above (for instance
 #                 -DCMAKE_UNITY_BUILD=OFF, or -DCMAKE_BUILD_TYPE=Debug)
-#   IN_PROCESS    when 1, each test binary runs all of its tests in one process, shuffled
-#                 (scripts/test-shuffled.sh --scripts), in place of CTest's process per test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build/release}
 # shellcheck disable=SC2086
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DZORAL_WERROR=ON \
-  -DZORAL_BUILD_TESTS=ON -DZORAL_BUILD_BENCHMARKS=ON ${CMAKE_ARGS:-} >/dev/null
+bash scripts/configure.sh "$build_dir" -DZORAL_BUILD_TESTS=ON -DZORAL_BUILD_BENCHMARKS=ON \
+  ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir"
-if [[ ${IN_PROCESS:-0} == 1 ]]; then
-  bash scripts/test-shuffled.sh --scripts "$build_dir"
-else
-  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
-fi
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
 
 # The screenshot tests once more under a real X server, when Debian's Xvfb is installed: they then
 # also write the screen as the server shows it (<name>-x11.png beside the offscreen ones).

@@ -20,15 +20,20 @@ cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
 
 # The screenshot tests once more under a real X server, when Debian's Xvfb is installed: they then
-# also write the screen as the server shows it (<name>-x11.png beside the offscreen ones).
+# also write the screen as the server shows it (<name>-x11.png beside the offscreen ones). The
+# windows' tests that need a server (skipped offscreen) run there too.
 if command -v xvfb-run >/dev/null; then
   # The toolkit keeps files at run time in a place of the user's, and says so when there is none.
   runtime=$(mktemp -d)
   trap 'rm -rf "$runtime"' EXIT
-  for run in "ui ui_tests Gallery*" "preferences preferences_tests PreferencesScreenshots*"; do
-    read -r folder binary filter <<<"$run"
+  # The windows' tests hold the server as a busy one would keep them waiting: their buffers go as
+  # images, which a held server lets wait in the connection (shared ones wait at every paint).
+  for run in "ui ui_tests Gallery*" "preferences preferences_tests PreferencesScreenshots*" \
+    "ui ui_tests WindowOnTheXServer* QT_XCB_NO_MITSHM=1"; do
+    read -r folder binary filter environment <<<"$run"
+    # shellcheck disable=SC2086
     (cd "$build_dir/tests/$folder" &&
-      xvfb-run -a -s "-screen 0 1440x900x24" env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
-        "./$binary" --gtest_filter="$filter" --gtest_brief=1)
+      timeout 300 xvfb-run -a -s "-screen 0 1440x900x24" env QT_QPA_PLATFORM=xcb \
+        XDG_RUNTIME_DIR="$runtime" $environment "./$binary" --gtest_filter="$filter" --gtest_brief=1)
   done
 fi

@@ -6,15 +6,21 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "sim/program_windows.h"
 #include "support/ui_world.h"
+#include "ui/qt/qt_geometry.h"
 #include "ui/toolkit/appearance.h"
+#include "ui/widgets/application.h"
 #include "ui/widgets/color.h"
 #include "ui/widgets/event_pump.h"
 
@@ -365,6 +371,177 @@ TEST_F(WindowTest, WhereTheScreenCannotBlendEdgesStandOutOnAnyBackground) {
     pill.orderFront();
     EXPECT_TRUE(pill.shownShape().empty());
     setScreenBlendsWindowsForTesting(std::nullopt);
+}
+
+// On a real X server, which may be slow to take what the program sends: a glide never queues its
+// steps behind a busy server, and the screen's blending is followed without waiting on the server.
+// Run under Xvfb by scripts/test.sh; skipped offscreen.
+
+// A second client of the program's X server: the test's own view of it.
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~OtherClient() {
+        xcb_ungrab_server(connection_);
+        xcb_disconnect(connection_);
+    }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    bool connected() const { return xcb_connection_has_error(connection_) == 0; }
+    // Holds the server: until released, it takes nothing from any other client.
+    void holdServer() {
+        xcb_grab_server(connection_);
+        sync();
+    }
+    void releaseServer() {
+        xcb_ungrab_server(connection_);
+        sync();
+    }
+    // Owns the selection by which a compositing manager says it runs, or gives it up.
+    void actAsCompositor(bool runs) {
+        const std::string name = "_NET_WM_CM_S0";
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(
+                connection_,
+                xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()),
+                                name.c_str()),
+                nullptr),
+            &std::free);
+        ASSERT_TRUE(atom);
+        if (runs && owner_ == XCB_NONE) {
+            owner_ = xcb_generate_id(connection_);
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, owner_, screen->root, 0, 0, 1, 1,
+                              0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        }
+        xcb_set_selection_owner(connection_, runs ? owner_ : XCB_NONE, atom->atom,
+                                XCB_CURRENT_TIME);
+        sync();
+    }
+
+private:
+    void sync() {
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t owner_ = XCB_NONE;
+};
+
+class SlowWindow : public Window {
+public:
+    using Window::Window;
+    double animationResizeTime(CGRect) const override { return 1; }
+};
+
+class WindowOnTheXServerTest : public testing::UiWorldTest {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        // A buffer shared with the server waits for it at every paint, which a held server never
+        // answers.
+        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+            GTEST_SKIP() << "needs the windows' buffers sent as images (QT_XCB_NO_MITSHM=1)";
+        ASSERT_TRUE(other.connected());
+    }
+
+    // Waits until the X server has answered everything the program asked of it so far.
+    static void programSync() {
+        xcb_connection_t* connection =
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+    // Lets the program take every answer the server owes it.
+    void settle() {
+        for (int look = 0; look < 4; ++look) {
+            programSync();
+            scheduler().advance(0.02);
+        }
+    }
+
+    // The toolkit's window that shows the program's only window on screen.
+    static QWindow* shownSurface() {
+        std::vector<QWindow*> shown;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible())
+                shown.push_back(window);
+        }
+        return shown.size() == 1 ? shown.front() : nullptr;
+    }
+
+    OtherClient other;
+};
+
+// What the program sends while another client holds the server waits in the connection; the
+// windows are small, so that it never fills.
+TEST_F(WindowOnTheXServerTest, AGlideLeavesOutStepsWhileTheServerHasNotTakenTheLastOne) {
+    SlowWindow window(overlay({100, 500, 20, 20}));
+    window.orderFront();
+    processToolkitEvents();
+    programSync();
+    processToolkitEvents();
+    QWindow* surface = shownSurface();
+    ASSERT_NE(surface, nullptr);
+
+    other.holdServer();
+    // Sent whole; the server takes nothing of it until it is released.
+    window.setFrame({100, 500, 30, 30});
+    window.setFrameAnimated({100, 500, 60, 60});
+    double elapsed = 0.1;
+    scheduler().advance(elapsed);
+    EXPECT_EQ(surface->geometry().size(), QSize(30, 30)) << "no step sent behind the last one";
+    EXPECT_GT(window.frame().size.width, 30) << "the window's frame glides on";
+    EXPECT_LT(window.frame().size.width, 60);
+
+    other.releaseServer();
+    for (int frame = 0; frame < 5 && surface->geometry().width() == 30; ++frame) {
+        programSync();
+        scheduler().advance(1.0 / 60);
+        elapsed += 1.0 / 60;
+    }
+    const int step = surface->geometry().width();
+    EXPECT_GT(step, 30) << "a step goes once the server took the last one";
+    EXPECT_LT(step, 60);
+
+    // Held again for the glide's last steps, behind a paint the server has not taken.
+    scheduler().advance(0.95 - elapsed);
+    other.holdServer();
+    window.setNeedsDisplay();
+    scheduler().advance(0.001);
+    scheduler().advance(0.1);
+    EXPECT_EQ(surface->geometry(), topLeftGeometry({100, 500, 60, 60}))
+        << "the glide's end is never left out";
+    other.releaseServer();
+}
+
+TEST_F(WindowOnTheXServerTest, WindowsOnScreenFollowACompositorThatStartsAndStops) {
+    Window first(overlay({100, 100, 200, 100}));
+    first.setOutlineWidthWithoutBlending(4);
+    first.orderFront();
+    ASSERT_TRUE(first.isOutlined()) << "Xvfb alone does not blend";
+
+    other.actAsCompositor(true);
+    Window second(overlay({400, 100, 200, 100}));
+    second.setOutlineWidthWithoutBlending(4);
+    // Shown at once with the last answer; the new one follows when it comes.
+    second.orderFront();
+    settle();
+    EXPECT_FALSE(first.isOutlined());
+    EXPECT_FALSE(second.isOutlined());
+    EXPECT_TRUE(first.shownShape().empty()) << "shown whole";
+
+    other.actAsCompositor(false);
+    second.orderOut();
+    second.orderFront();
+    settle();
+    EXPECT_TRUE(first.isOutlined());
+    EXPECT_TRUE(second.isOutlined());
+    EXPECT_FALSE(first.shownShape().empty());
 }
 
 }  // namespace

@@ -73,10 +73,6 @@ bool prepareToolkit() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The offscreen platform warns of every window feature it lacks; those are no news here.
     setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*.warning=false", 0);
-    // A window's buffer shared with the X server is made anew, waiting for the server, at each
-    // size the window takes: a preview's glide kept the main thread waiting at every frame. Sent
-    // as images, the buffers cost the program no wait.
-    setenv("QT_XCB_NO_MITSHM", "1", 0);
     return graphical;
 }
 

@@ -1,6 +1,9 @@
 #include "ui/widgets/window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QBackingStore>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,6 +11,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QSizeF>
 #include <QSurfaceFormat>
 #include <QWindow>
 #include <algorithm>
@@ -15,11 +19,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "platform/dispatch.h"
 #include "platform/process_state.h"
@@ -41,37 +48,95 @@ xcb_connection_t* xConnection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-// Where a translucent window shows what lies below only if a compositing manager owns the screen's
-// selection for it (an X screen); every other platform blends.
-bool compositingManagerRuns() {
-    xcb_connection_t* connection = xConnection();
-    if (connection == nullptr)
-        return true;
-    // The screen of $DISPLAY, as the toolkit connected to it.
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
-        screen = 0;
-    std::free(host);
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-            nullptr),
-        &std::free);
-    if (!atom)
-        return true;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
-                                      nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_NONE;
-}
+// Whether a compositing manager owns the screen's selection for it, which is where an X screen
+// shows what lies below a translucent window; every other platform blends. The question is sent
+// and its answer taken when it has come, so that a window shown in the middle of a gesture never
+// waits on a busy X server: until it comes, the last answer stands (only the first question is
+// waited for, when the program makes its first window).
+class CompositorQuestion {
+public:
+    // The last answer; none before the first.
+    std::optional<bool> answer() const { return answer_; }
+
+    // Sends the question; while one is on its way, once its answer has come, so that an answer
+    // newer than every question comes in the end.
+    void ask(xcb_connection_t* connection) {
+        if (pending_) {
+            askAgain_ = true;
+            return;
+        }
+        if (atom_ == XCB_NONE) {
+            // The selection's name, for the screen of $DISPLAY as the toolkit connected to it:
+            // asked once, with the program's first window.
+            char* host = nullptr;
+            int display = 0;
+            int screen = 0;
+            if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+                screen = 0;
+            std::free(host);
+            const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+                xcb_intern_atom_reply(
+                    connection,
+                    xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()),
+                                    name.c_str()),
+                    nullptr),
+                &std::free);
+            if (!atom) {
+                answer_ = true;
+                return;
+            }
+            atom_ = atom->atom;
+        }
+        pending_ = xcb_get_selection_owner(connection, atom_).sequence;
+        xcb_flush(connection);
+    }
+
+    // Takes the answer if it has come, or waits for it; whether it changed the last answer.
+    bool take(xcb_connection_t* connection, bool wait) {
+        if (!pending_)
+            return false;
+        xcb_get_selection_owner_reply_t* reply = nullptr;
+        if (wait) {
+            reply = xcb_get_selection_owner_reply(connection, {*pending_}, nullptr);
+        } else {
+            void* answered = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(connection, *pending_, &answered, &error) == 0)
+                return false;
+            std::free(error);
+            reply = static_cast<xcb_get_selection_owner_reply_t*>(answered);
+        }
+        pending_.reset();
+        const bool blends = reply == nullptr || reply->owner != XCB_NONE;
+        std::free(reply);
+        const bool changed = answer_ && *answer_ != blends;
+        answer_ = blends;
+        if (askAgain_) {
+            askAgain_ = false;
+            ask(connection);
+        }
+        return changed;
+    }
+
+    bool isPending() const { return pending_.has_value(); }
+
+private:
+    xcb_atom_t atom_ = XCB_NONE;
+    std::optional<unsigned> pending_;
+    bool askAgain_ = false;
+    std::optional<bool> answer_;
+};
+
+// How often the program looks for the X server's answer of whether the screen blends, while one
+// is on its way.
+constexpr double answerLookInterval = 0.02;
 
 struct ScreenBlending {
     std::optional<bool> forced;
+    CompositorQuestion question;
+    // A look for the answer is scheduled.
+    bool following = false;
 };
 
 // The program's windows on screen, in the order they were last ordered front, the front last.
@@ -81,6 +146,39 @@ struct ShownWindows {
 
 ShownWindows& shownWindows() {
     return platform::processPart<ShownWindows>();
+}
+
+// The X windows of the program's windows.
+struct OwnXWindows {
+    std::unordered_set<xcb_window_t> ids;
+};
+
+// The toolkit asks the X server where a window lies at every change of its geometry the server
+// reports, and waits for the answer (a window manager may have put the window in a frame of its
+// own, where the report's place is the frame's). The program's windows are placed by the program
+// alone, on the root, so the report's place is the window's own: it is taken as a report the
+// program sent itself, which the toolkit trusts, and a glide's every step no longer waits on a busy
+// server.
+class TrustedPlaceReports final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY)
+            return false;
+        auto* configure = static_cast<xcb_configure_notify_event_t*>(message);
+        if (platform::processPart<OwnXWindows>().ids.contains(configure->window))
+            configure->response_type |= 0x80;
+        return false;
+    }
+};
+
+void trustPlaceReports(xcb_window_t window) {
+    static TrustedPlaceReports filter;
+    // Installed once: the toolkit keeps a filter once however often it is given.
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    platform::processPart<OwnXWindows>().ids.insert(window);
 }
 
 // The toolkit's window: frameless, translucent, never taking focus, drawn from the model into a
@@ -105,8 +203,9 @@ public:
     // Shows the window at the geometry: painted at its size first when it is on screen, then
     // moved and resized, then the paint shown, so that the window system never shows the new size
     // before its paint.
-    void present(const QRect& geometry, const std::optional<QRegion>& shape) {
+    void present(const QRect& geometry, QSizeF contentSize, const std::optional<QRegion>& shape) {
         fillOnServer();
+        contentSize_ = contentSize;
         if (isVisible() && isExposed())
             paint(geometry.size());
         // The new shape first, but only within the old size until the paint is shown: what a
@@ -119,19 +218,46 @@ public:
             setMask(grows ? *shape & QRegion(QRect(QPoint(), before)) : *shape);
         if (geometry != this->geometry())
             setGeometry(geometry);
-        flush();
+        flush(shape);
         if (shape && grows)
             setMask(*shape);
     }
 
+    // Moves and resizes the window to the geometry of a frame of the content size, to be painted
+    // when it shows.
+    void place(const QRect& geometry, QSizeF contentSize) {
+        contentSize_ = contentSize;
+        if (geometry != this->geometry())
+            setGeometry(geometry);
+    }
+
+    // Whether the X server has not yet taken the last paint sent: the answer to the question sent
+    // behind it has not come. A busy server takes a large window's paint slowly, and paints sent
+    // faster than it takes them queue up, the main thread waiting for room to send the next.
+    bool serverIsBehind() {
+        if (!fence_)
+            return false;
+        xcb_connection_t* connection = xConnection();
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (connection != nullptr && xcb_poll_for_reply(connection, *fence_, &reply, &error) == 0)
+            return true;
+        std::free(reply);
+        std::free(error);
+        fence_.reset();
+        return false;
+    }
+
     // Paints the content at the window's size when it changed or the buffer's size differs, and
-    // shows it.
-    void presentNow() {
+    // shows it; an exposed window is shown again as it was painted (the server kept nothing of it).
+    void presentNow(bool exposed) {
         if (!isVisible() || !isExposed())
             return;
-        if (stale_ || store_.size() != size())
+        const bool repaint = stale_ || paintedSize_ != size();
+        if (repaint)
             paint(size());
-        flush();
+        if (repaint || exposed)
+            flush(mask().isEmpty() ? std::nullopt : std::optional(mask()));
     }
 
     // What the X server shows of the window where the program has not painted yet. The toolkit's
@@ -161,9 +287,7 @@ public:
         }
     }
 
-    void paintContent(QPainter& painter) {
-        const double width = owner_.frame().width();
-        const double height = owner_.frame().height();
+    void paintContent(QPainter& painter, double width, double height) {
         // An outline shows nothing of the content.
         if (owner_.isOutlined())
             return paintOutline(painter, width, height);
@@ -171,9 +295,9 @@ public:
     }
 
 protected:
-    void exposeEvent(QExposeEvent*) override { presentNow(); }
+    void exposeEvent(QExposeEvent*) override { presentNow(/*exposed=*/true); }
     // A size the window system chose (the window's own are painted before they are asked for).
-    void resizeEvent(QResizeEvent*) override { presentNow(); }
+    void resizeEvent(QResizeEvent*) override { presentNow(/*exposed=*/false); }
 
 private:
     static Qt::WindowFlags flagsFor(const WindowConfiguration& configuration) {
@@ -189,21 +313,49 @@ private:
     }
 
     void paint(const QSize& size) {
-        store_.resize(size);
+        holdInBuffer(size);
         const QRect whole(QPoint(), size);
         // The buffer is cleared to transparent for the paint.
         store_.beginPaint(whole);
         {
             QPainter painter(store_.paintDevice());
-            paintContent(painter);
+            painter.setClipRect(whole);
+            paintContent(painter, contentSize_.width(), contentSize_.height());
         }
         store_.endPaint();
+        paintedSize_ = size;
         stale_ = false;
     }
 
-    void flush() {
-        if (isVisible() && isExposed())
-            store_.flush(QRect(QPoint(), store_.size()));
+    // Makes the buffer hold the size. It grows by whole steps and never shrinks: each new size of
+    // it is a new buffer shared with the X server (or a new image there), which the toolkit makes
+    // and waits for, and a glide would wait so at every step.
+    void holdInBuffer(const QSize& size) {
+        const QSize held = store_.size();
+        if (held.width() >= size.width() && held.height() >= size.height())
+            return;
+        constexpr int step = 128;
+        const auto grown = [](int needed, int had) {
+            return std::max(had, (needed + step - 1) / step * step);
+        };
+        store_.resize(
+            QSize(grown(size.width(), held.width()), grown(size.height(), held.height())));
+    }
+
+    // Sends the paint of the window's shape (none: the whole window) to the window system: a
+    // large window's outline sends its band, not the whole window that the screen never shows.
+    void flush(const std::optional<QRegion>& shape) {
+        if (!isVisible() || !isExposed())
+            return;
+        const QRect whole(QPoint(), paintedSize_);
+        store_.flush(shape ? *shape & whole : QRegion(whole));
+        // The question that tells when the server has taken it.
+        if (xcb_connection_t* connection = xConnection()) {
+            if (fence_)
+                xcb_discard_reply(connection, *fence_);
+            fence_ = xcb_get_input_focus(connection).sequence;
+            xcb_flush(connection);
+        }
     }
 
     // The band the screen shows of an outlined window: its outer half in the tone that stands
@@ -244,6 +396,12 @@ private:
     VisualEffectViewPainter content_;
     bool stale_ = true;
     std::optional<QColor> serverFill_;
+    // The size of the frame that the window's geometry shows, in the program's points.
+    QSizeF contentSize_;
+    // The size of the window at its last paint.
+    QSize paintedSize_;
+    // The question sent behind the last paint, until its answer comes.
+    std::optional<unsigned> fence_;
 };
 
 // The pixels of a rectangle with round corners.
@@ -279,10 +437,25 @@ platform::CGRect interpolate(const platform::CGRect& from, const platform::CGRec
 }  // namespace
 
 bool screenBlendsWindows() {
-    if (const auto forced = platform::processPart<ScreenBlending>().forced)
-        return *forced;
+    ScreenBlending& blending = platform::processPart<ScreenBlending>();
+    if (blending.forced)
+        return *blending.forced;
     ensureApplication();
-    return compositingManagerRuns();
+    xcb_connection_t* connection = xConnection();
+    if (connection == nullptr)
+        return true;
+    CompositorQuestion& question = blending.question;
+    if (!question.answer()) {
+        if (!question.isPending())
+            question.ask(connection);
+        question.take(connection, /*wait=*/true);
+    } else {
+        question.take(connection, /*wait=*/false);
+    }
+    // Asked again for the next show; the windows on screen follow an answer that changed.
+    question.ask(connection);
+    Window::followScreenBlending();
+    return question.answer().value_or(true);
 }
 
 void setScreenBlendsWindowsForTesting(std::optional<bool> blends) {
@@ -307,7 +480,7 @@ struct Window::Widget {
                     return;
                 *alive = false;
                 processToolkitEvents();
-                surface->presentNow();
+                surface->presentNow(/*exposed=*/false);
             });
     }
 
@@ -321,12 +494,18 @@ struct Window::Widget {
 Window::Window(const WindowConfiguration& configuration)
     : configuration_(configuration), frame_(configuration.contentRect) {
     ensureApplication();
+    // The screen's blending asked with the program's first window, to be known at its first show.
+    if (xcb_connection_t* connection = xConnection();
+        connection != nullptr && !platform::processPart<ScreenBlending>().forced)
+        platform::processPart<ScreenBlending>().question.ask(connection);
     number_ = desktop_calls::programWindowCreate(serverStyle(configuration_), frame_);
     widget_ = std::make_unique<Widget>(*this, configuration_);
-    widget_->surface.setGeometry(topLeftGeometry(frame_));
+    widget_->surface.place(topLeftGeometry(frame_), QSizeF(frame_.width(), frame_.height()));
     // The window system's window is made now, with the program's window: made at its first show,
     // it kept the main thread waiting on the window server in the middle of a gesture.
     widget_->surface.create();
+    if (xConnection() != nullptr)
+        trustPlaceReports(static_cast<xcb_window_t>(widget_->surface.winId()));
     desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
         return desktop_calls::ProgramWindowPixels{image.width(), image.height(),
@@ -338,6 +517,8 @@ Window::~Window() {
     alphaAnimator_.cancel();
     frameAnimator_.cancel();
     std::erase(shownWindows().order, this);
+    platform::processPart<OwnXWindows>().ids.erase(
+        static_cast<xcb_window_t>(widget_->surface.winId()));
     desktop_calls::programWindowDestroy(number_);
 }
 
@@ -357,18 +538,23 @@ std::optional<QRegion> Window::Widget::shape(const Window& window, const QSize& 
     return rounded(QRectF(QPointF(), QSizeF(size)), radius);
 }
 
-void Window::applyFrame(platform::CGRect frame) {
+void Window::applyFrame(platform::CGRect frame, FrameStep step) {
     frame_ = frame;
     desktop_calls::programWindowSetFrame(number_, frame_);
+    // A glide's step is left out while the server has not taken the last one: the window shows
+    // the last step whole until the server is ready for the next, and the glide's end always.
+    if (step == FrameStep::mayBeLeftOut && widget_->surface.serverIsBehind())
+        return;
     const QRect geometry = topLeftGeometry(frame_);
     widget_->surface.invalidate();
-    widget_->surface.present(geometry, Widget::shape(*this, geometry.size()));
+    widget_->surface.present(geometry, QSizeF(frame_.width(), frame_.height()),
+                             Widget::shape(*this, geometry.size()));
     widget_->deliverQueuedEventsSoon();
 }
 
 void Window::setFrame(platform::CGRect frame) {
     frameAnimator_.cancel();
-    applyFrame(frame);
+    applyFrame(frame, FrameStep::whole);
 }
 
 void Window::setFrameOrigin(platform::CGPoint origin) {
@@ -386,11 +572,14 @@ double Window::animationResizeTime(platform::CGRect newFrame) const {
 
 void Window::setFrameAnimated(platform::CGRect frame) {
     const platform::CGRect from = frame_;
-    frameAnimator_.animate(
-        animationResizeTime(frame), TimingFunction::easeInEaseOut(),
-        [this, from, frame](double progress) {
-            applyFrame(progress >= 1 ? frame : interpolate(from, frame, progress));
-        });
+    frameAnimator_.animate(animationResizeTime(frame), TimingFunction::easeInEaseOut(),
+                           [this, from, frame](double progress) {
+                               if (progress >= 1)
+                                   applyFrame(frame, FrameStep::whole);
+                               else
+                                   applyFrame(interpolate(from, frame, progress),
+                                              FrameStep::mayBeLeftOut);
+                           });
 }
 
 std::optional<desktop_calls::NSScreen> Window::screen() const {
@@ -449,11 +638,42 @@ void Window::orderFront() {
     const QRect geometry = topLeftGeometry(frame_);
     surface.fillOnServer();
     surface.setMask(Widget::shape(*this, geometry.size()).value_or(QRegion()));
-    if (surface.geometry() != geometry)
-        surface.setGeometry(geometry);
+    surface.place(geometry, QSizeF(frame_.width(), frame_.height()));
     surface.show();
     restack();
     widget_->deliverQueuedEventsSoon();
+}
+
+void Window::applyBlending(bool blends) {
+    if (unblended_ == !blends)
+        return;
+    unblended_ = !blends;
+    WindowSurface& surface = widget_->surface;
+    surface.fillOnServer();
+    surface.setMask(Widget::shape(*this, topLeftGeometry(frame_).size()).value_or(QRegion()));
+    surface.invalidate();
+    widget_->deliverQueuedEventsSoon();
+}
+
+void Window::followScreenBlending() {
+    ScreenBlending& blending = platform::processPart<ScreenBlending>();
+    if (blending.following || !blending.question.isPending())
+        return;
+    blending.following = true;
+    platform::DispatchQueue::main().asyncAfter(
+        platform::DispatchTime::now() + answerLookInterval, [] {
+            ScreenBlending& state = platform::processPart<ScreenBlending>();
+            state.following = false;
+            xcb_connection_t* connection = xConnection();
+            if (connection == nullptr || state.forced)
+                return;
+            if (state.question.take(connection, /*wait=*/false)) {
+                const bool blends = *state.question.answer();
+                for (Window* shown : shownWindows().order)
+                    shown->applyBlending(blends);
+            }
+            followScreenBlending();
+        });
 }
 
 void Window::restack() {
@@ -510,7 +730,7 @@ Image Window::render() const {
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        widget_->surface.paintContent(painter);
+        widget_->surface.paintContent(painter, frame_.width(), frame_.height());
     }
     return fromQImage(image);
 }

@@ -54,8 +54,9 @@ struct WindowConfiguration {
 };
 
 // Whether the screen blends the program's translucent windows with what lies below them (an X
-// screen does only while a compositing manager runs). Asked at every order-front: it may change
-// while the program runs.
+// screen does only while a compositing manager runs). It may change while the program runs: asked
+// of the X server at every order-front, the answer taken when it comes (the last one stands until
+// then), and the windows on screen follow it.
 bool screenBlendsWindows();
 // For tests: what screenBlendsWindows answers; none for the screen's own answer.
 void setScreenBlendsWindowsForTesting(std::optional<bool> blends);
@@ -129,8 +130,15 @@ public:
 
 private:
     struct Widget;
+    friend bool screenBlendsWindows();
 
-    void applyFrame(platform::CGRect frame);
+    enum class FrameStep { whole, mayBeLeftOut };
+    void applyFrame(platform::CGRect frame, FrameStep step);
+    // Shows the window whole or as its outline, as the screen blends or not.
+    void applyBlending(bool blends);
+    // Looks for the X server's answer of whether the screen blends until it comes, and has the
+    // windows on screen follow it.
+    static void followScreenBlending();
     void applyAlpha(double alpha);
     void restack();
 

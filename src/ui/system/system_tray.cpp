@@ -72,6 +72,12 @@ struct SystemTray::State {
     std::optional<desktop_calls::RGBColor> panel;
     QRect panelReadAt;
     std::chrono::steady_clock::time_point panelReadWhen;
+    // Whether the session has a tray, and where it placed the icon, are asked of the window
+    // server and waited for: asked at every wake while the shown icon is not placed yet, and
+    // otherwise every few seconds, so that a program busy with a gesture does not wait on the
+    // server at each of its wakes.
+    std::chrono::steady_clock::time_point askedWhen;
+    bool trayAvailable = false;
 
     // The item's button's event of the type; none when the item has no button.
     std::optional<desktop_calls::NSEvent> event(desktop_calls::NSEventType type,
@@ -120,10 +126,16 @@ void SystemTray::refresh() {
     // The icon stands on the tray's panel, not on the system's menu bar: its colour is the one
     // that stands out on the panel, whatever the system's appearance.
     bool panelChanged = false;
-    const QRect place = state_->icon.geometry();
     const auto now = std::chrono::steady_clock::now();
-    if (state_->icon.isVisible() && place.isValid() &&
-        (place != state_->panelReadAt || now - state_->panelReadWhen >= std::chrono::seconds(3))) {
+    constexpr auto every = std::chrono::seconds(3);
+    const bool asks = (state_->icon.isVisible() && !state_->panelReadAt.isValid()) ||
+                      now - state_->askedWhen >= every;
+    if (asks) {
+        state_->askedWhen = now;
+        state_->trayAvailable = isAvailable();
+    }
+    const QRect place = asks && state_->icon.isVisible() ? state_->icon.geometry() : QRect();
+    if (place.isValid() && (place != state_->panelReadAt || now - state_->panelReadWhen >= every)) {
         state_->panelReadAt = place;
         state_->panelReadWhen = now;
         if (const auto panel = panelColourAround(place); panel && panel != state_->panel) {
@@ -143,7 +155,7 @@ void SystemTray::refresh() {
                                                              .panel = state_->panel});
         state_->icon.setIcon(QIcon(QPixmap::fromImage(toQImage(drawn))));
     }
-    state_->icon.setVisible(state_->item->isVisible() && isAvailable());
+    state_->icon.setVisible(state_->item->isVisible() && state_->trayAvailable);
 }
 
 bool SystemTray::click(desktop_calls::CGMouseButton button) {

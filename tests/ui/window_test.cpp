@@ -1,9 +1,11 @@
 #include "ui/widgets/window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
@@ -482,11 +484,12 @@ protected:
 TEST_F(WindowOnTheXServerTest, AGlideLeavesOutStepsWhileTheServerHasNotTakenTheLastOne) {
     SlowWindow window(overlay({100, 500, 20, 20}));
     window.orderFront();
-    processToolkitEvents();
-    programSync();
-    processToolkitEvents();
     QWindow* surface = shownSurface();
     ASSERT_NE(surface, nullptr);
+    // Painted and taken by the server.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
+    processToolkitEvents();
+    programSync();
 
     other.holdServer();
     // Sent whole; the server takes nothing of it until it is released.
@@ -517,6 +520,43 @@ TEST_F(WindowOnTheXServerTest, AGlideLeavesOutStepsWhileTheServerHasNotTakenTheL
     EXPECT_EQ(surface->geometry(), topLeftGeometry({100, 500, 60, 60}))
         << "the glide's end is never left out";
     other.releaseServer();
+}
+
+// The server reports every geometry a glide's steps asked for, some after the next step was asked
+// for: only the report of the geometry the window has now reaches the toolkit, which would
+// otherwise take an earlier step's size and paint at it.
+TEST_F(WindowOnTheXServerTest, OnlyTheReportOfTheWindowsLastGeometryReachesTheToolkit) {
+    Window window(overlay({100, 500, 40, 40}));
+    window.orderFront();
+    QWindow* surface = shownSurface();
+    ASSERT_NE(surface, nullptr);
+    window.setFrame({100, 500, 60, 60});
+
+    const auto report = [&](xcb_window_t id, const QRect& geometry) {
+        xcb_configure_notify_event_t event{};
+        event.response_type = XCB_CONFIGURE_NOTIFY;
+        event.event = id;
+        event.window = id;
+        event.x = static_cast<std::int16_t>(geometry.x());
+        event.y = static_cast<std::int16_t>(geometry.y());
+        event.width = static_cast<std::uint16_t>(geometry.width());
+        event.height = static_cast<std::uint16_t>(geometry.height());
+        return event;
+    };
+    const auto filtered = [](xcb_configure_notify_event_t& event) {
+        qintptr result = 0;
+        return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t",
+                                                                       &event, &result);
+    };
+    const auto own = static_cast<xcb_window_t>(surface->winId());
+    xcb_configure_notify_event_t earlier = report(own, topLeftGeometry({100, 500, 40, 40}));
+    EXPECT_TRUE(filtered(earlier)) << "an earlier geometry's report is dropped";
+    xcb_configure_notify_event_t last = report(own, topLeftGeometry({100, 500, 60, 60}));
+    EXPECT_FALSE(filtered(last));
+    EXPECT_NE(last.response_type & 0x80, 0) << "the last one is trusted as the program's own";
+    xcb_configure_notify_event_t another = report(own + 1, QRect(0, 0, 10, 10));
+    EXPECT_FALSE(filtered(another));
+    EXPECT_EQ(another.response_type, XCB_CONFIGURE_NOTIFY) << "another window's report is its own";
 }
 
 TEST_F(WindowOnTheXServerTest, WindowsOnScreenFollowACompositorThatStartsAndStops) {

@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -148,18 +148,20 @@ ShownWindows& shownWindows() {
     return platform::processPart<ShownWindows>();
 }
 
-// The X windows of the program's windows.
+// The toolkit's windows of the program's windows, by their X windows.
 struct OwnXWindows {
-    std::unordered_set<xcb_window_t> ids;
+    std::unordered_map<xcb_window_t, const QWindow*> windows;
 };
 
-// The toolkit asks the X server where a window lies at every change of its geometry the server
-// reports, and waits for the answer (a window manager may have put the window in a frame of its
-// own, where the report's place is the frame's). The program's windows are placed by the program
-// alone, on the root, so the report's place is the window's own: it is taken as a report the
-// program sent itself, which the toolkit trusts, and a glide's every step no longer waits on a busy
-// server.
-class TrustedPlaceReports final : public QAbstractNativeEventFilter {
+// The X server reports each change of a window's geometry. The program's windows lie on the root,
+// placed and sized by the program alone, so each report is the echo of a geometry the program
+// asked for, and only the echo of the last one tells the toolkit something:
+// - an earlier one, which a glide's steps leave behind them, would give the toolkit a size the
+//   window no longer has, to be painted at until the last echo comes; it is dropped;
+// - the last one is taken as a report the program sent itself, which the toolkit trusts: a report
+//   from the server it checks by asking the server where the window lies (a window manager may
+//   have framed it), and waits for the answer, at every step of a glide.
+class PlaceReports final : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
@@ -168,17 +170,36 @@ public:
         if ((event->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY)
             return false;
         auto* configure = static_cast<xcb_configure_notify_event_t*>(message);
-        if (platform::processPart<OwnXWindows>().ids.contains(configure->window))
-            configure->response_type |= 0x80;
+        const auto& windows = platform::processPart<OwnXWindows>().windows;
+        const auto own = windows.find(configure->window);
+        if (own == windows.end())
+            return false;
+        if (!echoes(*own->second, *configure))
+            return true;
+        configure->response_type |= 0x80;
         return false;
+    }
+
+private:
+    // Whether the report is of the geometry the window has now, in the server's pixels (to a
+    // pixel: the toolkit rounds its scaled geometry its own way).
+    static bool echoes(const QWindow& window, const xcb_configure_notify_event_t& report) {
+        const QRect asked = window.geometry();
+        const double scale = window.devicePixelRatio();
+        const auto near = [scale](int logical, int native) {
+            return std::abs(std::lround(logical * scale) - native) <= 1;
+        };
+        return near(asked.x(), report.x) && near(asked.y(), report.y) &&
+               near(asked.width(), report.width) && near(asked.height(), report.height);
     }
 };
 
-void trustPlaceReports(xcb_window_t window) {
-    static TrustedPlaceReports filter;
+void followPlaceReports(const QWindow& window) {
+    static PlaceReports filter;
     // Installed once: the toolkit keeps a filter once however often it is given.
     QCoreApplication::instance()->installNativeEventFilter(&filter);
-    platform::processPart<OwnXWindows>().ids.insert(window);
+    platform::processPart<OwnXWindows>().windows[static_cast<xcb_window_t>(window.winId())] =
+        &window;
 }
 
 // The toolkit's window: frameless, translucent, never taking focus, drawn from the model into a
@@ -505,7 +526,7 @@ Window::Window(const WindowConfiguration& configuration)
     // it kept the main thread waiting on the window server in the middle of a gesture.
     widget_->surface.create();
     if (xConnection() != nullptr)
-        trustPlaceReports(static_cast<xcb_window_t>(widget_->surface.winId()));
+        followPlaceReports(widget_->surface);
     desktop_calls::programWindowSetContent(number_, [this] {
         Image image = render();
         return desktop_calls::ProgramWindowPixels{image.width(), image.height(),
@@ -517,7 +538,7 @@ Window::~Window() {
     alphaAnimator_.cancel();
     frameAnimator_.cancel();
     std::erase(shownWindows().order, this);
-    platform::processPart<OwnXWindows>().ids.erase(
+    platform::processPart<OwnXWindows>().windows.erase(
         static_cast<xcb_window_t>(widget_->surface.winId()));
     desktop_calls::programWindowDestroy(number_);
 }

@@ -12,7 +12,7 @@ packages=(
   # The toolkit of the program's windows, and its vector images.
   qt6-base-dev qt6-svg-dev
   # The check of the program on a screen: an X server, a person's clicks, screenshots.
-  xvfb xdotool x11-utils imagemagick libxcb1-dev
+  xvfb xdotool x11-utils imagemagick libxcb1-dev libxcb-shm0-dev
   # A person's desktop session for the same check: a window manager, a compositor, a tray.
   openbox xcompmgr trayer
 )

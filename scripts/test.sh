@@ -26,10 +26,10 @@ if command -v xvfb-run >/dev/null; then
   # The toolkit keeps files at run time in a place of the user's, and says so when there is none.
   runtime=$(mktemp -d)
   trap 'rm -rf "$runtime"' EXIT
-  # The windows' tests hold the server as a busy one would keep them waiting: their buffers go as
-  # images, which a held server lets wait in the connection (shared ones wait at every paint).
+  # The windows' tests hold the server as a busy one would keep them waiting, with their buffers
+  # shared with the server and again with their pixels sent as images.
   for run in "ui ui_tests Gallery*" "preferences preferences_tests PreferencesScreenshots*" \
-    "ui ui_tests WindowOnTheXServer* QT_XCB_NO_MITSHM=1"; do
+    "ui ui_tests WindowOnTheXServer*" "ui ui_tests WindowOnTheXServer* QT_XCB_NO_MITSHM=1"; do
     read -r folder binary filter environment <<<"$run"
     # shellcheck disable=SC2086
     (cd "$build_dir/tests/$folder" &&

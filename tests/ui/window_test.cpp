@@ -8,10 +8,15 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -400,6 +405,21 @@ public:
         xcb_ungrab_server(connection_);
         sync();
     }
+    // The colour the screen shows at the point.
+    QRgb pixel(int x, int y) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                              static_cast<std::int16_t>(x),
+                                              static_cast<std::int16_t>(y), 1, 1, ~0U),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < 4)
+            return 0;
+        const std::uint8_t* data = xcb_get_image_data(image.get());
+        return qRgb(data[2], data[1], data[0]);
+    }
     // Owns the selection by which a compositing manager says it runs, or gives it up.
     void actAsCompositor(bool runs) {
         const std::string name = "_NET_WM_CM_S0";
@@ -432,6 +452,49 @@ private:
     xcb_window_t owner_ = XCB_NONE;
 };
 
+// The server held by another client until the test releases it, or, should the program wait on
+// it meanwhile (which a held server never answers), until a long while has passed: the test then
+// fails rather than hangs.
+class HeldServer {
+public:
+    explicit HeldServer(OtherClient& other) : other_(other) {
+        other_.holdServer();
+        rescuer_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; })) {
+                rescued_ = true;
+                other_.releaseServer();
+            }
+        });
+    }
+    ~HeldServer() { release(); }
+    HeldServer(const HeldServer&) = delete;
+    HeldServer& operator=(const HeldServer&) = delete;
+
+    // Releases the server; whether the program never waited for that.
+    bool release() {
+        if (rescuer_.joinable()) {
+            {
+                const std::scoped_lock lock(mutex_);
+                released_ = true;
+            }
+            done_.notify_one();
+            rescuer_.join();
+            if (!rescued_)
+                other_.releaseServer();
+        }
+        return !rescued_;
+    }
+
+private:
+    OtherClient& other_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool released_ = false;
+    bool rescued_ = false;
+    std::thread rescuer_;
+};
+
 class SlowWindow : public Window {
 public:
     using Window::Window;
@@ -444,10 +507,6 @@ protected:
         ensureApplication();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server";
-        // A buffer shared with the server waits for it at every paint, which a held server never
-        // answers.
-        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-            GTEST_SKIP() << "needs the windows' buffers sent as images (QT_XCB_NO_MITSHM=1)";
         ASSERT_TRUE(other.connected());
     }
 
@@ -462,6 +521,7 @@ protected:
     void settle() {
         for (int look = 0; look < 4; ++look) {
             programSync();
+            processToolkitEvents();
             scheduler().advance(0.02);
         }
     }
@@ -476,6 +536,18 @@ protected:
         return shown.size() == 1 ? shown.front() : nullptr;
     }
 
+    // Shows the window and waits until the server has taken its first paint: the toolkit's
+    // window that shows it, or none.
+    static QWindow* showAndSettle(Window& window) {
+        window.orderFront();
+        QWindow* surface = shownSurface();
+        if (surface == nullptr || !QTest::qWaitForWindowExposed(surface))
+            return nullptr;
+        processToolkitEvents();
+        programSync();
+        return surface;
+    }
+
     OtherClient other;
 };
 
@@ -483,15 +555,10 @@ protected:
 // windows are small, so that it never fills.
 TEST_F(WindowOnTheXServerTest, AGlideLeavesOutStepsWhileTheServerHasNotTakenTheLastOne) {
     SlowWindow window(overlay({100, 500, 20, 20}));
-    window.orderFront();
-    QWindow* surface = shownSurface();
+    QWindow* surface = showAndSettle(window);
     ASSERT_NE(surface, nullptr);
-    // Painted and taken by the server.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
-    processToolkitEvents();
-    programSync();
 
-    other.holdServer();
+    std::optional<HeldServer> held(std::in_place, other);
     // Sent whole; the server takes nothing of it until it is released.
     window.setFrame({100, 500, 30, 30});
     window.setFrameAnimated({100, 500, 60, 60});
@@ -501,7 +568,7 @@ TEST_F(WindowOnTheXServerTest, AGlideLeavesOutStepsWhileTheServerHasNotTakenTheL
     EXPECT_GT(window.frame().size.width, 30) << "the window's frame glides on";
     EXPECT_LT(window.frame().size.width, 60);
 
-    other.releaseServer();
+    EXPECT_TRUE(held->release()) << "a paint waited on the server";
     for (int frame = 0; frame < 5 && surface->geometry().width() == 30; ++frame) {
         programSync();
         scheduler().advance(1.0 / 60);
@@ -513,13 +580,67 @@ TEST_F(WindowOnTheXServerTest, AGlideLeavesOutStepsWhileTheServerHasNotTakenTheL
 
     // Held again for the glide's last steps, behind a paint the server has not taken.
     scheduler().advance(0.95 - elapsed);
-    other.holdServer();
+    held.emplace(other);
     window.setNeedsDisplay();
     scheduler().advance(0.001);
     scheduler().advance(0.1);
     EXPECT_EQ(surface->geometry(), topLeftGeometry({100, 500, 60, 60}))
         << "the glide's end is never left out";
-    other.releaseServer();
+    EXPECT_TRUE(held->release()) << "a paint waited on the server";
+}
+
+// Frames set one after the other are painted and sent behind paints the server has not taken, as
+// long as the window has buffers the server is not reading, and none waits for it (the toolkit's
+// buffers shared with the server wait before each paint until the server has read the last one);
+// beyond that the window keeps its last paint until the server catches up, then shows the last
+// frame.
+TEST_F(WindowOnTheXServerTest, NoPaintWaitsOnTheServer) {
+    // Large enough for the toolkit to share its buffer with the server; as small as the glide's
+    // where pixels go as images, which the held server lets wait in the connection.
+    const double side = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") ? 40 : 300;
+    Window window(overlay({100, 500, side, side}));
+    QWindow* surface = showAndSettle(window);
+    ASSERT_NE(surface, nullptr);
+
+    HeldServer held(other);
+    for (double grown = 2; grown <= 30; grown += 4)
+        window.setFrame({100, 500, side + grown, side + grown});
+    window.setNeedsDisplay();
+    scheduler().advance(0.1);
+    EXPECT_TRUE(held.release()) << "a paint waited on the server";
+    settle();
+    EXPECT_EQ(surface->geometry(), topLeftGeometry({100, 500, side + 30, side + 30}))
+        << "the last frame shows once the server has caught up";
+}
+
+// What the server shows is the window's paint, where the window lies: an outline's two tones along
+// its edge, and nothing of it inside.
+TEST_F(WindowOnTheXServerTest, TheScreenShowsTheWindowsPaint) {
+    Window window(overlay({100, 100, 200, 100}));
+    window.setOutlineWidthWithoutBlending(8);
+    QWindow* surface = showAndSettle(window);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(window.isOutlined()) << "Xvfb alone does not blend";
+    const auto check = [&] {
+        settle();
+        const QRect at = surface->geometry();
+        SCOPED_TRACE(std::to_string(at.width()) + " x " + std::to_string(at.height()));
+        const QRgb outer = other.pixel(at.x() + 1, at.center().y());
+        const QRgb inner = other.pixel(at.x() + 6, at.center().y());
+        const std::vector<QRgb> tones = {qRgb(0xF2, 0xF2, 0xF7), qRgb(0x1C, 0x1C, 0x1E)};
+        EXPECT_NE(std::ranges::find(tones, outer), tones.end()) << std::hex << outer;
+        EXPECT_NE(std::ranges::find(tones, inner), tones.end()) << std::hex << inner;
+        EXPECT_NE(outer, inner) << "two tones";
+        EXPECT_EQ(other.pixel(at.right() - 1, at.center().y()), outer) << "the far edge";
+        EXPECT_EQ(other.pixel(at.center().x(), at.bottom() - 1), outer) << "the bottom edge";
+        EXPECT_EQ(std::ranges::find(tones, other.pixel(at.center().x(), at.center().y())),
+                  tones.end())
+            << "nothing inside";
+    };
+    check();
+    window.setFrameAnimated({60, 80, 320, 160});
+    scheduler().advance(1);
+    check();
 }
 
 // The server reports every geometry a glide's steps asked for, some after the next step was asked
@@ -551,6 +672,9 @@ TEST_F(WindowOnTheXServerTest, OnlyTheReportOfTheWindowsLastGeometryReachesTheTo
     const auto own = static_cast<xcb_window_t>(surface->winId());
     xcb_configure_notify_event_t earlier = report(own, topLeftGeometry({100, 500, 40, 40}));
     EXPECT_TRUE(filtered(earlier)) << "an earlier geometry's report is dropped";
+    // A glide's last steps lie a pixel apart.
+    xcb_configure_notify_event_t step = report(own, topLeftGeometry({100, 500, 59, 59}));
+    EXPECT_TRUE(filtered(step)) << "a step a pixel from the last is dropped";
     xcb_configure_notify_event_t last = report(own, topLeftGeometry({100, 500, 60, 60}));
     EXPECT_FALSE(filtered(last));
     EXPECT_NE(last.response_type & 0x80, 0) << "the last one is trusted as the program's own";

@@ -35,6 +35,7 @@
 #include "ui/widgets/event_pump.h"
 #include "ui/widgets/qt_image.h"
 #include "ui/widgets/qt_painting.h"
+#include "ui/widgets/qt_x_paint_buffers.h"
 
 namespace zoral::ui {
 
@@ -181,13 +182,15 @@ public:
     }
 
 private:
-    // Whether the report is of the geometry the window has now, in the server's pixels (to a
-    // pixel: the toolkit rounds its scaled geometry its own way).
+    // Whether the report is of the geometry the window has now, in the server's pixels: exactly,
+    // at a whole scale (a glide's last steps lie a pixel apart), and to a pixel at another, which
+    // the toolkit rounds its own way.
     static bool echoes(const QWindow& window, const xcb_configure_notify_event_t& report) {
         const QRect asked = window.geometry();
         const double scale = window.devicePixelRatio();
-        const auto near = [scale](int logical, int native) {
-            return std::abs(std::lround(logical * scale) - native) <= 1;
+        const long tolerance = scale == std::floor(scale) ? 0 : 1;
+        const auto near = [scale, tolerance](int logical, int native) {
+            return std::abs(std::lround(logical * scale) - native) <= tolerance;
         };
         return near(asked.x(), report.x) && near(asked.y(), report.y) &&
                near(asked.width(), report.width) && near(asked.height(), report.height);
@@ -202,13 +205,18 @@ void followPlaceReports(const QWindow& window) {
         &window;
 }
 
+// How often a window whose paint waits for the server to take an earlier one looks whether it has.
+constexpr double roomLookInterval = 0.004;
+
 // The toolkit's window: frameless, translucent, never taking focus, drawn from the model into a
-// buffer of its own, so that a new size and its paint reach the window system together.
+// buffer of its own, so that a new size and its paint reach the window system together. On an X
+// server the buffers are the program's own, which never wait on the server; elsewhere the
+// toolkit's.
 class WindowSurface final : public QWindow {
 public:
     // (Inside a toolkit window, `Window` names a kind of surface: ours is ui::Window.)
     WindowSurface(const ui::Window& owner, const WindowConfiguration& configuration)
-        : owner_(owner), store_(this) {
+        : owner_(owner) {
         setSurfaceType(QSurface::RasterSurface);
         QSurfaceFormat format;
         format.setAlphaBufferSize(8);
@@ -218,16 +226,39 @@ public:
         setProperty("_q_showWithoutActivating", true);
     }
 
+    // Makes the window system's window, and the buffers it is painted into.
+    void make() {
+        create();
+        if (xcb_connection_t* connection = xConnection())
+            buffers_ = XPaintBuffers::forWindow(connection, static_cast<xcb_window_t>(winId()));
+        if (!buffers_)
+            store_.emplace(this);
+    }
+
+    // Lets go of what the window needs only while it shows.
+    void hidden() {
+        if (buffers_)
+            buffers_->trim();
+    }
+
     // The content changed: painted again at the next present.
     void invalidate() { stale_ = true; }
 
     // Shows the window at the geometry: painted at its size first when it is on screen, then
     // moved and resized, then the paint shown, so that the window system never shows the new size
-    // before its paint.
+    // before its paint. While the server has not yet taken as many paints as the window has
+    // buffers, there is no room for another: the window shows its last paint whole until there
+    // is, and then the last geometry asked for.
     void present(const QRect& geometry, QSizeF contentSize, const std::optional<QRegion>& shape) {
         fillOnServer();
+        const bool shows = isVisible() && isExposed();
+        if (shows && !hasRoom()) {
+            deferred_ = Deferred{geometry, contentSize, shape};
+            return lookForRoomSoon();
+        }
+        deferred_.reset();
         contentSize_ = contentSize;
-        if (isVisible() && isExposed())
+        if (shows)
             paint(geometry.size());
         // The new shape first, but only within the old size until the paint is shown: what a
         // resize adds to the window holds nothing yet (the screen shows it black where it keeps
@@ -247,6 +278,7 @@ public:
     // Moves and resizes the window to the geometry of a frame of the content size, to be painted
     // when it shows.
     void place(const QRect& geometry, QSizeF contentSize) {
+        deferred_.reset();
         contentSize_ = contentSize;
         if (geometry != this->geometry())
             setGeometry(geometry);
@@ -256,6 +288,8 @@ public:
     // behind it has not come. A busy server takes a large window's paint slowly, and paints sent
     // faster than it takes them queue up, the main thread waiting for room to send the next.
     bool serverIsBehind() {
+        if (buffers_)
+            return buffers_->serverIsBehind();
         if (!fence_)
             return false;
         xcb_connection_t* connection = xConnection();
@@ -274,7 +308,16 @@ public:
     void presentNow(bool exposed) {
         if (!isVisible() || !isExposed())
             return;
-        const bool repaint = stale_ || paintedSize_ != size();
+        const bool repaint = deferred_ || stale_ || paintedSize_ != size();
+        if (repaint && !hasRoom()) {
+            if (exposed)
+                flush(mask().isEmpty() ? std::nullopt : std::optional(mask()));
+            return lookForRoomSoon();
+        }
+        if (deferred_) {
+            const Deferred frame = *std::exchange(deferred_, std::nullopt);
+            return present(frame.geometry, frame.contentSize, frame.shape);
+        }
         if (repaint)
             paint(size());
         if (repaint || exposed)
@@ -333,33 +376,79 @@ private:
         return flags;
     }
 
+    // Whether there is a buffer the server is not reading for the next paint.
+    bool hasRoom() const { return !buffers_ || buffers_->hasRoom(); }
+
+    // Presents what waits for room once there is.
+    void lookForRoomSoon() {
+        if (*lookPending_)
+            return;
+        *lookPending_ = true;
+        platform::DispatchQueue::main().asyncAfter(platform::DispatchTime::now() + roomLookInterval,
+                                                   [pending = std::weak_ptr(lookPending_), this] {
+                                                       const auto alive = pending.lock();
+                                                       if (!alive)
+                                                           return;
+                                                       *alive = false;
+                                                       presentNow(/*exposed=*/false);
+                                                   });
+    }
+
     void paint(const QSize& size) {
+        paintedSize_ = size;
+        stale_ = false;
+        if (buffers_) {
+            QPainter painter(&buffers_->beginPaint(inPixels(size), devicePixelRatio()));
+            paintContent(painter, contentSize_.width(), contentSize_.height());
+            return;
+        }
         holdInBuffer(size);
         const QRect whole(QPoint(), size);
         // The buffer is cleared to transparent for the paint.
-        store_.beginPaint(whole);
+        store_->beginPaint(whole);
         {
-            QPainter painter(store_.paintDevice());
+            QPainter painter(store_->paintDevice());
             painter.setClipRect(whole);
             paintContent(painter, contentSize_.width(), contentSize_.height());
         }
-        store_.endPaint();
-        paintedSize_ = size;
-        stale_ = false;
+        store_->endPaint();
+    }
+
+    // The window's pixels of a size in its points.
+    QSize inPixels(const QSize& size) const {
+        const double scale = devicePixelRatio();
+        return {static_cast<int>(std::lround(size.width() * scale)),
+                static_cast<int>(std::lround(size.height() * scale))};
+    }
+
+    // The window's pixels that a region of its points covers.
+    QRegion inPixels(const QRegion& region) const {
+        const double scale = devicePixelRatio();
+        if (scale == 1)
+            return region;
+        QRegion pixels;
+        for (const QRect& rect : region) {
+            const auto left = static_cast<int>(std::floor(rect.x() * scale));
+            const auto top = static_cast<int>(std::floor(rect.y() * scale));
+            pixels += QRect(QPoint(left, top),
+                            QPoint(static_cast<int>(std::ceil((rect.right() + 1) * scale)) - 1,
+                                   static_cast<int>(std::ceil((rect.bottom() + 1) * scale)) - 1));
+        }
+        return pixels;
     }
 
     // Makes the buffer hold the size. It grows by whole steps and never shrinks: each new size of
     // it is a new buffer shared with the X server (or a new image there), which the toolkit makes
     // and waits for, and a glide would wait so at every step.
     void holdInBuffer(const QSize& size) {
-        const QSize held = store_.size();
+        const QSize held = store_->size();
         if (held.width() >= size.width() && held.height() >= size.height())
             return;
         constexpr int step = 128;
         const auto grown = [](int needed, int had) {
             return std::max(had, (needed + step - 1) / step * step);
         };
-        store_.resize(
+        store_->resize(
             QSize(grown(size.width(), held.width()), grown(size.height(), held.height())));
     }
 
@@ -369,7 +458,10 @@ private:
         if (!isVisible() || !isExposed())
             return;
         const QRect whole(QPoint(), paintedSize_);
-        store_.flush(shape ? *shape & whole : QRegion(whole));
+        const QRegion shown = shape ? *shape & whole : QRegion(whole);
+        if (buffers_)
+            return buffers_->show(inPixels(shown));
+        store_->flush(shown);
         // The question that tells when the server has taken it.
         if (xcb_connection_t* connection = xConnection()) {
             if (fence_)
@@ -413,7 +505,9 @@ private:
     static inline const QColor outlineDark{0x1C, 0x1C, 0x1E};
 
     const ui::Window& owner_;
-    QBackingStore store_;
+    // The program's buffers on an X server, the toolkit's elsewhere.
+    std::unique_ptr<XPaintBuffers> buffers_;
+    std::optional<QBackingStore> store_;
     VisualEffectViewPainter content_;
     bool stale_ = true;
     std::optional<QColor> serverFill_;
@@ -423,6 +517,15 @@ private:
     QSize paintedSize_;
     // The question sent behind the last paint, until its answer comes.
     std::optional<unsigned> fence_;
+    // The last present asked for while there was no room for its paint.
+    struct Deferred {
+        QRect geometry;
+        QSizeF contentSize;
+        std::optional<QRegion> shape;
+    };
+    std::optional<Deferred> deferred_;
+    // A look for room is scheduled.
+    std::shared_ptr<bool> lookPending_ = std::make_shared<bool>(false);
 };
 
 // The pixels of a rectangle with round corners.
@@ -524,7 +627,7 @@ Window::Window(const WindowConfiguration& configuration)
     widget_->surface.place(topLeftGeometry(frame_), QSizeF(frame_.width(), frame_.height()));
     // The window system's window is made now, with the program's window: made at its first show,
     // it kept the main thread waiting on the window server in the middle of a gesture.
-    widget_->surface.create();
+    widget_->surface.make();
     if (xConnection() != nullptr)
         followPlaceReports(widget_->surface);
     desktop_calls::programWindowSetContent(number_, [this] {
@@ -724,6 +827,7 @@ void Window::orderOut() {
     std::erase(shownWindows().order, this);
     desktop_calls::programWindowOrderOut(number_);
     widget_->surface.hide();
+    widget_->surface.hidden();
     widget_->deliverQueuedEventsSoon();
 }
 

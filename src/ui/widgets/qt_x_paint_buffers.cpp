@@ -246,14 +246,15 @@ void XPaintBuffers::release(Buffer& buffer) {
     }
 }
 
-QImage& XPaintBuffers::beginPaint(QSize pixels, double scale) {
+QImage& XPaintBuffers::beginPaint(QSize pixels, double scale, Start start) {
     Buffer& buffer = freeBuffer(pixels);
     unsigned char* memory = buffer.segment ? buffer.segment->memory : buffer.own.bits();
     buffer.image = QImage(memory, pixels.width(), pixels.height(),
                           static_cast<qsizetype>(buffer.size.width()) * pixelBytes,
                           QImage::Format_ARGB32_Premultiplied);
     buffer.image.setDevicePixelRatio(scale);
-    buffer.image.fill(Qt::transparent);
+    if (start == Start::cleared)
+        buffer.image.fill(Qt::transparent);
     current_ = &buffer;
     return buffer.image;
 }

@@ -39,9 +39,11 @@ public:
     // Whether a buffer the server is not reading is there for the next paint: otherwise the
     // server is behind by as many shows as the window may have buffers.
     bool hasRoom();
-    // An image of the size in pixels, drawn on at the scale, cleared to transparent: the next
-    // paint, in a buffer the server is not reading (waited for when there is no room).
-    QImage& beginPaint(QSize pixels, double scale);
+    // Whether the next paint starts from transparent, or covers every pixel itself.
+    enum class Start { cleared, covered };
+    // An image of the size in pixels, drawn on at the scale: the next paint, in a buffer the
+    // server is not reading (waited for when there is no room).
+    QImage& beginPaint(QSize pixels, double scale, Start start);
     // Shows the region (in pixels, within the last paint) of the last paint in the window.
     void show(const QRegion& pixels);
     // Whether the server has not yet taken the last show.

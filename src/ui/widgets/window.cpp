@@ -398,7 +398,11 @@ private:
         paintedSize_ = size;
         stale_ = false;
         if (buffers_) {
-            QPainter painter(&buffers_->beginPaint(inPixels(size), devicePixelRatio()));
+            // An outline paints every pixel: a large one at scale 2 is millions of them, which a
+            // clear would write twice.
+            const auto start =
+                owner_.isOutlined() ? XPaintBuffers::Start::covered : XPaintBuffers::Start::cleared;
+            QPainter painter(&buffers_->beginPaint(inPixels(size), devicePixelRatio(), start));
             paintContent(painter, contentSize_.width(), contentSize_.height());
             return;
         }
@@ -485,7 +489,12 @@ private:
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(whole, inner);
+        // Every pixel of the paint, which is not cleared before: the window's own size may round
+        // a pixel past the frame's.
+        const QPaintDevice& device = *painter.device();
+        const double scale = device.devicePixelRatio();
+        painter.fillRect(
+            whole.united(QRectF(0, 0, device.width() / scale, device.height() / scale)), inner);
         const QPainterPath outside = roundedRectPath(whole, radius, corner::all);
         const double half = band / 2;
         QPainterPath ring = outside;

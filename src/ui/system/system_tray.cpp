@@ -73,11 +73,11 @@ struct SystemTray::State {
     QRect panelReadAt;
     std::chrono::steady_clock::time_point panelReadWhen;
     // Whether the session has a tray, and where it placed the icon, are asked of the window
-    // server and waited for: asked at every wake while the shown icon is not placed yet, and
-    // otherwise every few seconds, so that a program busy with a gesture does not wait on the
-    // server at each of its wakes.
+    // server and waited for (traysTurnToAsk says when).
     std::chrono::steady_clock::time_point askedWhen;
     bool trayAvailable = false;
+    // When the program last went to rest.
+    std::chrono::steady_clock::time_point lastRest;
 
     // The item's button's event of the type; none when the item has no button.
     std::optional<desktop_calls::NSEvent> event(desktop_calls::NSEventType type,
@@ -92,6 +92,15 @@ struct SystemTray::State {
                                       .timestamp = platform::uptimeSeconds()};
     }
 };
+
+bool traysTurnToAsk(bool iconUnplaced, std::chrono::duration<double> sinceAsked,
+                    std::chrono::duration<double> sinceLastRest) {
+    using std::chrono::seconds;
+    if (iconUnplaced)
+        return true;
+    const bool rested = sinceLastRest >= std::chrono::milliseconds(500);
+    return sinceAsked >= (rested ? seconds(3) : seconds(30));
+}
 
 bool SystemTray::isAvailable() {
     ensureApplication();
@@ -128,8 +137,9 @@ void SystemTray::refresh() {
     bool panelChanged = false;
     const auto now = std::chrono::steady_clock::now();
     constexpr auto every = std::chrono::seconds(3);
-    const bool asks = (state_->icon.isVisible() && !state_->panelReadAt.isValid()) ||
-                      now - state_->askedWhen >= every;
+    const bool asks = traysTurnToAsk(state_->icon.isVisible() && !state_->panelReadAt.isValid(),
+                                     now - state_->askedWhen, now - state_->lastRest);
+    state_->lastRest = now;
     if (asks) {
         state_->askedWhen = now;
         state_->trayAvailable = isAvailable();

@@ -11,6 +11,7 @@
 // Main thread only; the tray follows the item each time the toolkit's event loop is about to wait
 // (ui/widgets/event_pump.h).
 
+#include <chrono>
 #include <memory>
 
 #include "desktop_calls/events.h"
@@ -39,5 +40,14 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Whether the tray asks the window server of itself now: whether the session has a tray, where it
+// placed the icon, and the panel's colour there. Each question waits for the server's answer,
+// which a busy server gives late, so the tray asks every few seconds when the program wakes from a
+// rest, and in the middle of its work (a gesture wakes it at every frame) only while the shown
+// icon is not placed yet, or once it has not asked for a long while. `sinceLastRest` is how long
+// ago the program last went to wait: half a second or more, and it wakes from a rest.
+bool traysTurnToAsk(bool iconUnplaced, std::chrono::duration<double> sinceAsked,
+                    std::chrono::duration<double> sinceLastRest);
 
 }  // namespace zoral::ui
